@@ -1,0 +1,34 @@
+// Integer settings in ini files ("config_main.ini", "config_R17.ini", ...).
+//
+// The reader follows the usual ini rules: section and key names are matched
+// without regard to case, surrounding blanks of keys and values are ignored,
+// and lines it does not understand (comments, other sections) are kept
+// untouched when a value is written. Writes go to a temporary file that then
+// replaces the old one, so a crash never leaves half a file behind.
+#pragma once
+
+#include <QString>
+
+namespace vx::devices {
+
+// Reads `key` of `section` as an integer. Decimal text is converted as is;
+// with `hex`, the text is taken as hexadecimal digits (as if prefixed "0x").
+// - the file does not exist: returns `def` and creates nothing;
+// - the key is missing or empty: writes `def` with WriteIniInt and returns it;
+// - the text is not a number (or out of range): returns `def`, file unchanged.
+int ReadIniInt(const QString& file, const QString& section, const QString& key, int def, bool hex);
+
+// Writes `value` as decimal text, or with `hex` as at least four upper-case
+// hexadecimal digits ("%04X"; a negative value shows its 32-bit pattern).
+// Other sections and keys are preserved. Creates the file (not its folder)
+// when missing. Returns false when the file could not be written.
+bool WriteIniInt(const QString& file, const QString& section, const QString& key, int value, bool hex);
+
+// The raw text of a key (blanks and one pair of surrounding double quotes
+// removed); `found` tells whether the key exists. Empty when the file cannot
+// be read.
+QString ReadIniText(const QString& file, const QString& section, const QString& key, bool* found = nullptr);
+// Sets the raw text of a key, same rules as WriteIniInt.
+bool WriteIniText(const QString& file, const QString& section, const QString& key, const QString& value);
+
+}  // namespace vx::devices
