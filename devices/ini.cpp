@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace vx::devices {
@@ -19,8 +20,8 @@ struct IniLines {
     bool finalEol = true;
 };
 
-bool LoadLines(const QString& file, IniLines& out) {
-    QFile f(file);
+bool LoadLines(const std::string& file, IniLines& out) {
+    QFile f(QString::fromStdString(file));
     if (!f.open(QIODevice::ReadOnly)) return false;
     QByteArray all = f.readAll();
     if (all.contains("\r\n")) out.eol = "\r\n";
@@ -48,8 +49,8 @@ bool SectionName(const QByteArray& line, QByteArray& name) {
     return true;
 }
 
-bool SameName(const QByteArray& a, const QString& b) {
-    return QString::fromUtf8(a).compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+bool SameName(const QByteArray& a, const std::string& b) {
+    return QString::fromUtf8(a).compare(QString::fromStdString(b).trimmed(), Qt::CaseInsensitive) == 0;
 }
 
 // "key = value" → key and value (both trimmed). Comments are not key lines.
@@ -64,7 +65,7 @@ bool KeyLine(const QByteArray& line, QByteArray& key, QByteArray& value) {
 }
 
 // Index of the section header line, -1 when absent.
-int FindSection(const IniLines& ini, const QString& section) {
+int FindSection(const IniLines& ini, const std::string& section) {
     QByteArray name;
     for (size_t i = 0; i < ini.lines.size(); ++i)
         if (SectionName(ini.lines[i], name) && SameName(name, section)) return int(i);
@@ -73,7 +74,7 @@ int FindSection(const IniLines& ini, const QString& section) {
 
 // Index of the key line inside the section starting at `header`, -1 when absent.
 // `end` receives the index just past the section's last non-blank line.
-int FindKey(const IniLines& ini, int header, const QString& key, int* end) {
+int FindKey(const IniLines& ini, int header, const std::string& key, int* end) {
     QByteArray k, v, name;
     int last = header + 1;
     for (size_t i = size_t(header) + 1; i < ini.lines.size(); ++i) {
@@ -85,8 +86,8 @@ int FindKey(const IniLines& ini, int header, const QString& key, int* end) {
     return -1;
 }
 
-bool ParseInt(const QString& text, bool hex, int& out) {
-    QString t = text.trimmed();
+bool ParseInt(const std::string& text, bool hex, int& out) {
+    QString t = QString::fromStdString(text).trimmed();
     if (t.isEmpty()) return false;
     bool ok = false;
     if (hex) {
@@ -107,7 +108,8 @@ bool ParseInt(const QString& text, bool hex, int& out) {
 
 }  // namespace
 
-QString ReadIniText(const QString& file, const QString& section, const QString& key, bool* found) {
+std::string ReadIniText(const std::string& file, const std::string& section, const std::string& key,
+                        bool* found) {
     if (found) *found = false;
     IniLines ini;
     if (!LoadLines(file, ini)) return {};
@@ -119,17 +121,24 @@ QString ReadIniText(const QString& file, const QString& section, const QString& 
     KeyLine(ini.lines[size_t(line)], k, v);
     if (v.size() >= 2 && v.startsWith('"') && v.endsWith('"')) v = v.mid(1, v.size() - 2);
     if (found) *found = true;
-    return QString::fromUtf8(v);
+    return v.toStdString();
 }
 
-bool WriteIniText(const QString& file, const QString& section, const QString& key, const QString& value) {
+bool WriteIniText(const std::string& file, const std::string& section, const std::string& key,
+                  const std::string& value) {
+    // A line break, a "=" in the key or a "]" in the section name would
+    // make the written line mean something else when read back.
+    auto hasBreak = [](const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; };
+    if (hasBreak(section) || hasBreak(key) || hasBreak(value) || key.find('=') != std::string::npos ||
+        section.find(']') != std::string::npos || QByteArray::fromStdString(key).trimmed().isEmpty())
+        return false;
     IniLines ini;
     LoadLines(file, ini);  // a missing file starts empty
-    QByteArray entry = key.trimmed().toUtf8() + '=' + value.toUtf8();
+    QByteArray entry = QByteArray::fromStdString(key).trimmed() + '=' + QByteArray::fromStdString(value);
     int header = FindSection(ini, section);
     if (header < 0) {
         if (!ini.lines.empty() && !ini.lines.back().trimmed().isEmpty()) ini.lines.push_back({});
-        ini.lines.push_back('[' + section.trimmed().toUtf8() + ']');
+        ini.lines.push_back('[' + QByteArray::fromStdString(section).trimmed() + ']');
         ini.lines.push_back(entry);
     } else {
         int end = header + 1;
@@ -144,7 +153,7 @@ bool WriteIniText(const QString& file, const QString& section, const QString& ke
         text += ini.lines[i];
         if (i + 1 < ini.lines.size() || ini.finalEol) text += ini.eol;
     }
-    QSaveFile out(file);
+    QSaveFile out(QString::fromStdString(file));
     if (!out.open(QIODevice::WriteOnly)) return false;
     if (out.write(text) != text.size()) {
         out.cancelWriting();
@@ -153,11 +162,10 @@ bool WriteIniText(const QString& file, const QString& section, const QString& ke
     return out.commit();
 }
 
-int ReadIniInt(const QString& file, const QString& section, const QString& key, int def, bool hex) {
-    if (!QFileInfo(file).isFile()) return def;
-    bool found = false;
-    QString text = ReadIniText(file, section, key, &found);
-    if (text.trimmed().isEmpty()) {
+int ReadIniInt(const std::string& file, const std::string& section, const std::string& key, int def, bool hex) {
+    if (!QFileInfo(QString::fromStdString(file)).isFile()) return def;
+    std::string text = ReadIniText(file, section, key);
+    if (QByteArray::fromStdString(text).trimmed().isEmpty()) {
         WriteIniInt(file, section, key, def, hex);
         return def;
     }
@@ -165,9 +173,9 @@ int ReadIniInt(const QString& file, const QString& section, const QString& key, 
     return ParseInt(text, hex, v) ? v : def;
 }
 
-bool WriteIniInt(const QString& file, const QString& section, const QString& key, int value, bool hex) {
-    QString text = hex ? QStringLiteral("%1").arg(uint32_t(value), 4, 16, QLatin1Char('0')).toUpper()
-                       : QString::number(value);
+bool WriteIniInt(const std::string& file, const std::string& section, const std::string& key, int value, bool hex) {
+    std::string text = hex ? QStringLiteral("%1").arg(uint32_t(value), 4, 16, QLatin1Char('0')).toUpper().toStdString()
+                           : std::to_string(value);
     return WriteIniText(file, section, key, text);
 }
 
