@@ -1,0 +1,63 @@
+#include "shell/lang/interface_font.h"
+
+#include "shell/lang/languages.h"
+
+namespace vx::lang {
+
+FaceCandidates CandidatesFor(const LanguageTable* current, const LanguageTable* system) {
+    FaceCandidates c;
+    // A row a table lacks counts as no face (not as its "[n]" placeholder).
+    auto row = [](const LanguageTable* t, int r) {
+        return t && r < t->rowCount() ? t->rows.at(r) : QString();
+    };
+    c.wanted = row(current, kRowFontFace);
+    c.alternative = row(current, kRowFontFaceAlt);
+    c.systemWanted = row(system, kRowFontFace);
+    c.systemAlternative = row(system, kRowFontFaceAlt);
+    return c;
+}
+
+QString ChooseInterfaceFace(const FaceCandidates& candidates,
+                            const QStringList& installedFamilies,
+                            const std::function<bool()>& installPrivateFont,
+                            const QString& lastResort) {
+    auto installed = [&](const QString& face) {
+        return !face.isEmpty() && installedFamilies.contains(face, Qt::CaseSensitive);
+    };
+    if (installed(candidates.wanted))
+        return candidates.wanted;
+    if (installPrivateFont && installPrivateFont())
+        return candidates.wanted;
+    const QString fallbacks[] = {
+        candidates.alternative,
+        candidates.systemWanted,
+        candidates.systemAlternative,
+        QString::fromUtf16(kUnicodeFallbackFace),
+        QString::fromUtf16(kLinuxFallbackFace),
+    };
+    for (const QString& face : fallbacks)
+        if (installed(face))
+            return face;
+    return lastResort;
+}
+
+QStringList PlainFamilyNames(const QStringList& families) {
+    QStringList out;
+    out.reserve(families.size());
+    for (const QString& f : families) {
+        out.append(f);
+        // The font database writes "Family [Foundry]" when several foundries
+        // provide one family.
+        if (f.endsWith(u']')) {
+            const qsizetype open = f.lastIndexOf(QLatin1String(" ["));
+            if (open > 0) {
+                const QString plain = f.left(open);
+                if (!out.contains(plain, Qt::CaseSensitive))
+                    out.append(plain);
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace vx::lang
