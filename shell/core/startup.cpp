@@ -1,0 +1,124 @@
+#include "shell/core/startup.h"
+
+#include "shell/core/utils.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#ifndef VX_DATA_DIR
+#define VX_DATA_DIR "/usr/local/share/veltrax"
+#endif
+
+namespace vx::shell {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kConfigDirOption[] = "--config-dir";
+
+// Options of the programs that take the next argument as their value.
+bool TakesValue(const std::string& arg) {
+    return arg == kConfigDirOption || arg == "--hid-trace";
+}
+
+std::vector<std::string> ArgsOf(int argc, char** argv) {
+    std::vector<std::string> out;
+    for (int i = 1; i < argc; ++i)
+        if (argv && argv[i]) out.emplace_back(argv[i]);
+    return out;
+}
+
+std::string WithSlash(std::string folder) {
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    return folder;
+}
+
+std::string Absolute(const std::string& path) {
+    std::error_code ec;
+    fs::path p = fs::absolute(fs::path(path), ec);
+    return ec ? path : p.lexically_normal().string();
+}
+
+bool IsDirectory(const std::string& path) {
+    std::error_code ec;
+    return fs::is_directory(fs::path(path), ec);
+}
+
+}  // namespace
+
+StartupSwitches ParseStartupSwitches(const std::vector<std::string>& args) {
+    StartupSwitches s;
+    bool destroyDelete = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (TakesValue(a)) {
+            ++i;
+            continue;
+        }
+        if (a == "Destroy") s.Destroy = true;
+        else if (a == "DestroyDelete") destroyDelete = true;
+        else if (a == "Hide") s.Hide = true;
+        else if (a == "Demo") s.Demo = true;
+        else if (a == "Beta") s.Beta = true;
+    }
+    s.DestroyDelete = s.Destroy && destroyDelete;
+    return s;
+}
+
+StartupSwitches ParseStartupSwitches(int argc, char** argv) {
+    return ParseStartupSwitches(ArgsOf(argc, argv));
+}
+
+std::string ConfigFolder(const std::vector<std::string>& args, const std::string& programFolder,
+                         const GetEnvFn& getEnv) {
+    // The last --config-dir given wins, like most programs' options.
+    std::string option;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == kConfigDirOption && i + 1 < args.size()) {
+            option = args[++i];
+        } else if (a.rfind(std::string(kConfigDirOption) + "=", 0) == 0) {
+            option = a.substr(std::string(kConfigDirOption).size() + 1);
+        }
+    }
+    if (!option.empty()) return WithSlash(Absolute(option));
+
+    auto env = [&](const char* name) -> std::string {
+        const char* v = getEnv ? getEnv(name) : nullptr;
+        return v ? std::string(v) : std::string();
+    };
+    std::string fromEnv = env("VELTRAX_CONFIG_DIR");
+    if (!fromEnv.empty()) return WithSlash(Absolute(fromEnv));
+
+    if (!programFolder.empty()) {
+        std::string portable = WithSlash(programFolder) + "config";
+        if (IsDirectory(portable)) return WithSlash(portable);
+    }
+
+    // Only an absolute XDG_CONFIG_HOME counts; a relative one is ignored.
+    std::string xdg = env("XDG_CONFIG_HOME");
+    if (!xdg.empty() && xdg.front() == '/') return WithSlash(xdg) + "veltrax/";
+    std::string home = env("HOME");
+    if (home.empty()) home = "/";
+    return WithSlash(home) + ".config/veltrax/";
+}
+
+std::string ConfigFolder(int argc, char** argv) {
+    return ConfigFolder(ArgsOf(argc, argv), ProgramFolder(), [](const char* n) { return std::getenv(n); });
+}
+
+std::string SkinsFolder(const std::string& programFolder, const std::string& dataFolder) {
+    if (!programFolder.empty()) {
+        std::string beside = WithSlash(programFolder) + "skins";
+        if (IsDirectory(beside)) return WithSlash(beside);
+    }
+    return WithSlash(dataFolder) + "skins/";
+}
+
+std::string SkinsFolder() {
+    return SkinsFolder(ProgramFolder(), VX_DATA_DIR);
+}
+
+}  // namespace vx::shell

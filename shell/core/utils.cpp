@@ -1,0 +1,349 @@
+#include "shell/core/utils.h"
+
+#include "platform/wait.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDevice>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <system_error>
+
+#ifndef VX_VERSION_TEXT
+#define VX_VERSION_TEXT ""
+#endif
+
+namespace vx::shell {
+
+namespace fs = std::filesystem;
+
+// ---- Program and files ---------------------------------------------------------
+
+std::string ProgramFolder() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    std::string folder;
+    if (!ec && !exe.empty()) {
+        folder = exe.parent_path().string();
+    } else if (QCoreApplication::instance()) {
+        folder = QCoreApplication::applicationDirPath().toStdString();
+    } else {
+        folder = fs::current_path(ec).string();
+    }
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    return folder;
+}
+
+QString FileVersionText(const std::string& file) {
+    if (file.empty()) return QStringLiteral(VX_VERSION_TEXT);
+    std::error_code ec1, ec2;
+    fs::path self = fs::canonical("/proc/self/exe", ec1);
+    fs::path other = fs::canonical(fs::path(file), ec2);
+    if (!ec1 && !ec2 && self == other) return QStringLiteral(VX_VERSION_TEXT);
+    return {};
+}
+
+long long FileSize(std::FILE* file) {
+    if (!file) return -1;
+    off_t pos = ftello(file);
+    if (pos < 0) return -1;
+    if (fseeko(file, 0, SEEK_END) != 0) return -1;
+    off_t size = ftello(file);
+    fseeko(file, pos, SEEK_SET);
+    return size < 0 ? -1 : static_cast<long long>(size);
+}
+
+long long FileSize(const QFileDevice* file) {
+    if (!file || !file->isOpen()) return -1;
+    return file->size();
+}
+
+// ---- Processes -------------------------------------------------------------------
+
+namespace {
+
+void ProcessWaitLine(const char* outcome) {
+    qDebug("OrbWindow_IsProcessExist---return %s", outcome);
+}
+
+void ProcessWaitFailed(int err) {
+    ProcessWaitLine("WAIT_FAIL");
+    qDebug("%s", std::strerror(err));
+}
+
+// A pid that is gone or only a zombie waiting to be reaped has ended.
+bool PidEnded(pid_t pid) {
+    if (::kill(pid, 0) != 0) return errno == ESRCH;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+}
+
+// Waits for `fd` to become readable; true when it did within `ms`.
+bool WaitReadable(int fd, int ms) {
+    if (!QCoreApplication::instance()) {
+        pollfd p{fd, POLLIN, 0};
+        int r;
+        do {
+            r = ::poll(&p, 1, ms < 0 ? -1 : ms);
+        } while (r < 0 && errno == EINTR);
+        return r > 0;
+    }
+    bool ready = false;
+    QSocketNotifier notifier(fd, QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, [&ready] { ready = true; });
+    auto readyNow = [&ready, fd] {
+        if (ready) return true;
+        pollfd p{fd, POLLIN, 0};
+        return ::poll(&p, 1, 0) > 0;
+    };
+    return vx::platform::WaitUntil(readyNow, ms);
+}
+
+// Fallback without pidfds: checks the pid every few milliseconds.
+bool WaitEndedByPolling(pid_t pid, int ms) {
+    constexpr int kStepMs = 5;
+    if (!QCoreApplication::instance()) {
+        int64_t deadline = ms < 0 ? -1 : vx::platform::MonotonicMicros() + int64_t(ms) * 1000;
+        while (!PidEnded(pid)) {
+            if (deadline >= 0 && vx::platform::MonotonicMicros() >= deadline) return false;
+            ::usleep(kStepMs * 1000);
+        }
+        return true;
+    }
+    QTimer tick;
+    tick.start(kStepMs);
+    return vx::platform::WaitUntil([pid] { return PidEnded(pid); }, ms);
+}
+
+}  // namespace
+
+bool OrbWindow_IsProcessExist(pid_t pid, int ms) {
+    if (pid <= 0) {
+        ProcessWaitFailed(EINVAL);
+        return false;
+    }
+#ifdef SYS_pidfd_open
+    int fd = int(::syscall(SYS_pidfd_open, pid, 0));
+#else
+    int fd = -1;
+    errno = ENOSYS;
+#endif
+    bool ended;
+    if (fd >= 0) {
+        ended = WaitReadable(fd, ms);
+        ::close(fd);
+    } else if (errno == ESRCH) {
+        ended = true;
+    } else if (errno == ENOSYS) {
+        ended = WaitEndedByPolling(pid, ms);
+    } else {
+        ProcessWaitFailed(errno);
+        return false;
+    }
+    ProcessWaitLine(ended ? "WAIT_OBJECT_0" : "WAIT_TIMEOUT");
+    return !ended;
+}
+
+// ---- Messages, keys, timers ------------------------------------------------------
+
+bool AllowMessage(unsigned, bool) {
+    return false;
+}
+
+void PumpMessages(int ms, const std::function<bool()>& terminating) {
+    auto stop = [&terminating] { return terminating && terminating(); };
+    if (ms <= 0) {
+        vx::platform::PumpMessages();
+        return;
+    }
+    vx::platform::WaitUntil(stop, ms);
+}
+
+namespace {
+KeyStateProvider& Provider() {
+    static KeyStateProvider provider;
+    return provider;
+}
+}  // namespace
+
+void SetKeyStateProvider(KeyStateProvider provider) {
+    Provider() = std::move(provider);
+}
+
+bool KeyIsDown(int virtualKey) {
+    const auto& p = Provider();
+    return p ? p(virtualKey) : false;
+}
+
+void RestartTimer(QTimer* timer, bool force) {
+    if (!timer) return;
+    if (force || timer->isActive()) {
+        timer->stop();
+        timer->start();
+    }
+}
+
+// ---- Texts -------------------------------------------------------------------------
+
+QString VersionDigits(uint16_t v) {
+    auto digit = [](unsigned d) { return QChar(d < 10 ? '0' + d : 'A' + d - 10); };
+    QString out;
+    if ((v >> 12) & 0xF) out += digit((v >> 12) & 0xF);
+    out += digit((v >> 8) & 0xF);
+    out += QLatin1Char('.');
+    out += digit((v >> 4) & 0xF);
+    out += digit(v & 0xF);
+    return out;
+}
+
+QString EscapeMenuCaption(const QString& text) {
+    if (text == QLatin1String("-")) return QStringLiteral("-&");
+    QString out = text;
+    out.replace(QLatin1Char('&'), QLatin1String("&&"));
+    return out;
+}
+
+namespace {
+
+constexpr int kMaxFieldWidth = 1024;
+
+// Runs snprintf with a specification this file built itself (flags, width,
+// precision and conversion checked), so format and value always agree.
+template <class T>
+QString FormatOne(const std::string& spec, T value) {
+    int n = std::snprintf(nullptr, 0, spec.c_str(), value);
+    if (n < 0) return {};
+    std::string buf(size_t(n) + 1, '\0');
+    std::snprintf(buf.data(), buf.size(), spec.c_str(), value);
+    buf.resize(size_t(n));
+    return QString::fromStdString(buf);
+}
+
+QString AsText(const FormatArg& arg) {
+    if (auto* s = std::get_if<QString>(&arg)) return *s;
+    if (auto* i = std::get_if<long long>(&arg)) return QString::number(*i);
+    if (auto* u = std::get_if<unsigned long long>(&arg)) return QString::number(*u);
+    return QString::number(std::get<double>(arg), 'g', 15);
+}
+
+long long AsSigned(const FormatArg& arg) {
+    if (auto* i = std::get_if<long long>(&arg)) return *i;
+    if (auto* u = std::get_if<unsigned long long>(&arg)) return static_cast<long long>(*u);
+    double d = std::get<double>(arg);
+    if (std::isnan(d)) return 0;
+    if (d >= 9.2e18) return std::numeric_limits<long long>::max();
+    if (d <= -9.2e18) return std::numeric_limits<long long>::min();
+    return static_cast<long long>(d);
+}
+
+unsigned long long AsUnsigned(const FormatArg& arg) {
+    if (auto* u = std::get_if<unsigned long long>(&arg)) return *u;
+    long long v = AsSigned(arg);
+    // A negative value of an int shows its 32-bit pattern, as printf of an
+    // int with %X does.
+    if (v < 0 && v >= std::numeric_limits<int32_t>::min()) return uint32_t(int32_t(v));
+    return static_cast<unsigned long long>(v);
+}
+
+double AsDouble(const FormatArg& arg) {
+    if (auto* d = std::get_if<double>(&arg)) return *d;
+    if (auto* i = std::get_if<long long>(&arg)) return double(*i);
+    return double(std::get<unsigned long long>(arg));
+}
+
+}  // namespace
+
+QString FormatTextV(const QString& format, const std::vector<FormatArg>& args) {
+    QString out;
+    size_t next = 0;
+    const qsizetype len = format.size();
+    qsizetype i = 0;
+    while (i < len) {
+        QChar ch = format[i];
+        if (ch != QLatin1Char('%')) {
+            out += ch;
+            ++i;
+            continue;
+        }
+        const qsizetype start = i++;
+        auto literal = [&] { out += format.mid(start, i - start); };
+        if (i < len && format[i] == QLatin1Char('%')) {
+            out += QLatin1Char('%');
+            ++i;
+            continue;
+        }
+        std::string flags;
+        while (i < len && QStringLiteral("-+ 0#").contains(format[i])) flags += char(format[i++].unicode());
+        auto number = [&](int& value) {
+            value = 0;
+            while (i < len && format[i].isDigit() && format[i].unicode() < 0x80) {
+                value = std::min(value * 10 + (format[i].unicode() - '0'), kMaxFieldWidth);
+                ++i;
+            }
+        };
+        int width = 0, precision = -1;
+        number(width);
+        if (i < len && format[i] == QLatin1Char('.')) {
+            ++i;
+            number(precision);
+        }
+        // Length modifiers say nothing here: the values carry their type.
+        while (i < len && QStringLiteral("hlLqjzt").contains(format[i])) ++i;
+        if (format.mid(i, 3) == QLatin1String("I64") || format.mid(i, 3) == QLatin1String("I32")) i += 3;
+        if (i >= len) {
+            literal();
+            break;
+        }
+        const char conv = format[i].unicode() < 0x80 ? char(format[i].unicode()) : '\0';
+        ++i;
+        if (conv == 'n') continue;  // never writes anywhere, takes no value
+        if (!std::strchr("diuoxXcsSeEfFgGaA", conv) || conv == '\0') {
+            literal();
+            continue;
+        }
+        if (next >= args.size()) {
+            literal();
+            continue;
+        }
+        const FormatArg& arg = args[next++];
+        std::string spec = "%" + flags + (width ? std::to_string(width) : "") +
+                           (precision >= 0 ? "." + std::to_string(precision) : "");
+        const bool isText = std::holds_alternative<QString>(arg);
+        if (conv == 's' || conv == 'S' || (isText && conv != 'c')) {
+            QString text = AsText(arg);
+            if (precision >= 0 && (conv == 's' || conv == 'S')) text.truncate(precision);
+            if (text.size() < width) {
+                QString pad(width - text.size(), QLatin1Char(' '));
+                text = flags.find('-') != std::string::npos ? text + pad : pad + text;
+            }
+            out += text;
+        } else if (conv == 'c') {
+            QString c = isText ? std::get<QString>(arg).left(1) : QString(QChar(char16_t(AsUnsigned(arg))));
+            out += c;
+        } else if (conv == 'd' || conv == 'i') {
+            out += FormatOne(spec + "lld", AsSigned(arg));
+        } else if (std::strchr("uoxX", conv)) {
+            out += FormatOne(spec + "ll" + conv, AsUnsigned(arg));
+        } else {
+            out += FormatOne(spec + conv, AsDouble(arg));
+        }
+    }
+    return out;
+}
+
+}  // namespace vx::shell
