@@ -2,6 +2,8 @@
 
 #include "shell/lang/languages.h"
 
+#include <QSet>
+
 namespace vx::lang {
 
 FaceCandidates CandidatesFor(const LanguageTable* current, const LanguageTable* system) {
@@ -43,18 +45,21 @@ QString ChooseInterfaceFace(const FaceCandidates& candidates,
 
 QStringList PlainFamilyNames(const QStringList& families) {
     QStringList out;
-    out.reserve(families.size());
+    QSet<QString> seen;
+    auto add = [&](const QString& name) {
+        if (!seen.contains(name)) {
+            seen.insert(name);
+            out.append(name);
+        }
+    };
     for (const QString& f : families) {
-        out.append(f);
+        add(f);
         // The font database writes "Family [Foundry]" when several foundries
         // provide one family.
         if (f.endsWith(u']')) {
             const qsizetype open = f.lastIndexOf(QLatin1String(" ["));
-            if (open > 0) {
-                const QString plain = f.left(open);
-                if (!out.contains(plain, Qt::CaseSensitive))
-                    out.append(plain);
-            }
+            if (open > 0)
+                add(f.left(open));
         }
     }
     return out;

@@ -12,6 +12,12 @@ using VxTestApp = QCoreApplication;
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+#ifdef VX_TEST_GUI
+    // GUI tests run on the offscreen platform; CTest sets it, but the test
+    // listing at build time (gtest_discover_tests) runs without that setting.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
     VxTestApp app(argc, argv);
     return RUN_ALL_TESTS();
 }
