@@ -106,6 +106,11 @@ public:
     // Reports waiting in the timing model (either direction).
     size_t reportsInFlight() const { return queue_.pending(); }
 
+    // Firmware side: one input report (report id first) from the device to
+    // the host, through the faults and the timing model. Dropped while
+    // unplugged.
+    void sendReport(std::vector<uint8_t> report);
+
     // Set by the owning device: unplugs the whole device.
     void setUnplugHandler(std::function<void()> fn) { unplugHandler_ = std::move(fn); }
     // Called by the owning device when it leaves the bus: reports still in
@@ -129,9 +134,6 @@ protected:
         (void)reportId; (void)report; return false;
     }
     virtual bool onSetFeature(const std::vector<uint8_t>& report) { (void)report; return false; }
-
-    // Device → host, through the faults and the timing model.
-    void sendReport(std::vector<uint8_t> report);
 
 private:
     enum class FaultKind { DropInput, DelayInput, CorruptInput, RefuseWrite, RefuseFeature, UnplugAfter };
