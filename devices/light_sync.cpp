@@ -1,0 +1,76 @@
+#include "devices/light_sync.h"
+
+#include "devices/record_file.h"
+#include "devices/sum.h"
+
+#include <cstring>
+
+namespace vx::devices {
+
+uint16_t LightSyncChecksum(const LightSyncRecord& r) { return Sum16(kLightSyncSeed, BytesOf(r), sizeof r); }
+
+LightSyncRecord DefaultLightSync() {
+    LightSyncRecord r;
+    std::memset(&r, 0, sizeof r);
+    r.effect = 1;
+    r.option = 0;
+    r.brightness = 3;
+    r.speed = 3;
+    r.kindMask.set(0);
+    r.colour = {0, 0, 255, 0};
+    static const LightSyncColour slots[9] = {{255, 0, 0, 0},   {255, 127, 0, 0}, {255, 255, 0, 0},
+                                             {0, 255, 0, 0},   {0, 0, 255, 0},   {0, 255, 255, 0},
+                                             {255, 0, 255, 0}, {255, 255, 255, 0}, {0, 0, 0, 0}};
+    std::memcpy(r.slots, slots, sizeof slots);
+    return r;
+}
+
+std::vector<uint8_t> LightSyncFileBytes(const LightSyncRecord& r) {
+    std::vector<uint8_t> out(kLightSyncFileSize);
+    std::memcpy(out.data(), BytesOf(r), sizeof r);
+    PutLe16(out.data() + sizeof r, LightSyncChecksum(r));
+    return out;
+}
+
+LightSyncRecord LoadLightSync(const std::string& configFolder, bool* repaired) {
+    auto bytes = ReadExactFile(JoinPath(configFolder, kLightSyncFileName), kLightSyncFileSize);
+    if (bytes) {
+        LightSyncRecord r;
+        std::memcpy(&r, bytes->data(), sizeof r);
+        if (LightSyncChecksum(r) == GetLe16(bytes->data() + sizeof r)) {
+            if (repaired) *repaired = false;
+            return r;
+        }
+    }
+    LightSyncRecord r = DefaultLightSync();
+    SaveLightSync(configFolder, r);
+    if (repaired) *repaired = true;
+    return r;
+}
+
+bool SaveLightSync(const std::string& configFolder, const LightSyncRecord& r) {
+    std::vector<uint8_t> bytes = LightSyncFileBytes(r);
+    MakeFolder(configFolder);
+    return WriteFileAtomic(JoinPath(configFolder, kLightSyncFileName), bytes.data(), bytes.size());
+}
+
+std::vector<SyncTarget> ChooseSyncTargets(std::span<const SyncCandidate> devices, const LightSyncRecord* record,
+                                          int kindBit) {
+    std::vector<SyncTarget> out;
+    for (size_t i = 0; i < devices.size(); ++i) {
+        const SyncCandidate& d = devices[i];
+        if (!d.available || !d.supportsLightSync) continue;
+        const uint32_t m = d.kindMask;
+        bool addressed;
+        if (kindBit < 0)
+            addressed = m != 0;
+        else
+            addressed = kindBit < 32 && (m & (uint32_t(1) << kindBit)) != 0;
+        if (!addressed) continue;
+        bool takes = record == nullptr || (m & record->kindMask.get()) != 0;
+        out.push_back({int(i), takes});
+    }
+    return out;
+}
+
+}  // namespace vx::devices

@@ -1,0 +1,76 @@
+// The lighting-synchronisation record: one effect shared by the devices
+// that take part, stored in "lightSyncData.bin" as the 48-byte record
+// followed by its 16-bit checksum.
+#pragma once
+
+#include "devices/record_bytes.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace vx::devices {
+
+// Red, green, blue and a zero byte.
+struct LightSyncColour {
+    uint8_t r, g, b, pad;
+    // As a 0x00BBGGRR colour value.
+    uint32_t colorRef() const { return uint32_t(r) | (uint32_t(g) << 8) | (uint32_t(b) << 16); }
+    Rgb rgb() const { return Rgb{r, g, b}; }
+};
+
+struct LightSyncRecord {
+    uint8_t effect;      // 0..3
+    uint8_t option;      // effect option flag
+    uint8_t brightness;  // level
+    uint8_t speed;       // level
+    LeU32 kindMask;      // bit k: device kind k takes part (0 keyboard, 1 mouse, ...)
+    LightSyncColour colour;
+    LightSyncColour slots[9];
+};
+
+static_assert(sizeof(LightSyncRecord) == 48 && kIsByteRecord<LightSyncRecord>);
+static_assert(offsetof(LightSyncRecord, kindMask) == 4 && offsetof(LightSyncRecord, colour) == 8);
+static_assert(offsetof(LightSyncRecord, slots) == 12);
+
+inline constexpr char kLightSyncFileName[] = "lightSyncData.bin";
+inline constexpr size_t kLightSyncFileSize = 50;
+inline constexpr uint16_t kLightSyncSeed = 0x5678;
+
+// (0x5678 + the sum of the 48 bytes) mod 65536.
+uint16_t LightSyncChecksum(const LightSyncRecord& r);
+// Effect 1, option 0, brightness 3, speed 3, no device, current colour blue,
+// then red, orange, yellow, green, blue, cyan, magenta, white and black.
+LightSyncRecord DefaultLightSync();
+
+// Reads "lightSyncData.bin" from the folder. A missing file, or one that is
+// not exactly 50 bytes with a matching checksum, gives the default record,
+// which is written at once. `repaired` tells which happened.
+LightSyncRecord LoadLightSync(const std::string& configFolder, bool* repaired = nullptr);
+// Writes the record and its checksum (temporary file and rename).
+bool SaveLightSync(const std::string& configFolder, const LightSyncRecord& r);
+// The 50 file bytes of a record.
+std::vector<uint8_t> LightSyncFileBytes(const LightSyncRecord& r);
+
+// A device as the choice of synchronisation targets sees it.
+struct SyncCandidate {
+    uint32_t kindMask = 0;           // GetDeviceKindMask
+    bool available = false;          // IsAvailable without the ready condition
+    bool supportsLightSync = false;  // SupportsLightSync
+};
+struct SyncTarget {
+    int index = 0;            // position in the candidate list (registry order)
+    bool takesEffect = false; // true: ApplySyncEffect(record, commit, deferred);
+                              // false: ApplySyncEffect(none, false, false)
+};
+// Which devices ApplyLightSync(record, ..., kindBit) addresses: every
+// available device that supports synchronisation and whose kind mask is not
+// zero (kindBit < 0) or has bit kindBit set. An addressed device takes the
+// effect when there is no record or its kind mask shares a bit with the
+// record's; otherwise it is told to leave the common effect.
+std::vector<SyncTarget> ChooseSyncTargets(std::span<const SyncCandidate> devices, const LightSyncRecord* record,
+                                          int kindBit);
+
+}  // namespace vx::devices

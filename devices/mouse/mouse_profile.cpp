@@ -1,0 +1,177 @@
+#include "devices/mouse/mouse_profile.h"
+
+#include "platform/desktop_settings.h"
+#include "devices/sum.h"
+
+#include <cstring>
+#include <memory>
+
+namespace vx::devices {
+
+namespace {
+
+// DPI 200 + 100·i ↔ code kDpiCodes[i].
+constexpr uint8_t kDpiCodes[49] = {4,  6,  8,  11, 13, 15, 18, 20, 22,  25,  27,  29,  32,  34,  36,  39, 41,
+                                   43, 46, 48, 50, 52, 55, 57, 59, 62,  64,  66,  69,  71,  73,  76,  78, 80,
+                                   83, 85, 87, 90, 92, 94, 97, 99, 101, 104, 106, 108, 111, 113, 115};
+
+constexpr uint8_t kDefaultSettings[33] = {
+    0x01, 0x02, 0x03, 0x03, 0x04,        // interval, stage, effect, brightness, speed
+    0x01, 0x12, 0xFF, 0x00, 0x00,        // stage 0: 800 DPI, red
+    0x01, 0x24, 0xFF, 0x7F, 0x00,        // stage 1: 1600 DPI, orange
+    0x01, 0x49, 0xFF, 0xFF, 0x00,        // stage 2: 3200 DPI, yellow
+    0x00, 0x0A, 0x0A, 0x00, 0x00, 0x00, 0x14,
+    0xFF, 0x00, 0x00,                    // colour 1
+    0xFF, 0x00, 0x00,                    // colour 2
+};
+
+constexpr uint32_t kDefaultPalette[kMousePaletteColours] = {0x000000FF, 0x00007FFF, 0x0000FFFF, 0x0000FF00,
+                                                            0x00FF0000, 0x00FFFF00, 0x00FF00FF};
+
+void FillMouseDefaults(MouseProfile& p) {
+    std::memcpy(BytesOf(p.settings), kDefaultSettings, sizeof kDefaultSettings);
+    p.settings.sum.set(Sum16(kDeviceBlockSeed, BytesOf(p.settings), 33));
+
+    p.pointer.pointerSpeed.set(10);
+    p.pointer.enhancePrecision = 0;
+    p.pointer.doubleClickMs.set(550);
+    const uint8_t reserved[5] = {0x03, 0, 0, 0, 0};
+    std::memcpy(p.pointer.reserved, reserved, sizeof reserved);
+    for (int i = 0; i < kMousePaletteColours; ++i) p.pointer.palette[i].set(kDefaultPalette[i]);
+    p.pointer.selectedColour.set(0);
+
+    const ActionId buttons[kMouseButtons] = {ActionId::MouseBtnLeft, ActionId::MouseBtnRight, ActionId::MouseBtnMid,
+                                             ActionId::MouseBtn5F,   ActionId::MouseBtn4B,    ActionId::KeyDisabled,
+                                             ActionId::KeyDisabled,  ActionId::KeyDisabled};
+    for (int j = 0; j < kMouseButtons; ++j) {
+        ActionDescriptor d = BuiltinDescriptor(buttons[j]);
+        p.action(j).descriptor = d;
+        p.action(j + kMouseButtons).descriptor = d;
+    }
+    RebuildMouseDeviceImage(p);
+}
+
+}  // namespace
+
+ProfileFormat MouseProfileFormat() {
+    ProfileFormat f;
+    f.recordSize = sizeof(MouseProfile);
+    f.seed = kMouseFileSeed;
+    f.extension = ".R17";
+    f.iniName = "config_R17.ini";
+    f.fillDefaults = [](int, std::span<uint8_t> rec) {
+        auto p = std::make_unique<MouseProfile>();
+        std::memcpy(p.get(), rec.data(), sizeof *p);
+        FillMouseDefaults(*p);
+        std::memcpy(rec.data(), p.get(), sizeof *p);
+    };
+    return f;
+}
+
+void BuildDefaultMouseProfile(MouseProfile& p, int slot) {
+    std::memset(&p, 0, sizeof p);
+    FillMouseDefaults(p);
+    std::string name = "PROFILE" + std::to_string(slot + 1);
+    p.name.set(std::u16string(name.begin(), name.end()));
+    p.checksum.set(Sum16(kMouseFileSeed, BytesOf(p), sizeof p - 2));
+}
+
+uint8_t MouseShiftMask(const MouseProfile& p) {
+    uint8_t mask = 0;
+    for (int j = 0; j < kMouseButtons; ++j)
+        if (p.action(j).descriptor.actionId == uint8_t(ActionId::Shift)) mask |= uint8_t(1u << j);
+    return mask;
+}
+
+void UpdateMouseChecksums(MouseProfile& p) {
+    p.settings.sum.set(Sum16(kDeviceBlockSeed, BytesOf(p.settings), 33));
+    for (MouseButtonBlock& b : p.buttonTable) b.sum.set(Sum16(kDeviceBlockSeed, BytesOf(b), 510));
+    p.checksum.set(Sum16(kMouseFileSeed, BytesOf(p), sizeof p - 2));
+}
+
+void RebuildMouseDeviceImage(MouseProfile& p) {
+    p.settings.shiftMask = MouseShiftMask(p);
+    for (int j = 0; j < kMouseButtons; ++j) {
+        p.buttonTable[j].layerA = p.action(j).descriptor;
+        p.buttonTable[j].layerB = p.action(j + kMouseButtons).descriptor;
+    }
+    UpdateMouseChecksums(p);
+}
+
+std::optional<int> DpiOfCode(uint8_t code) {
+    for (int i = 0; i < 49; ++i)
+        if (kDpiCodes[i] == code) return kMouseMinDpi + 100 * i;
+    return std::nullopt;
+}
+
+uint8_t CodeOfDpi(int dpi) {
+    int i = (dpi - kMouseMinDpi + 50) / 100;
+    if (dpi < kMouseMinDpi) i = 0;
+    if (i > 48) i = 48;
+    return kDpiCodes[i];
+}
+
+void ApplyPointerSettings(const MousePointerBlock& w, DesktopSettings& desktop) {
+    const bool precision = w.enhancePrecision != 0;
+    bool on = false;
+    if (desktop.getEnhancedPointerPrecision(on) && on != precision) desktop.setEnhancedPointerPrecision(precision, true);
+    const int speed = w.pointerSpeed.get();
+    int cur = 0;
+    if (speed >= 1 && speed <= 20 && desktop.getPointerSpeed(cur) && cur != speed) desktop.setPointerSpeed(speed, true);
+    const int dbl = w.doubleClickMs.get();
+    if (dbl >= 200 && dbl <= 900) {
+        if (!desktop.getDoubleClickTime(cur) || cur != dbl) desktop.setDoubleClickTime(dbl, true);
+    }
+}
+
+void SelectPaletteFromColour1(MouseProfile& p) {
+    const uint32_t c = p.settings.colour1.colorRef();
+    int index = 0;
+    for (int i = 0; i < kMousePaletteColours; ++i) {
+        if (p.pointer.palette[i].get() == c) {
+            index = i;
+            break;
+        }
+    }
+    p.pointer.palette[index].set(c);
+    p.pointer.selectedColour.set(index);
+}
+
+void MouseLoadFollowUp(MouseProfile& active, MouseDeviceState& state) {
+    const uint8_t stage = state.settings.dpiStage;
+    state.settings = active.settings;
+    std::memcpy(state.buttons.data(), active.buttonTable, sizeof active.buttonTable);
+    state.settings.dpiStage = stage;
+    active.settings.dpiStage = stage;
+}
+
+void ApplyMouseSyncEffect(MouseProfile& current, MouseSyncBackup& backup, const LightSyncRecord* effect,
+                          bool commit, const MouseSyncHooks& hooks) {
+    MouseSettingsBlock& s = current.settings;
+    if (!effect && !backup.held) return;
+    if (effect && !backup.held && !commit) {
+        backup.settings = s;
+        backup.held = true;
+    }
+    if (!effect && backup.held) {
+        s = backup.settings;
+        backup.held = false;
+    }
+    if (effect) {
+        const Rgb c = effect->colour.rgb();
+        s.colour1 = c;
+        s.colour2 = c;
+        if (effect->effect <= 3) s.effect = uint8_t(effect->effect + 1);
+        s.brightness = effect->brightness;
+        s.speed = uint8_t(effect->speed + 1);
+        s.sum.set(Sum16(kDeviceBlockSeed, BytesOf(s), 33));
+    }
+    if (hooks.backlightPageExists) {
+        SelectPaletteFromColour1(current);
+        if (hooks.refreshBacklight) hooks.refreshBacklight();
+        if (hooks.sendPreview) hooks.sendPreview();
+    }
+    if (commit) backup.held = false;
+}
+
+}  // namespace vx::devices

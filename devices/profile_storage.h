@@ -1,0 +1,150 @@
+// The five profile slots of a device and their files, the same for every
+// device model: the model gives its record size, checksum seed, file
+// extension, ini file name and default contents.
+//
+// Slot n is the file "Default<n+1><ext>" in the configuration folder; the
+// file is the raw record, whose last two bytes are its checksum
+// Sum16(seed, all bytes before). Every record starts with the profile name
+// (21 UTF-16 units) and the bound program path (521 units).
+#pragma once
+
+#include "devices/record_bytes.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace vx::devices {
+
+inline constexpr int kProfileSlots = 5;
+inline constexpr size_t kProfileNameUnits = 21;
+inline constexpr size_t kProgramPathUnits = 521;
+inline constexpr size_t kProgramPathOffset = 2 * kProfileNameUnits;
+
+struct ProfileFormat {
+    size_t recordSize = 0;
+    uint16_t seed = 0;
+    std::string extension;  // ".R17"
+    std::string iniName;    // "config_R17.ini"
+    // Fills a zeroed record with the model's defaults for a slot; the name
+    // and the file checksum are set afterwards by the storage.
+    std::function<void(int slot, std::span<uint8_t> record)> fillDefaults;
+};
+
+// The program path of every slot as last seen by RefreshProgramPaths; the
+// automatic profile switch reads these.
+using ProgramPath = std::array<char16_t, kProgramPathUnits>;
+
+class ProfileStorage {
+public:
+    // `records` are the five record buffers, each format.recordSize bytes,
+    // owned by the caller and alive as long as the storage.
+    ProfileStorage(ProfileFormat format, std::string configFolder, std::array<uint8_t*, kProfileSlots> records);
+    ProfileStorage(const ProfileStorage&) = delete;
+    ProfileStorage& operator=(const ProfileStorage&) = delete;
+
+    const ProfileFormat& format() const { return format_; }
+    const std::string& configFolder() const { return folder_; }
+    std::span<uint8_t> record(int slot) { return {records_[size_t(slot)], format_.recordSize}; }
+    std::span<const uint8_t> record(int slot) const { return {records_[size_t(slot)], format_.recordSize}; }
+
+    // "Default3.R17" for slot 2, with the folder in front.
+    std::string SlotFileName(int slot) const;
+    std::string IniFileName() const;
+
+    // Loads the slot (0..4) or all five (-1). A missing file, or one whose
+    // length or checksum is wrong, is replaced by the defaults, which are
+    // written at once. Then RefreshProgramPaths. Returns the bit mask of the
+    // slots that were replaced.
+    unsigned LoadProfiles(int slot = -1);
+    // Writes the slot or all five (temporary file and rename each); a file
+    // that cannot be written is skipped. Then RefreshProgramPaths. Returns
+    // false when any write failed.
+    bool SaveProfiles(int slot = -1);
+    // Defaults for the slot or all five: the model's contents, the name
+    // "PROFILE<n+1>" and the file checksum.
+    void BuildDefaultProfile(int slot = -1);
+    // Recomputes the slot's file checksum into the record.
+    void UpdateChecksum(int slot);
+    // Whether the slot's stored checksum matches its bytes.
+    bool ChecksumValid(int slot) const;
+
+    // Writes the slot's record (checksum recomputed) to `path`.
+    bool ExportProfileRecord(int slot, const std::string& path);
+    // Reads `path`; accepted only when it holds exactly one record with a
+    // matching checksum, which then replaces the slot (name and program
+    // included). Refused: nothing changes, false.
+    bool ImportProfileRecord(int slot, const std::string& path);
+    // False when `path` names one of the five slot files, however it is
+    // spelled ("./Default3.R17", a symbolic link, a hard link, another case
+    // on a case-insensitive file system).
+    bool IsFreeProfileFileName(const std::string& path) const;
+
+    // Copies every slot's program path into ProgramPaths (unit 520 forced
+    // to NUL), with the shell hook suspended meanwhile.
+    void RefreshProgramPaths();
+    const ProgramPath& programPath(int slot) const { return programPaths_[size_t(slot)]; }
+    // Text of ProgramPaths[slot] up to its NUL.
+    std::u16string programPathText(int slot) const;
+    // The profile name and program path of a slot's record.
+    std::u16string profileName(int slot) const;
+    std::u16string programPathOfRecord(int slot) const;
+
+    // Deletes the ini file and the five slot files; failures are ignored.
+    void DeleteConfigFiles();
+
+    // "ActiveProfile" of section "Setting" in the ini file; a missing, non
+    // numeric or out-of-range value gives 0.
+    int ReadActiveProfile() const;
+    void WriteActiveProfile(int slot) const;
+
+    // Suspends the shell's program-window hook while ProgramPaths change:
+    // `suspend` returns whether it was enabled, `resume` gets that back.
+    std::function<bool()> suspendShellHook;
+    std::function<void(bool wasEnabled)> resumeShellHook;
+
+private:
+    template <class F>
+    void ForSlots(int slot, F f) {
+        if (slot < 0) {
+            for (int s = 0; s < kProfileSlots; ++s) f(s);
+        } else if (slot < kProfileSlots) {
+            f(slot);
+        }
+    }
+    bool ValidRecord(const uint8_t* data) const;
+
+    ProfileFormat format_;
+    std::string folder_;
+    std::array<uint8_t*, kProfileSlots> records_;
+    std::array<ProgramPath, kProfileSlots> programPaths_{};
+};
+
+// The five records of one model, typed, with their storage.
+template <class Record>
+class ProfileSet {
+public:
+    ProfileSet(ProfileFormat format, std::string configFolder)
+        : records_(std::make_unique<std::array<Record, kProfileSlots>>()),
+          storage_(std::move(format), std::move(configFolder), Pointers(*records_)) {}
+
+    Record& operator[](int slot) { return (*records_)[size_t(slot)]; }
+    const Record& operator[](int slot) const { return (*records_)[size_t(slot)]; }
+    ProfileStorage& storage() { return storage_; }
+    const ProfileStorage& storage() const { return storage_; }
+
+private:
+    static std::array<uint8_t*, kProfileSlots> Pointers(std::array<Record, kProfileSlots>& r) {
+        std::array<uint8_t*, kProfileSlots> p{};
+        for (int i = 0; i < kProfileSlots; ++i) p[size_t(i)] = BytesOf(r[size_t(i)]);
+        return p;
+    }
+    std::unique_ptr<std::array<Record, kProfileSlots>> records_;
+    ProfileStorage storage_;
+};
+
+}  // namespace vx::devices

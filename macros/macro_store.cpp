@@ -1,0 +1,295 @@
+#include "macros/macro_store.h"
+
+#include "devices/record_file.h"
+#include "devices/sum.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace vx::macros {
+
+using vx::devices::BytesOf;
+using vx::devices::kActionHeaderSize;
+
+uint16_t StoreChecksum(const MacroStoreImage& image) {
+    return vx::devices::Sum16(kStoreSeed, BytesOf(image), sizeof image - 2);
+}
+
+uint16_t ExportChecksum(const ActionRecord& r) { return vx::devices::Sum16(kExportSeed, BytesOf(r), sizeof r); }
+
+ActionRecord NewMacroRecord() {
+    ActionRecord r;
+    std::memset(&r, 0, sizeof r);
+    r.repeatCount = 1;
+    r.recordFlags = vx::devices::kRecordDelays | vx::devices::kRecordAfter;
+    r.fixedDelayMs.set(20);
+    r.loopTimes = 1;
+    r.descriptor = vx::devices::DefaultMacroDescriptor();
+    return r;
+}
+
+void DeriveModifierFlags(ActionRecord& r) {
+    const ActionDescriptor& d = r.descriptor;
+    if (d.kind() != KeyCombination || d.count < 4) return;
+    for (int i = 0; i < 4; ++i) r.modifierFlags[i] = (d.item(size_t(i)) & 0x0FFF) != 0 ? 1 : 0;
+    r.noModifier = 0;
+}
+
+void ApplyPlaybackOptions(ActionRecord& r, std::u16string_view repeatText) {
+    // The repeat edit holds digits only and is kept within 1..255; anything
+    // else counts as 1.
+    int value = 0;
+    bool number = !repeatText.empty() && repeatText.size() <= 3;
+    for (char16_t c : repeatText) {
+        if (c < u'0' || c > u'9') {
+            number = false;
+            break;
+        }
+        value = value * 10 + (c - u'0');
+    }
+    if (!number || value < 1 || value > 255) value = 1;
+    r.repeatCount = uint8_t(value);
+    ActionDescriptor& d = r.descriptor;
+    d.type &= 0x7F;
+    if (r.loopTimes)
+        d.repeat = r.repeatCount;
+    else if (r.loopUntilPress)
+        d.type |= kRepeatUntilPressAgain;
+    else
+        d.repeat = 0;
+}
+
+std::u16string ToU16(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+
+namespace {
+
+std::u16string Numbered(const char* format, int n) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, format, n);
+    return ToU16(buf);
+}
+
+std::u16string_view Cut(std::u16string_view s, size_t units) { return s.substr(0, units < s.size() ? units : s.size()); }
+
+}  // namespace
+
+MacroStore::MacroStore(std::string configFolder)
+    : folder_(std::move(configFolder)), image_(std::make_unique<MacroStoreImage>()), current_(NewMacroRecord()) {
+    std::memset(image_.get(), 0, sizeof *image_);
+}
+
+std::string MacroStore::StoreFileName() const { return vx::devices::JoinPath(folder_, kStoreFileName); }
+
+bool MacroStore::LoadStore(bool showList) {
+    bool valid = false;
+    if (auto bytes = vx::devices::ReadExactFile(StoreFileName(), sizeof(MacroStoreImage))) {
+        std::memcpy(image_.get(), bytes->data(), sizeof *image_);
+        valid = image_->count.get() <= kMaxMacros && StoreChecksum(*image_) == image_->checksum.get();
+    }
+    if (!valid) {
+        std::memset(image_.get(), 0, sizeof *image_);
+        SaveStore();
+    }
+    for (ActionRecord& r : image_->slots) r.name.setUnit(kMacroNameUnits, 0);
+    if (selection_ >= count()) selection_ = -1;
+    if (showList) NamesChanged();
+    return valid;
+}
+
+bool MacroStore::SaveStore() {
+    vx::devices::MakeFolder(folder_);
+    image_->checksum.set(StoreChecksum(*image_));
+    return vx::devices::WriteFileAtomic(StoreFileName(), BytesOf(*image_), sizeof *image_);
+}
+
+void MacroStore::Select(int slot) {
+    if (slot >= 0 && slot < count()) {
+        selection_ = slot;
+        current_.name = image_->slots[slot].name;
+        current_.descriptor = image_->slots[slot].descriptor;
+    } else {
+        selection_ = -1;
+        current_ = NewMacroRecord();
+    }
+}
+
+int MacroStore::FindByName(std::u16string_view name) const {
+    for (int i = 0; i < count(); ++i)
+        if (image_->slots[i].name.str() == name) return i;
+    return -1;
+}
+
+int MacroStore::FindByEvents(const ActionDescriptor& d) const {
+    for (int i = 0; i < count(); ++i) {
+        const ActionDescriptor& s = image_->slots[i].descriptor;
+        if (s.count == d.count && std::memcmp(s.items, d.items, d.safeCount() * 2) == 0) return i;
+    }
+    return -1;
+}
+
+int MacroStore::FirstUnnamed() const {
+    for (int i = 0; i < count(); ++i)
+        if (image_->slots[i].name.empty()) return i;
+    return -1;
+}
+
+int MacroStore::AddMacro(std::u16string_view name) {
+    if (count() >= kMaxMacros) return -1;
+    const int slot = count();
+    current_ = NewMacroRecord();
+    if (!name.empty()) current_.name.set(Cut(name, kMacroNameUnits));
+    image_->slots[slot] = current_;
+    SetCount(slot + 1);
+    selection_ = slot;
+    NamesChanged();
+    return slot;
+}
+
+void MacroStore::StoreCurrent(int slot) {
+    if (slot < 0 || slot >= count()) return;
+    image_->slots[slot] = current_;
+    NamesChanged();
+}
+
+bool MacroStore::SetName(int slot, std::u16string_view name) {
+    if (name.empty() || slot < 0 || slot >= count()) return false;
+    if (slot == selection_) {
+        current_.name.set(Cut(name, kMacroNameUnits));
+        StoreCurrent(slot);
+    } else {
+        // Not the working copy's slot: rename it without overwriting its
+        // contents with another macro's.
+        image_->slots[slot].name.set(Cut(name, kMacroNameUnits));
+        NamesChanged();
+    }
+    return true;
+}
+
+void MacroStore::DeleteMacro(int slot) {
+    const int n = count();
+    if (slot < 0 || slot >= n) return;
+    for (int i = slot; i + 1 < n; ++i) image_->slots[i] = image_->slots[i + 1];
+    std::memset(&image_->slots[n - 1], 0, sizeof(ActionRecord));
+    SetCount(n - 1);
+    int sel = selection_;
+    if (sel >= n - 1) sel = n - 2;
+    Select(sel);
+    NamesChanged();
+}
+
+void MacroStore::NameUnnamed(bool all) {
+    int first = 0, last = count() - 1;
+    if (!all) {
+        if (selection_ < 0 || selection_ >= count()) return;
+        first = last = selection_;
+    }
+    bool renamed = false;
+    for (int i = first; i <= last; ++i) {
+        if (!image_->slots[i].name.empty()) continue;
+        for (int n = 1; n <= 100; ++n) {
+            std::u16string name = Numbered("New-%05d", n);
+            if (FindByName(name) >= 0) continue;
+            image_->slots[i].name.set(name);
+            if (i == selection_) current_.name.set(name);
+            renamed = true;
+            break;
+        }
+    }
+    if (renamed) NamesChanged();
+}
+
+int MacroStore::CopyCurrent() {
+    if (selection_ < 0 || selection_ >= count() || count() >= kMaxMacros) return -1;
+    for (int n = 0; n <= 99; ++n) {
+        std::u16string name = Numbered("Copy-%05d", n);
+        if (FindByName(name) >= 0) continue;
+        const int slot = count();
+        current_.name.set(name);
+        image_->slots[slot] = current_;
+        SetCount(slot + 1);
+        selection_ = slot;
+        NamesChanged();
+        return slot;
+    }
+    return -1;
+}
+
+bool MacroStore::CanExport() const {
+    return selection_ >= 0 && selection_ < count() && current_.descriptor.count >= 1 && !current_.name.empty();
+}
+
+bool MacroStore::ExportMacro(const std::string& path) const {
+    if (!CanExport()) return false;
+    MacroFile f;
+    f.record = current_;
+    f.checksum.set(ExportChecksum(current_));
+    return vx::devices::WriteFileAtomic(path, BytesOf(f), sizeof f);
+}
+
+int MacroStore::ImportMacro(const std::string& path) {
+    if (count() >= kMaxMacros) return -1;
+    auto bytes = vx::devices::ReadExactFile(path, sizeof(MacroFile));
+    if (!bytes) return -1;
+    MacroFile file;
+    std::memcpy(&file, bytes->data(), sizeof file);
+    if (ExportChecksum(file.record) != file.checksum.get()) return -1;
+
+    const std::u16string original = file.record.name.str();
+    std::u16string candidate = original;
+    int attempts = 0;
+    while (FindByName(candidate) >= 0 && attempts < count()) {
+        ++attempts;
+        std::u16string suffix = u"#" + ToU16(std::to_string(attempts));
+        candidate = std::u16string(Cut(original, kMacroNameUnits - suffix.size())) + suffix;
+    }
+    if (FindByName(candidate) >= 0) return -1;
+
+    uint8_t previousHeader[kActionHeaderSize];
+    std::memcpy(previousHeader, BytesOf(current_), kActionHeaderSize);
+
+    int target = FirstUnnamed();
+    if (target < 0) {
+        if (count() >= kMaxMacros) return -1;
+        target = count();
+        image_->slots[target] = NewMacroRecord();
+        image_->slots[target].name.set(candidate);
+        SetCount(target + 1);
+    }
+    current_ = file.record;
+    std::memcpy(BytesOf(current_), previousHeader, kActionHeaderSize);
+    current_.name.set(candidate);
+    image_->slots[target] = current_;
+    selection_ = target;
+    NameUnnamed(true);
+    NamesChanged();
+    return target;
+}
+
+bool MacroStore::AdoptMacro(ActionRecord& button) {
+    if (button.descriptor.count == 0) return false;
+    LoadStore(false);
+    const ActionRecord before = button;
+    int found = FindByEvents(button.descriptor);
+    if (found >= 0) {
+        button = image_->slots[found];
+    } else {
+        std::u16string name;
+        for (int n = 0; n <= 99 && name.empty(); ++n) {
+            std::u16string candidate = Numbered("[%05d]", n);
+            if (FindByName(candidate) < 0) name = candidate;
+        }
+        if (name.empty() || count() >= kMaxMacros) return false;
+        ActionRecord adopted = NewMacroRecord();
+        adopted.name.set(name);
+        adopted.descriptor = button.descriptor;
+        const int slot = count();
+        image_->slots[slot] = adopted;
+        SetCount(slot + 1);
+        button = adopted;
+        SaveStore();
+    }
+    if (onStoreChanged) onStoreChanged();
+    return std::memcmp(&before, &button, sizeof button) != 0;
+}
+
+}  // namespace vx::macros
