@@ -18,10 +18,10 @@ LightSyncRecord DefaultLightSync() {
     r.speed = 3;
     r.kindMask.set(0);
     r.colour = {0, 0, 255, 0};
-    static const LightSyncColour slots[9] = {{255, 0, 0, 0},   {255, 127, 0, 0}, {255, 255, 0, 0},
+    static const LightSyncColour kPalette[9] = {{255, 0, 0, 0},   {255, 127, 0, 0}, {255, 255, 0, 0},
                                              {0, 255, 0, 0},   {0, 0, 255, 0},   {0, 255, 255, 0},
                                              {255, 0, 255, 0}, {255, 255, 255, 0}, {0, 0, 0, 0}};
-    std::memcpy(r.slots, slots, sizeof slots);
+    std::memcpy(r.palette, kPalette, sizeof kPalette);
     return r;
 }
 

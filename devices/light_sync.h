@@ -28,12 +28,12 @@ struct LightSyncRecord {
     uint8_t speed;       // level
     LeU32 kindMask;      // bit k: device kind k takes part (0 keyboard, 1 mouse, ...)
     LightSyncColour colour;
-    LightSyncColour slots[9];
+    LightSyncColour palette[9];  // the nine colour slots
 };
 
 static_assert(sizeof(LightSyncRecord) == 48 && kIsByteRecord<LightSyncRecord>);
 static_assert(offsetof(LightSyncRecord, kindMask) == 4 && offsetof(LightSyncRecord, colour) == 8);
-static_assert(offsetof(LightSyncRecord, slots) == 12);
+static_assert(offsetof(LightSyncRecord, palette) == 12);
 
 inline constexpr char kLightSyncFileName[] = "lightSyncData.bin";
 inline constexpr size_t kLightSyncFileSize = 50;

@@ -90,7 +90,7 @@ bool MacroStore::LoadStore(bool showList) {
         std::memset(image_.get(), 0, sizeof *image_);
         SaveStore();
     }
-    for (ActionRecord& r : image_->slots) r.name.setUnit(kMacroNameUnits, 0);
+    for (ActionRecord& r : image_->macros) r.name.setUnit(kMacroNameUnits, 0);
     if (selection_ >= count()) selection_ = -1;
     if (showList) NamesChanged();
     return valid;
@@ -105,8 +105,8 @@ bool MacroStore::SaveStore() {
 void MacroStore::Select(int slot) {
     if (slot >= 0 && slot < count()) {
         selection_ = slot;
-        current_.name = image_->slots[slot].name;
-        current_.descriptor = image_->slots[slot].descriptor;
+        current_.name = image_->macros[slot].name;
+        current_.descriptor = image_->macros[slot].descriptor;
     } else {
         selection_ = -1;
         current_ = NewMacroRecord();
@@ -115,13 +115,13 @@ void MacroStore::Select(int slot) {
 
 int MacroStore::FindByName(std::u16string_view name) const {
     for (int i = 0; i < count(); ++i)
-        if (image_->slots[i].name.str() == name) return i;
+        if (image_->macros[i].name.str() == name) return i;
     return -1;
 }
 
 int MacroStore::FindByEvents(const ActionDescriptor& d) const {
     for (int i = 0; i < count(); ++i) {
-        const ActionDescriptor& s = image_->slots[i].descriptor;
+        const ActionDescriptor& s = image_->macros[i].descriptor;
         if (s.count == d.count && std::memcmp(s.items, d.items, d.safeCount() * 2) == 0) return i;
     }
     return -1;
@@ -129,7 +129,7 @@ int MacroStore::FindByEvents(const ActionDescriptor& d) const {
 
 int MacroStore::FirstUnnamed() const {
     for (int i = 0; i < count(); ++i)
-        if (image_->slots[i].name.empty()) return i;
+        if (image_->macros[i].name.empty()) return i;
     return -1;
 }
 
@@ -138,7 +138,7 @@ int MacroStore::AddMacro(std::u16string_view name) {
     const int slot = count();
     current_ = NewMacroRecord();
     if (!name.empty()) current_.name.set(Cut(name, kMacroNameUnits));
-    image_->slots[slot] = current_;
+    image_->macros[slot] = current_;
     SetCount(slot + 1);
     selection_ = slot;
     NamesChanged();
@@ -147,7 +147,7 @@ int MacroStore::AddMacro(std::u16string_view name) {
 
 void MacroStore::StoreCurrent(int slot) {
     if (slot < 0 || slot >= count()) return;
-    image_->slots[slot] = current_;
+    image_->macros[slot] = current_;
     NamesChanged();
 }
 
@@ -159,7 +159,7 @@ bool MacroStore::SetName(int slot, std::u16string_view name) {
     } else {
         // Not the working copy's slot: rename it without overwriting its
         // contents with another macro's.
-        image_->slots[slot].name.set(Cut(name, kMacroNameUnits));
+        image_->macros[slot].name.set(Cut(name, kMacroNameUnits));
         NamesChanged();
     }
     return true;
@@ -168,8 +168,8 @@ bool MacroStore::SetName(int slot, std::u16string_view name) {
 void MacroStore::DeleteMacro(int slot) {
     const int n = count();
     if (slot < 0 || slot >= n) return;
-    for (int i = slot; i + 1 < n; ++i) image_->slots[i] = image_->slots[i + 1];
-    std::memset(&image_->slots[n - 1], 0, sizeof(ActionRecord));
+    for (int i = slot; i + 1 < n; ++i) image_->macros[i] = image_->macros[i + 1];
+    std::memset(&image_->macros[n - 1], 0, sizeof(ActionRecord));
     SetCount(n - 1);
     int sel = selection_;
     if (sel >= n - 1) sel = n - 2;
@@ -185,11 +185,11 @@ void MacroStore::NameUnnamed(bool all) {
     }
     bool renamed = false;
     for (int i = first; i <= last; ++i) {
-        if (!image_->slots[i].name.empty()) continue;
+        if (!image_->macros[i].name.empty()) continue;
         for (int n = 1; n <= 100; ++n) {
             std::u16string name = Numbered("New-%05d", n);
             if (FindByName(name) >= 0) continue;
-            image_->slots[i].name.set(name);
+            image_->macros[i].name.set(name);
             if (i == selection_) current_.name.set(name);
             renamed = true;
             break;
@@ -205,7 +205,7 @@ int MacroStore::CopyCurrent() {
         if (FindByName(name) >= 0) continue;
         const int slot = count();
         current_.name.set(name);
-        image_->slots[slot] = current_;
+        image_->macros[slot] = current_;
         SetCount(slot + 1);
         selection_ = slot;
         NamesChanged();
@@ -251,14 +251,14 @@ int MacroStore::ImportMacro(const std::string& path) {
     if (target < 0) {
         if (count() >= kMaxMacros) return -1;
         target = count();
-        image_->slots[target] = NewMacroRecord();
-        image_->slots[target].name.set(candidate);
+        image_->macros[target] = NewMacroRecord();
+        image_->macros[target].name.set(candidate);
         SetCount(target + 1);
     }
     current_ = file.record;
     std::memcpy(BytesOf(current_), previousHeader, kActionHeaderSize);
     current_.name.set(candidate);
-    image_->slots[target] = current_;
+    image_->macros[target] = current_;
     selection_ = target;
     NameUnnamed(true);
     NamesChanged();
@@ -271,7 +271,7 @@ bool MacroStore::AdoptMacro(ActionRecord& button) {
     const ActionRecord before = button;
     int found = FindByEvents(button.descriptor);
     if (found >= 0) {
-        button = image_->slots[found];
+        button = image_->macros[found];
     } else {
         std::u16string name;
         for (int n = 0; n <= 99 && name.empty(); ++n) {
@@ -283,7 +283,7 @@ bool MacroStore::AdoptMacro(ActionRecord& button) {
         adopted.name.set(name);
         adopted.descriptor = button.descriptor;
         const int slot = count();
-        image_->slots[slot] = adopted;
+        image_->macros[slot] = adopted;
         SetCount(slot + 1);
         button = adopted;
         SaveStore();

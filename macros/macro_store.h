@@ -50,7 +50,7 @@ inline constexpr uint8_t kRepeatUntilPressAgain = 0x80;
 // "macro.orb": count, 100 slots, checksum.
 struct MacroStoreImage {
     vx::devices::LeU16 count;
-    ActionRecord slots[kMaxMacros];
+    ActionRecord macros[kMaxMacros];
     vx::devices::LeU16 checksum;  // 0xDBDB + sum of bytes 0..30001
 };
 // An exported ".macro" file: the record and its checksum.
@@ -59,7 +59,7 @@ struct MacroFile {
     vx::devices::LeU16 checksum;  // 0x9999 + sum of the 300 record bytes
 };
 static_assert(sizeof(MacroStoreImage) == 30004 && vx::devices::kIsByteRecord<MacroStoreImage>);
-static_assert(offsetof(MacroStoreImage, slots) == 2 && offsetof(MacroStoreImage, checksum) == 30002);
+static_assert(offsetof(MacroStoreImage, macros) == 2 && offsetof(MacroStoreImage, checksum) == 30002);
 static_assert(sizeof(MacroFile) == 302 && offsetof(MacroFile, checksum) == 300);
 
 uint16_t StoreChecksum(const MacroStoreImage& image);
@@ -97,8 +97,8 @@ public:
     bool SaveStore();
 
     int count() const { return image_->count.get(); }
-    const ActionRecord& slot(int i) const { return image_->slots[i]; }
-    std::u16string nameOf(int i) const { return image_->slots[i].name.str(); }
+    const ActionRecord& slot(int i) const { return image_->macros[i]; }
+    std::u16string nameOf(int i) const { return image_->macros[i].name.str(); }
     const MacroStoreImage& image() const { return *image_; }
 
     // The dialog's working copy and selection (-1 = none).

@@ -1,0 +1,472 @@
+// The macro store: "macro.orb" with repair, ".macro" export and import with
+// the naming rules, adoption of a button's macro, the store operations.
+#include "macros/macro_store.h"
+#include "tests/records/test_util.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace vx::macros;
+using vx::devices::BytesOf;
+using vx::devices::GetLe16;
+using vx::test::Exists;
+using vx::test::Hex;
+using vx::test::RawBytes;
+using vx::test::ReadAll;
+using vx::test::RefSum;
+using vx::test::ToHex;
+using vx::test::WriteAll;
+
+namespace {
+
+class MacroStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(tmp.isValid());
+        folder = tmp.path().toStdString() + "/config";
+        store = std::make_unique<MacroStore>(folder);
+    }
+    std::string StorePath() const { return folder + "/macro.orb"; }
+    // A macro named `name` with the given events, appended and stored.
+    int Add(const std::u16string& name, std::vector<uint16_t> events = {0x0004, 0x4004}) {
+        int slot = store->AddMacro(name);
+        EXPECT_GE(slot, 0);
+        ActionDescriptor& d = store->current().descriptor;
+        d.count = uint8_t(events.size());
+        for (size_t i = 0; i < events.size(); ++i) d.setItem(i, events[i]);
+        store->StoreCurrent(slot);
+        return slot;
+    }
+    std::vector<std::u16string> Names() const {
+        std::vector<std::u16string> n;
+        for (int i = 0; i < store->count(); ++i) n.push_back(store->nameOf(i));
+        return n;
+    }
+    // A ".macro" file holding `r`, with a correct checksum.
+    std::string MacroFileOf(const ActionRecord& r, const char* name = "in.macro") {
+        std::vector<uint8_t> v = RawBytes(r);
+        v.resize(302);
+        vx::devices::PutLe16(v.data() + 300, RefSum(0x9999, v.data(), 300));
+        std::string path = tmp.path().toStdString() + "/" + name;
+        EXPECT_TRUE(WriteAll(path, v));
+        return path;
+    }
+
+    QTemporaryDir tmp;
+    std::string folder;
+    std::unique_ptr<MacroStore> store;
+};
+
+TEST(MacroRecord, NewRecordHeaderAndDescriptor) {
+    ActionRecord r = NewMacroRecord();
+    std::vector<uint8_t> v = RawBytes(r);
+    std::vector<uint8_t> want(300, 0);
+    std::vector<uint8_t> head = Hex("01 05 14 00 00 00 01 00 00 00 00 00 00 00 08 07 01 00 0A C0");
+    std::copy(head.begin(), head.end(), want.begin() + 32);
+    EXPECT_EQ(ToHex(v.data(), 300), ToHex(want.data(), 300));
+}
+
+TEST(MacroRecord, PlaybackOptions) {
+    struct Case {
+        uint8_t loopTimes, untilPress, untilRelease;
+        std::u16string edit;
+        uint8_t typeBefore, repeatBefore;
+        uint8_t repeatCount, type, repeat;
+    } cases[] = {
+        {1, 0, 0, u"5", 0x88, 9, 5, 0x08, 5},
+        {1, 0, 0, u"", 0x08, 9, 1, 0x08, 1},       // no number: 1
+        {1, 0, 0, u"12a", 0x08, 9, 1, 0x08, 1},
+        {1, 0, 0, u"255", 0x08, 9, 255, 0x08, 255},
+        {0, 1, 0, u"7", 0x08, 9, 7, 0x88, 9},      // until pressed again: repeat count kept
+        {0, 0, 1, u"7", 0x88, 9, 7, 0x08, 0},      // until released: 0
+    };
+    for (const Case& c : cases) {
+        ActionRecord r = NewMacroRecord();
+        r.loopTimes = c.loopTimes;
+        r.loopUntilPress = c.untilPress;
+        r.loopUntilRelease = c.untilRelease;
+        r.descriptor.type = c.typeBefore;
+        r.descriptor.repeat = c.repeatBefore;
+        ApplyPlaybackOptions(r, c.edit);
+        EXPECT_EQ(r.repeatCount, c.repeatCount);
+        EXPECT_EQ(r.descriptor.type, c.type);
+        EXPECT_EQ(r.descriptor.repeat, c.repeat);
+    }
+}
+
+TEST(MacroRecord, DeriveModifierFlags) {
+    struct Case {
+        uint8_t kind;
+        std::vector<uint16_t> events;
+        const char* flags;  // modifier flags then NoModifier after the call
+    } cases[] = {
+        {3, {0x0100, 0x0000, 0x0400, 0x0800, 0x0004}, "01 00 01 01 00"},
+        {3, {0x0000, 0x0200, 0x0000, 0x0000, 0x001E}, "00 01 00 00 00"},
+        {0x83, {0x0100, 0x0200, 0x0000, 0x0000}, "01 01 00 00 00"},  // bit 7 is not the kind
+        {3, {0x0100, 0x0200, 0x0400}, "00 00 00 00 01"},             // fewer than 4: unchanged
+        {8, {0x0100, 0x0200, 0x0400, 0x0800}, "00 00 00 00 01"},     // not a combination
+    };
+    for (const Case& c : cases) {
+        ActionRecord r = NewMacroRecord();
+        r.noModifier = 1;
+        r.descriptor.type = c.kind;
+        r.descriptor.count = uint8_t(c.events.size());
+        for (size_t i = 0; i < c.events.size(); ++i) r.descriptor.setItem(i, c.events[i]);
+        DeriveModifierFlags(r);
+        uint8_t got[5] = {r.modifierFlags[0], r.modifierFlags[1], r.modifierFlags[2], r.modifierFlags[3],
+                          r.noModifier};
+        EXPECT_EQ(ToHex(got, 5), c.flags);
+    }
+}
+
+TEST_F(MacroStoreTest, DamagedStoreIsReplacedByAnEmptyOne) {
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> damage;
+    } cases[] = {
+        {"missing", nullptr},
+        {"short", [](std::vector<uint8_t>& v) { v.pop_back(); }},
+        {"long", [](std::vector<uint8_t>& v) { v.push_back(0); }},
+        {"checksum off by one", [](std::vector<uint8_t>& v) { v[30002]++; }},
+        {"count 101", [](std::vector<uint8_t>& v) {
+             v[0] = 101;
+             vx::devices::PutLe16(v.data() + 30002, RefSum(0xDBDB, v.data(), 30002));
+         }},
+    };
+    for (const Case& c : cases) {
+        MacroStore good(folder);
+        good.LoadStore();
+        good.AddMacro(u"Kept");
+        good.SaveStore();
+        std::vector<uint8_t> v = ReadAll(StorePath());
+        ASSERT_EQ(v.size(), 30004u);
+        if (c.damage) {
+            c.damage(v);
+            ASSERT_TRUE(WriteAll(StorePath(), v));
+        } else {
+            QFile::remove(QString::fromStdString(StorePath()));
+        }
+        MacroStore s(folder);
+        EXPECT_FALSE(s.LoadStore()) << c.what;
+        EXPECT_EQ(s.count(), 0) << c.what;
+        std::vector<uint8_t> disk = ReadAll(StorePath());
+        ASSERT_EQ(disk.size(), 30004u) << c.what;
+        std::vector<uint8_t> empty(30004, 0);
+        empty[30002] = 0xDB;
+        empty[30003] = 0xDB;
+        EXPECT_TRUE(disk == empty) << c.what;
+    }
+}
+
+TEST_F(MacroStoreTest, StoreRoundTripAndNameTerminator) {
+    store->LoadStore();
+    Add(u"One", {0x0004, 0xC014, 0x4004});
+    Add(u"Two", {0x2001, 0x6001});
+    store->current().recordFlags = 3;
+    store->StoreCurrent(1);
+    ASSERT_TRUE(store->SaveStore());
+    const std::vector<uint8_t> written = ReadAll(StorePath());
+    EXPECT_EQ(GetLe16(written.data() + 30002), RefSum(0xDBDB, written.data(), 30002));
+    EXPECT_EQ(GetLe16(written.data()), 2);
+
+    MacroStore again(folder);
+    EXPECT_TRUE(again.LoadStore());
+    EXPECT_EQ(again.count(), 2);
+    EXPECT_EQ(again.nameOf(1), u"Two");
+    EXPECT_EQ(again.slot(1).recordFlags, 3);
+    again.SaveStore();
+    EXPECT_EQ(ReadAll(StorePath()), written);
+
+    // A name without terminator in its 16 units is cut at 15 on load.
+    std::vector<uint8_t> v = written;
+    for (size_t i = 0; i < 16; ++i) vx::devices::PutLe16(v.data() + 2 + 2 * i, u'x');
+    vx::devices::PutLe16(v.data() + 30002, RefSum(0xDBDB, v.data(), 30002));
+    ASSERT_TRUE(WriteAll(StorePath(), v));
+    MacroStore cut(folder);
+    EXPECT_TRUE(cut.LoadStore());
+    EXPECT_EQ(cut.nameOf(0), std::u16string(15, u'x'));
+    EXPECT_EQ(cut.slot(0).name.unit(15), 0);
+}
+
+TEST_F(MacroStoreTest, NamesAreCutToFifteenUnitsAndComparedExactly) {
+    store->LoadStore();
+    int a = store->AddMacro(u"ABCDEFGHIJKLMNOPQRS");
+    EXPECT_EQ(store->nameOf(a), u"ABCDEFGHIJKLMNO");
+    int b = Add(u"fire");
+    EXPECT_TRUE(store->SetName(b, u"0123456789abcdefgh"));
+    EXPECT_EQ(store->nameOf(b), u"0123456789abcde");
+    EXPECT_EQ(store->current().name.str(), u"0123456789abcde");
+    EXPECT_FALSE(store->SetName(b, u""));
+    EXPECT_FALSE(store->SetName(5, u"x"));
+    EXPECT_FALSE(store->SetName(-1, u"x"));
+    EXPECT_EQ(store->FindByName(u"0123456789abcde"), b);
+    EXPECT_EQ(store->FindByName(u"abcdefghijklmno"), -1);  // case matters
+    EXPECT_EQ(store->FindByName(u"ABCDEFGHIJKLMNO"), a);
+}
+
+TEST_F(MacroStoreTest, RenamingAnotherSlotLeavesItsContents) {
+    store->LoadStore();
+    int a = Add(u"A", {0x0004});
+    int b = Add(u"B", {0x0005, 0x4005});
+    store->Select(b);
+    EXPECT_TRUE(store->SetName(a, u"Renamed"));
+    EXPECT_EQ(store->nameOf(a), u"Renamed");
+    EXPECT_EQ(store->slot(a).descriptor.count, 1);
+    EXPECT_EQ(store->current().name.str(), u"B");
+}
+
+TEST_F(MacroStoreTest, FindByEventsComparesCountAndWords) {
+    store->LoadStore();
+    Add(u"A", {0x0004, 0x4004});
+    Add(u"B", {0x0005, 0x4005});
+    Add(u"C", {0x0005, 0x4005, 0xC00A});
+    ActionDescriptor d = vx::devices::DefaultMacroDescriptor();
+    d.count = 2;
+    d.setItem(0, 0x0005);
+    d.setItem(1, 0x4005);
+    d.setItem(2, 0xC00A);  // past the count: not compared
+    d.repeat = 9;          // nor is the repeat count
+    EXPECT_EQ(store->FindByEvents(d), 1);
+    d.count = 3;
+    EXPECT_EQ(store->FindByEvents(d), 2);
+    d.setItem(2, 0xC00B);
+    EXPECT_EQ(store->FindByEvents(d), -1);
+}
+
+TEST_F(MacroStoreTest, GeneratedNames) {
+    store->LoadStore();
+    Add(u"New-00001");
+    int unnamed = Add(u"");
+    Add(u"New-00003");
+    int second = Add(u"");
+    store->Select(unnamed);
+    store->NameUnnamed(false);  // the selected one only
+    EXPECT_EQ(store->nameOf(unnamed), u"New-00002");
+    EXPECT_EQ(store->current().name.str(), u"New-00002");
+    EXPECT_EQ(store->nameOf(second), u"");
+    store->NameUnnamed(true);
+    EXPECT_EQ(store->nameOf(second), u"New-00004");
+
+    // Copies: the lowest free "Copy-%05d" from 0.
+    store->Select(0);
+    int c0 = store->CopyCurrent();
+    EXPECT_EQ(store->nameOf(c0), u"Copy-00000");
+    EXPECT_EQ(store->slot(c0).descriptor.count, 2);
+    EXPECT_EQ(store->selection(), c0);
+    int c1 = store->CopyCurrent();
+    EXPECT_EQ(store->nameOf(c1), u"Copy-00001");
+    store->Select(-1);
+    EXPECT_EQ(store->CopyCurrent(), -1);  // nothing selected
+}
+
+TEST_F(MacroStoreTest, FullStoreRefusesNewMacros) {
+    store->LoadStore();
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(store->AddMacro(u"m" + ToU16(std::to_string(i))), i);
+    EXPECT_EQ(store->AddMacro(u"one more"), -1);
+    store->Select(3);
+    EXPECT_EQ(store->CopyCurrent(), -1);
+    ActionRecord r = NewMacroRecord();
+    r.name.set(u"Imported");
+    EXPECT_EQ(store->ImportMacro(MacroFileOf(r)), -1);
+    ActionRecord button = NewMacroRecord();
+    button.descriptor.count = 1;
+    button.descriptor.setItem(0, 0x0029);
+    store->SaveStore();
+    EXPECT_FALSE(store->AdoptMacro(button));
+    EXPECT_EQ(store->count(), 100);
+}
+
+TEST_F(MacroStoreTest, DeleteKeepsOrMovesTheSelection) {
+    struct Case {
+        int count, selected, deleted;
+        int selectionAfter;
+        std::vector<std::u16string> names;
+    } cases[] = {
+        {3, 2, 2, 1, {u"m0", u"m1"}},        // the last: the new last is selected
+        {3, 0, 1, 0, {u"m0", u"m2"}},
+        {3, 2, 0, 1, {u"m1", u"m2"}},
+        {1, 0, 0, -1, {}},                   // the only one: nothing selected
+        {2, 1, 5, 1, {u"m0", u"m1"}},        // out of range: ignored
+    };
+    for (const Case& c : cases) {
+        MacroStore s(folder);
+        for (int i = 0; i < c.count; ++i) s.AddMacro(u"m" + ToU16(std::to_string(i)));
+        s.Select(c.selected);
+        s.DeleteMacro(c.deleted);
+        EXPECT_EQ(s.selection(), c.selectionAfter);
+        std::vector<std::u16string> names;
+        for (int i = 0; i < s.count(); ++i) names.push_back(s.nameOf(i));
+        EXPECT_EQ(names, c.names);
+        if (c.selectionAfter >= 0) {
+            EXPECT_EQ(s.current().name.str(), c.names[size_t(c.selectionAfter)]);
+        }
+        // Freed slots are zero, as on disk.
+        ActionRecord zero{};
+        std::memset(&zero, 0, sizeof zero);
+        for (int i = s.count(); i < c.count; ++i) EXPECT_EQ(RawBytes(s.slot(i)), RawBytes(zero));
+    }
+}
+
+TEST_F(MacroStoreTest, ExportWritesRecordAndChecksum) {
+    store->LoadStore();
+    const std::string out = tmp.path().toStdString() + "/out.macro";
+    EXPECT_FALSE(store->ExportMacro(out));  // nothing selected
+    store->AddMacro(u"Empty");
+    EXPECT_FALSE(store->CanExport());  // no events
+    int s = Add(u"Fire", {0x2001, 0x6001});
+    store->Select(s);
+    ASSERT_TRUE(store->CanExport());
+    ASSERT_TRUE(store->ExportMacro(out));
+    std::vector<uint8_t> v = ReadAll(out);
+    ASSERT_EQ(v.size(), 302u);
+    EXPECT_EQ(std::vector<uint8_t>(v.begin(), v.begin() + 300), RawBytes(store->current()));
+    EXPECT_EQ(GetLe16(v.data() + 300), RefSum(0x9999, v.data(), 300));
+}
+
+TEST_F(MacroStoreTest, ImportNameCollisions) {
+    struct Case {
+        std::vector<std::u16string> existing;
+        std::u16string imported;
+        std::u16string expected;
+    } cases[] = {
+        {{}, u"Fire", u"Fire"},
+        {{u"Fire"}, u"Fire", u"Fire#1"},
+        {{u"Fire", u"Fire#1"}, u"Fire", u"Fire#2"},
+        {{u"Fire#1", u"Fire"}, u"Fire", u"Fire#2"},
+        {{u"fire"}, u"Fire", u"Fire"},
+        {{u"ABCDEFGHIJKLMNO"}, u"ABCDEFGHIJKLMNO", u"ABCDEFGHIJKLM#1"},
+        {{u"ABCDEFGHIJKLMN"}, u"ABCDEFGHIJKLMN", u"ABCDEFGHIJKLM#1"},
+        {{u"A", u"A#1", u"A#2", u"A#3", u"A#4", u"A#5", u"A#6", u"A#7", u"A#8", u"A#9"}, u"A", u"A#10"},
+    };
+    for (const Case& c : cases) {
+        MacroStore s(folder);
+        s.LoadStore();
+        for (const auto& n : c.existing) s.AddMacro(n);
+        ActionRecord r = NewMacroRecord();
+        r.name.set(c.imported);
+        r.descriptor.count = 1;
+        r.descriptor.setItem(0, 0x0029);
+        int slot = s.ImportMacro(MacroFileOf(r));
+        ASSERT_EQ(slot, int(c.existing.size()));
+        EXPECT_EQ(s.nameOf(slot), c.expected);
+        EXPECT_EQ(s.selection(), slot);
+    }
+}
+
+TEST_F(MacroStoreTest, ImportKeepsTheOptionsOfThePreviousSelection) {
+    store->LoadStore();
+    int a = Add(u"A");
+    int unnamed = store->AddMacro(u"");
+    Add(u"B");
+    // The working copy's options before the import.
+    store->Select(a);
+    store->current().loopTimes = 0;
+    store->current().loopUntilPress = 1;
+    store->current().recordFlags = 3;
+    store->current().fixedDelayMs.set(77);
+    const std::vector<uint8_t> header(BytesOf(store->current()) + 32, BytesOf(store->current()) + 46);
+
+    ActionRecord r = NewMacroRecord();
+    r.name.set(u"Imported");
+    r.repeatCount = 200;
+    r.recordFlags = 0;
+    r.descriptor.type = 0x88;
+    r.descriptor.repeat = 4;
+    r.descriptor.count = 3;
+    r.descriptor.setItem(0, 0x0004);
+    r.descriptor.setItem(1, 0xC00A);
+    r.descriptor.setItem(2, 0x4004);
+    int slot = store->ImportMacro(MacroFileOf(r));
+    EXPECT_EQ(slot, unnamed);  // the first unnamed slot is reused
+    EXPECT_EQ(store->count(), 3);
+    const ActionRecord& got = store->slot(slot);
+    EXPECT_EQ(got.name.str(), u"Imported");
+    EXPECT_EQ(std::vector<uint8_t>(BytesOf(got) + 32, BytesOf(got) + 46), header);
+    EXPECT_TRUE(got.descriptor == r.descriptor);
+    EXPECT_EQ(RawBytes(store->current()), RawBytes(got));
+}
+
+TEST_F(MacroStoreTest, BadImportFilesChangeNothing) {
+    store->LoadStore();
+    Add(u"A");
+    store->Select(0);
+    const std::vector<uint8_t> before = RawBytes(store->image());
+    const std::vector<uint8_t> current = RawBytes(store->current());
+    ActionRecord r = NewMacroRecord();
+    r.name.set(u"X");
+    std::vector<uint8_t> good = ReadAll(MacroFileOf(r, "good.macro"));
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> damage;
+    } cases[] = {
+        {"checksum off by one", [](std::vector<uint8_t>& v) { v[300]++; }},
+        {"301 bytes", [](std::vector<uint8_t>& v) { v.pop_back(); }},
+        {"303 bytes", [](std::vector<uint8_t>& v) { v.push_back(0); }},
+        {"empty", [](std::vector<uint8_t>& v) { v.clear(); }},
+    };
+    const std::string path = tmp.path().toStdString() + "/bad.macro";
+    for (const Case& c : cases) {
+        std::vector<uint8_t> v = good;
+        c.damage(v);
+        ASSERT_TRUE(WriteAll(path, v));
+        EXPECT_EQ(store->ImportMacro(path), -1) << c.what;
+        EXPECT_EQ(RawBytes(store->image()), before) << c.what;
+        EXPECT_EQ(RawBytes(store->current()), current) << c.what;
+    }
+    EXPECT_EQ(store->ImportMacro(tmp.path().toStdString() + "/missing.macro"), -1);
+}
+
+TEST_F(MacroStoreTest, AdoptMacro) {
+    int changes = 0;
+    store->onStoreChanged = [&] { ++changes; };
+    store->LoadStore();
+    int jump = Add(u"Jump", {0x002C, 0xC014, 0x402C});
+    store->current().loopUntilRelease = 1;
+    store->current().loopTimes = 0;
+    store->StoreCurrent(jump);
+    ASSERT_TRUE(store->SaveStore());
+    const std::vector<uint8_t> disk = ReadAll(StorePath());
+
+    // Same events: the button takes the stored macro's name and header.
+    ActionRecord button = NewMacroRecord();
+    button.name.set(u"Whatever");
+    button.descriptor.count = 3;
+    button.descriptor.setItem(0, 0x002C);
+    button.descriptor.setItem(1, 0xC014);
+    button.descriptor.setItem(2, 0x402C);
+    EXPECT_TRUE(store->AdoptMacro(button));
+    EXPECT_EQ(RawBytes(button), RawBytes(store->slot(jump)));
+    EXPECT_EQ(button.loopUntilRelease, 1);
+    EXPECT_EQ(ReadAll(StorePath()), disk);
+    EXPECT_EQ(changes, 1);
+
+    // New events: added under "[00000]", and the button takes that name.
+    ActionRecord other = NewMacroRecord();
+    other.name.set(u"Mine");
+    other.fixedDelayMs.set(500);
+    other.descriptor.count = 1;
+    other.descriptor.setItem(0, 0x0029);
+    EXPECT_TRUE(store->AdoptMacro(other));
+    EXPECT_EQ(other.name.str(), u"[00000]");
+    EXPECT_EQ(other.fixedDelayMs.get(), 20);
+    EXPECT_EQ(other.descriptor.item(0), 0x0029);
+    MacroStore reread(folder);
+    reread.LoadStore();
+    ASSERT_EQ(reread.count(), 2);
+    EXPECT_EQ(RawBytes(reread.slot(1)), RawBytes(other));
+    EXPECT_EQ(changes, 2);
+
+    // No events: left alone, the store is not even read.
+    ActionRecord none = NewMacroRecord();
+    none.name.set(u"Keep");
+    QFile::remove(QString::fromStdString(StorePath()));
+    EXPECT_FALSE(store->AdoptMacro(none));
+    EXPECT_EQ(none.name.str(), u"Keep");
+    EXPECT_FALSE(Exists(StorePath()));
+    EXPECT_EQ(changes, 2);
+}
+
+}  // namespace

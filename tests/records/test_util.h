@@ -1,0 +1,67 @@
+// Helpers of the record tests: hex byte strings, an independent checksum,
+// whole-file reads and writes.
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <cstdint>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace vx::test {
+
+// "01 0A ff" → {0x01, 0x0A, 0xFF}.
+inline std::vector<uint8_t> Hex(const std::string& text) {
+    std::vector<uint8_t> out;
+    std::istringstream in(text);
+    std::string tok;
+    while (in >> tok) out.push_back(uint8_t(std::stoul(tok, nullptr, 16)));
+    return out;
+}
+
+inline std::string ToHex(const uint8_t* p, size_t n) {
+    static const char* digits = "0123456789ABCDEF";
+    std::string s;
+    for (size_t i = 0; i < n; ++i) {
+        if (i) s += ' ';
+        s += digits[p[i] >> 4];
+        s += digits[p[i] & 15];
+    }
+    return s;
+}
+
+// Written here again on purpose, so that a fault in the library's sum
+// does not hide itself.
+inline uint16_t RefSum(uint16_t seed, const uint8_t* p, size_t n) {
+    unsigned s = seed;
+    for (size_t i = 0; i < n; ++i) s = (s + p[i]) & 0xFFFF;
+    return uint16_t(s);
+}
+
+inline std::vector<uint8_t> ReadAll(const std::string& path) {
+    QFile f(QString::fromStdString(path));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QByteArray a = f.readAll();
+    return std::vector<uint8_t>(a.begin(), a.end());
+}
+
+inline bool WriteAll(const std::string& path, const std::vector<uint8_t>& bytes) {
+    QFile f(QString::fromStdString(path));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    return f.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) == qint64(bytes.size());
+}
+
+inline bool Exists(const std::string& path) { return QFile::exists(QString::fromStdString(path)); }
+
+template <class T>
+std::vector<uint8_t> RawBytes(const T& r) {
+    std::vector<uint8_t> v(sizeof r);
+    std::memcpy(v.data(), &r, sizeof r);
+    return v;
+}
+
+}  // namespace vx::test
