@@ -1,0 +1,202 @@
+#include "platform/desktop_settings_linux.h"
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStyleHints>
+
+#include <gtest/gtest.h>
+
+#ifdef VX_HAVE_X11
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#endif
+
+using namespace vx::platform;
+
+TEST(DesktopSettingsMapping, PointerRoundTripsEverySpeedAndMode) {
+    for (int speed = 1; speed <= 20; ++speed) {
+        for (bool precision : {false, true}) {
+            PointerControl pc = PointerControlFor(speed, precision);
+            ASSERT_GT(pc.numerator, 0);
+            ASSERT_GT(pc.denominator, 0);
+            int s = 0;
+            bool p = !precision;
+            PointerSettingsOf(pc, s, p);
+            EXPECT_EQ(s, speed) << "precision " << precision;
+            EXPECT_EQ(p, precision) << "speed " << speed;
+        }
+    }
+}
+
+TEST(DesktopSettingsMapping, PointerControlValues) {
+    struct Case {
+        PointerControl pc;
+        int speed;
+        bool precision;
+    } cases[] = {
+        {{2, 1, 4}, 10, true},      // the X server's default
+        {{1, 1, 1}, 10, false},
+        {{1, 1, 4}, 5, true},       // acceleration switched off by ratio: slow
+        {{7, 2, 0}, 18, true},      // a polynomial threshold counts as acceleration
+        {{100, 1, 4}, 20, true},    // clamped
+        {{1, 100, 1}, 1, false},
+        {{0, 0, 4}, 5, true},       // nonsense ratio taken as 1
+    };
+    for (const Case& c : cases) {
+        int s = 0;
+        bool p = !c.precision;
+        PointerSettingsOf(c.pc, s, p);
+        EXPECT_EQ(s, c.speed) << c.pc.numerator << "/" << c.pc.denominator << " above " << c.pc.threshold;
+        EXPECT_EQ(p, c.precision) << c.pc.numerator << "/" << c.pc.denominator << " above " << c.pc.threshold;
+    }
+    // Speed 10 is the default in both modes; a speed out of range is clamped.
+    EXPECT_EQ(PointerControlFor(10, true), (PointerControl{10, 5, 4}));
+    EXPECT_EQ(PointerControlFor(10, false), (PointerControl{10, 10, 1}));
+    EXPECT_EQ(PointerControlFor(0, true), (PointerControl{1, 5, 4}));
+    EXPECT_EQ(PointerControlFor(99, false), (PointerControl{20, 10, 1}));
+}
+
+TEST(DesktopSettingsMapping, KeyboardRepeat) {
+    const int delays[] = {250, 500, 750, 1000};
+    for (int d = 0; d <= 3; ++d) {
+        EXPECT_EQ(RepeatDelayToMs(d), delays[d]);
+        EXPECT_EQ(RepeatDelayFromMs(delays[d]), d);
+    }
+    struct Back {
+        int ms, delay;
+    } delayBack[] = {{0, 0}, {374, 0}, {376, 1}, {660, 2}, {1200, 3}, {60000, 3}};
+    for (auto c : delayBack) EXPECT_EQ(RepeatDelayFromMs(c.ms), c.delay) << c.ms;
+
+    // Every speed survives the trip through whole milliseconds.
+    for (int s = 0; s <= 31; ++s) EXPECT_EQ(RepeatSpeedFromIntervalMs(RepeatSpeedToIntervalMs(s)), s) << s;
+    EXPECT_EQ(RepeatSpeedToIntervalMs(0), 400);    // 2.5 per second
+    EXPECT_EQ(RepeatSpeedToIntervalMs(31), 33);    // 30 per second
+    struct SpeedBack {
+        int ms, speed;
+    } speedBack[] = {{0, 31}, {-5, 31}, {5, 31}, {1000, 0}, {400, 0}, {66, 14}};
+    for (auto c : speedBack) EXPECT_EQ(RepeatSpeedFromIntervalMs(c.ms), c.speed) << c.ms;
+}
+
+TEST(LinuxDesktopSettings, WithoutADisplayOnlyTheDoubleClickTimeWorks) {
+    auto s = CreateLinuxDesktopSettings(":987654");
+    int v = -1;
+    bool b = false;
+    EXPECT_FALSE(s->getPointerSpeed(v));
+    EXPECT_FALSE(s->setPointerSpeed(10, true));
+    EXPECT_FALSE(s->getEnhancedPointerPrecision(b));
+    EXPECT_FALSE(s->setEnhancedPointerPrecision(true, true));
+    EXPECT_FALSE(s->getKeyboardRepeatDelay(v));
+    EXPECT_FALSE(s->setKeyboardRepeatDelay(1, true));
+    EXPECT_FALSE(s->getKeyboardRepeatSpeed(v));
+    EXPECT_FALSE(s->setKeyboardRepeatSpeed(1, true));
+    EXPECT_EQ(v, -1);
+
+    // The program's own double-click time, through Qt's style hints.
+    EXPECT_TRUE(s->setDoubleClickTime(640, false));
+    EXPECT_TRUE(s->getDoubleClickTime(v));
+    EXPECT_EQ(v, 640);
+    EXPECT_EQ(QGuiApplication::styleHints()->mouseDoubleClickInterval(), 640);
+    EXPECT_FALSE(s->setDoubleClickTime(0, false));
+    EXPECT_TRUE(s->getDoubleClickTime(v));
+    EXPECT_EQ(v, 640);
+}
+
+#ifdef VX_HAVE_X11
+
+namespace {
+
+// A private X server for the test: Xvfb picks a free display and writes its
+// number to our pipe once it accepts connections.
+class XvfbServer {
+public:
+    XvfbServer() {
+        QString exe = QStandardPaths::findExecutable("Xvfb");
+        if (exe.isEmpty()) return;
+        proc_.setProgram(exe);
+        proc_.setArguments({"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", "640x480x24"});
+        proc_.setProcessChannelMode(QProcess::SeparateChannels);
+        proc_.start();
+        if (!proc_.waitForStarted(30000)) return;
+        QByteArray out;
+        while (!out.contains('\n') && proc_.state() == QProcess::Running && proc_.waitForReadyRead(30000))
+            out += proc_.readAllStandardOutput();
+        bool ok = false;
+        int n = out.trimmed().toInt(&ok);
+        if (ok) name_ = ":" + std::to_string(n);
+    }
+    ~XvfbServer() {
+        if (proc_.state() != QProcess::NotRunning) {
+            proc_.terminate();
+            if (!proc_.waitForFinished(10000)) {
+                proc_.kill();
+                proc_.waitForFinished(10000);
+            }
+        }
+    }
+    const std::string& name() const { return name_; }
+
+private:
+    QProcess proc_;
+    std::string name_;
+};
+
+}  // namespace
+
+TEST(LinuxDesktopSettings, ChangesTheXServersPointerAndKeyboard) {
+    XvfbServer server;
+    if (server.name().empty()) GTEST_SKIP() << "no Xvfb to test against";
+    Display* probe = XOpenDisplay(server.name().c_str());
+    ASSERT_NE(probe, nullptr);
+    auto s = CreateLinuxDesktopSettings(server.name().c_str());
+
+    // The server starts at its defaults: 2/1 above 4, our speed 10 with
+    // acceleration.
+    int speed = 0;
+    bool precision = false;
+    ASSERT_TRUE(s->getPointerSpeed(speed));
+    ASSERT_TRUE(s->getEnhancedPointerPrecision(precision));
+    EXPECT_EQ(speed, 10);
+    EXPECT_TRUE(precision);
+
+    auto serverPointer = [&] {
+        PointerControl pc;
+        XGetPointerControl(probe, &pc.numerator, &pc.denominator, &pc.threshold);
+        return pc;
+    };
+    EXPECT_TRUE(s->setPointerSpeed(15, true));
+    EXPECT_EQ(serverPointer(), PointerControlFor(15, true));
+    EXPECT_TRUE(s->setEnhancedPointerPrecision(false, true));
+    EXPECT_EQ(serverPointer(), PointerControlFor(15, false));
+    EXPECT_TRUE(s->setPointerSpeed(3, false));
+    EXPECT_EQ(serverPointer(), PointerControlFor(3, false));
+    EXPECT_FALSE(s->setPointerSpeed(21, true));
+    EXPECT_EQ(serverPointer(), PointerControlFor(3, false));
+    ASSERT_TRUE(s->getPointerSpeed(speed));
+    ASSERT_TRUE(s->getEnhancedPointerPrecision(precision));
+    EXPECT_EQ(speed, 3);
+    EXPECT_FALSE(precision);
+
+    auto serverRepeat = [&] {
+        unsigned delay = 0, interval = 0;
+        EXPECT_TRUE(XkbGetAutoRepeatRate(probe, XkbUseCoreKbd, &delay, &interval));
+        return std::pair<unsigned, unsigned>(delay, interval);
+    };
+    EXPECT_TRUE(s->setKeyboardRepeatDelay(2, true));
+    EXPECT_EQ(serverRepeat().first, 750u);
+    EXPECT_TRUE(s->setKeyboardRepeatSpeed(0, true));
+    EXPECT_EQ(serverRepeat(), std::make_pair(750u, 400u));
+    EXPECT_TRUE(s->setKeyboardRepeatSpeed(31, true));
+    EXPECT_FALSE(s->setKeyboardRepeatDelay(4, true));
+    EXPECT_EQ(serverRepeat(), std::make_pair(750u, 33u));
+    int delay = -1, rate = -1;
+    ASSERT_TRUE(s->getKeyboardRepeatDelay(delay));
+    ASSERT_TRUE(s->getKeyboardRepeatSpeed(rate));
+    EXPECT_EQ(delay, 2);
+    EXPECT_EQ(rate, 31);
+
+    s.reset();
+    XCloseDisplay(probe);
+}
+
+#endif  // VX_HAVE_X11
