@@ -1,0 +1,92 @@
+// The configurator's side of a firmware update without its windows: the
+// checks a firmware file must pass before anything is sent, and the
+// keyboard download with its attempts. The update window shows the
+// language rows these report.
+#pragma once
+
+#include "firmware/boot_loader.h"
+#include "firmware/intel_hex.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vx::hid {
+class HidDevice;
+}
+namespace vx::devices {
+class TClassDevice;
+}
+
+namespace vx::firmware {
+
+// Language rows of the update states.
+enum UpdateRow : int {
+    kRowFileError = 220,
+    kRowConfirm = 221,
+    kRowDeviceInitial = 222,
+    kRowDeviceInitialFailed = 223,
+    kRowDataWritten = 224,
+    kRowDataWriteFailed = 225,
+    kRowDataVerification = 226,
+    kRowDataValidationFailed = 227,
+    kRowDeviceReboot = 228,
+    kRowRestartFailed = 229,
+    kRowUpdateSuccessful = 230,
+};
+
+// What the device object says about its firmware files.
+struct FirmwareFileRules {
+    int method = 0;                 // 1 keyboard boot loader, 2 mouse boot device
+    std::string bootloaderName;     // method 1: the expected entry 1
+    // Scans a bare file name (no folder) into (version, sum); -1 for a
+    // field that did not convert; false when none did.
+    std::function<bool(const std::string& bareName, int& first, int& second)> parseFileName;
+};
+
+// The rules of a device object: its update method, boot-loader name and
+// file-name parser. The object must outlive the rules.
+FirmwareFileRules FirmwareRulesOf(const vx::devices::TClassDevice& device);
+
+struct FirmwareFileCheck {
+    int result = 1;                 // 0 accepted, 1 rejected
+    int version = -1;               // first number of the file name
+    int sum = -1;                   // second number of the file name
+    HexError hexError;              // when the HEX reading failed
+    std::string reason;             // why it was rejected (for tools and logs)
+};
+
+// Reads the file into FirmwareImage (from `lines` when given) and runs the
+// checks in order: the HEX reading, the file name against the rules with
+// its sum equal to FirmwareImageSum, then by method: 1 the keyboard image
+// match with the file name's version, 2 the mouse image fits the program
+// area. Any other method is rejected.
+FirmwareFileCheck CheckFirmwareFile(const FirmwareFileRules& rules, const std::string& fileName,
+                                    const std::vector<std::string>* lines = nullptr);
+
+// The bare name: what follows the last '/' (or '\\').
+std::string BareFileName(const std::string& path);
+
+enum class DownloadOutcome {
+    NoBootLoader,     // no boot-loader interface of that keyboard (row 223)
+    InitFailed,       // every attempt failed to initialise (row 223)
+    WriteFailed,      // the last attempt failed to erase or write (row 225)
+    VerifyFailed,     // the last attempt failed to verify (row 227)
+    RestartFailed,    // written and verified; the keyboard did not come back (row 229)
+    Success,          // row 230
+};
+
+struct KeyboardDownloadHooks {
+    std::function<void(int row)> showStateRow;
+    std::function<bool()> terminating;
+};
+
+// The keyboard download: finds the boot-loader interface of `keyboard`
+// (same vendor id, product id and PnP bus number), then up to five
+// attempts of init (until one succeeded), erase + write, verify; then the
+// restart. `loader` must be of the Configurator flavour; its progress and
+// terminating hooks are used as set.
+DownloadOutcome RunKeyboardDownload(BootLoader& loader, const vx::hid::HidDevice* keyboard,
+                                    const ImageBytes& image, const KeyboardDownloadHooks& hooks);
+
+}  // namespace vx::firmware

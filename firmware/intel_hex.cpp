@@ -1,0 +1,145 @@
+#include "firmware/intel_hex.h"
+
+#include <QFile>
+#include <QString>
+
+#include <numeric>
+
+namespace vx::firmware {
+
+namespace {
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+}  // namespace
+
+const char* HexErrorText(HexErrorKind kind) {
+    switch (kind) {
+    case HexErrorKind::None: return "no error";
+    case HexErrorKind::MissingColon: return "line does not start with ':'";
+    case HexErrorKind::BadDigit: return "not a hexadecimal digit pair";
+    case HexErrorKind::Checksum: return "bad record checksum";
+    case HexErrorKind::LineTooLong: return "line longer than 255 characters";
+    case HexErrorKind::ShortRecord: return "record shorter than its byte count";
+    case HexErrorKind::PastImageEnd: return "data past address 0xFFFF";
+    case HexErrorKind::FileName: return "file name does not end in hex or HEX";
+    case HexErrorKind::FileRead: return "file cannot be read";
+    }
+    return "unknown error";
+}
+
+std::vector<std::string> SplitHexLines(const char* text, size_t len) {
+    std::vector<std::string> lines;
+    std::string cur;
+    for (size_t i = 0; i < len; ++i) {
+        char c = text[i];
+        if (c == '\r') continue;
+        if (c == '\n') {
+            lines.push_back(std::move(cur));
+            cur.clear();
+            continue;
+        }
+        cur.push_back(c);
+    }
+    if (!cur.empty()) lines.push_back(std::move(cur));
+    return lines;
+}
+
+uint16_t ImageSum16(const ImageBytes& image) {
+    uint32_t sum = std::accumulate(image.begin(), image.end(), uint32_t{0});
+    return uint16_t(sum & 0xFFFF);
+}
+
+HexErrorKind ApplyHexRecord(ImageBytes& image, const std::string& line) {
+    if (line.empty() || line[0] != ':') return HexErrorKind::MissingColon;
+    if (line.size() > kMaxHexLineLength) return HexErrorKind::LineTooLong;
+
+    // Pairs from position 1 while the position is before the end: an odd
+    // digit count fails on its last, incomplete pair.
+    uint8_t bytes[kMaxHexLineLength / 2 + 1];
+    size_t k = 0;
+    for (size_t pos = 1; pos < line.size(); pos += 2) {
+        int hi = HexDigit(line[pos]);
+        int lo = pos + 1 < line.size() ? HexDigit(line[pos + 1]) : -1;
+        if (hi < 0 || lo < 0) return HexErrorKind::BadDigit;
+        bytes[k++] = uint8_t(hi << 4 | lo);
+    }
+
+    uint8_t sum = 0;
+    for (size_t i = 0; i < k; ++i) sum = uint8_t(sum + bytes[i]);
+    if (sum != 0) return HexErrorKind::Checksum;
+    if (k == 0) return HexErrorKind::None;  // a lone ':' changes nothing
+
+    // Count, two address bytes, type, data and checksum must all be there.
+    size_t count = bytes[0];
+    if (k < 5 || count + 5 > k) return HexErrorKind::ShortRecord;
+    if (bytes[3] != 0) return HexErrorKind::None;  // only data records are used
+
+    size_t address = size_t(bytes[1]) << 8 | bytes[2];
+    if (address + count > kImageSize) return HexErrorKind::PastImageEnd;
+    std::copy(bytes + 4, bytes + 4 + count, image.begin() + address);
+    return HexErrorKind::None;
+}
+
+bool ParseHexLines(ImageBytes& image, const std::vector<std::string>& lines,
+                   uint16_t& sum, uint8_t fill, HexError* error) {
+    image.fill(fill);
+    if (error) *error = {};
+    for (size_t i = 0; i < lines.size(); ++i) {
+        HexErrorKind kind = ApplyHexRecord(image, lines[i]);
+        if (kind != HexErrorKind::None) {
+            if (error) *error = {kind, int(i)};
+            return false;
+        }
+    }
+    sum = ImageSum16(image);
+    return true;
+}
+
+bool ParseHexText(ImageBytes& image, const char* text, size_t len,
+                  uint16_t& sum, uint8_t fill, HexError* error) {
+    return ParseHexLines(image, SplitHexLines(text, len), sum, fill, error);
+}
+
+namespace {
+ImageBytes g_image;
+uint16_t g_imageSum = 0;
+}  // namespace
+
+ImageBytes& FirmwareImage() { return g_image; }
+uint16_t FirmwareImageSum() { return g_imageSum; }
+
+bool HasHexExtension(const std::string& fileName) {
+    if (fileName.size() < 3) return false;
+    std::string tail = fileName.substr(fileName.size() - 3);
+    return tail == "hex" || tail == "HEX";
+}
+
+bool LoadHexFirmware(const std::string& fileName, const std::vector<std::string>* lines,
+                     HexError* error) {
+    if (error) *error = {};
+    if (fileName.empty() || !HasHexExtension(fileName)) {
+        if (error) error->kind = HexErrorKind::FileName;
+        return true;
+    }
+    if (lines) return !ParseHexLines(g_image, *lines, g_imageSum, 0xFF, error);
+
+    QFile file(QString::fromStdString(fileName));
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error) error->kind = HexErrorKind::FileRead;
+        return true;
+    }
+    QByteArray text = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (error) error->kind = HexErrorKind::FileRead;
+        return true;
+    }
+    return !ParseHexText(g_image, text.constData(), size_t(text.size()), g_imageSum, 0xFF, error);
+}
+
+}  // namespace vx::firmware

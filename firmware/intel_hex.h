@@ -1,0 +1,85 @@
+// Intel HEX reader: turns HEX text into the 64 KiB memory image that the
+// keyboard download and the image checks work on, and its 16-bit byte sum.
+//
+// Only data records (type 0) are used; every other record type is read,
+// checksum-checked and ignored, so addresses are always the 16-bit load
+// address of the record. Lines after an end-of-file record are still read.
+// Input the reader cannot represent is rejected instead of clipped: lines
+// longer than 255 characters, records whose data would run past 0xFFFF, and
+// records whose byte count is larger than the bytes present on the line.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vx::firmware {
+
+constexpr size_t kImageSize = 0x10000;
+constexpr size_t kMaxHexLineLength = 255;
+
+using ImageBytes = std::array<uint8_t, kImageSize>;
+
+// Why a parse failed. `line` counts from 0.
+enum class HexErrorKind {
+    None,
+    MissingColon,     // the line does not start with ':' (an empty line included)
+    BadDigit,         // a character pair that is not two hexadecimal digits
+    Checksum,         // the record's bytes do not add up to 0 modulo 256
+    LineTooLong,      // more than kMaxHexLineLength characters
+    ShortRecord,      // fewer bytes than the header and the byte count need
+    PastImageEnd,     // data would run past address 0xFFFF
+    FileName,         // the name does not end in "hex" or "HEX"
+    FileRead,         // the file could not be opened or read
+};
+
+struct HexError {
+    HexErrorKind kind = HexErrorKind::None;
+    int line = -1;
+};
+
+// A short English description of the error kind ("bad checksum", ...).
+const char* HexErrorText(HexErrorKind kind);
+
+// Splits text into lines: carriage returns are dropped, a line feed ends a
+// line (added even when empty), a non-empty unfinished last line counts.
+std::vector<std::string> SplitHexLines(const char* text, size_t len);
+
+// Checks one line and, for a data record, copies its data into `image`.
+// Used by every HEX reader of the suite, which differ only in how they
+// report errors.
+HexErrorKind ApplyHexRecord(ImageBytes& image, const std::string& line);
+
+// The 16-bit sum of all bytes of an image, wrapping at 16 bits.
+uint16_t ImageSum16(const ImageBytes& image);
+
+// Fills `image` with `fill`, then applies the data records of `lines` in
+// order, stopping at the first error. On success `sum` is the 16-bit sum
+// of the whole image. On failure the image is partly written.
+bool ParseHexLines(ImageBytes& image, const std::vector<std::string>& lines,
+                   uint16_t& sum, uint8_t fill, HexError* error = nullptr);
+// SplitHexLines, then ParseHexLines.
+bool ParseHexText(ImageBytes& image, const char* text, size_t len,
+                  uint16_t& sum, uint8_t fill, HexError* error = nullptr);
+
+// The program-wide image of the last parse done by LoadHexFirmware and its
+// sum; both stay valid until the next parse.
+ImageBytes& FirmwareImage();
+uint16_t FirmwareImageSum();
+
+// Reads a firmware file into FirmwareImage (fill 0xFF). With `lines` given
+// (a file downloaded by the online update) those lines are parsed and the
+// file is not read. Returns true when it FAILED: empty name, a name whose
+// last three characters are neither "hex" nor "HEX", an unreadable file,
+// or a parse error.
+bool LoadHexFirmware(const std::string& fileName,
+                     const std::vector<std::string>* lines = nullptr,
+                     HexError* error = nullptr);
+
+// True when the last three characters of `fileName` are exactly "hex" or
+// "HEX" (other mixes of case do not count).
+bool HasHexExtension(const std::string& fileName);
+
+}  // namespace vx::firmware

@@ -1,0 +1,370 @@
+#include "mouseflash/app/mouseflash_core.h"
+
+#include "mouseflash/mouse_hex.h"
+#include "platform/hid_controller.h"
+#include "platform/hid_device.h"
+#include "platform/wait.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+namespace vx::mouseflash {
+
+using vx::hid::HidDevice;
+
+namespace {
+
+constexpr uint16_t kVeltraxVendor = 0x14A5;
+constexpr uint16_t kOldProduct = 0xB011;
+constexpr uint16_t kProduct = 0xB013;
+
+QString Digits(uint16_t v) { return QString::fromStdString(Hex4(v)); }
+
+}  // namespace
+
+bool MouseFlashCore::IsBridge(const HidDevice& d) {
+    return d.vendorId() == kVeltraxVendor && (d.productId() == kOldProduct || d.productId() == kProduct) &&
+           d.caps().usagePage == 0x0001 && d.caps().usage == 0x0002;
+}
+
+bool MouseFlashCore::IsMouse(const HidDevice& d) {
+    return d.vendorId() == kVeltraxVendor && (d.productId() == kOldProduct || d.productId() == kProduct) &&
+           d.caps().usagePage == 0xFF32 && d.caps().usage == 0xFF32 && d.caps().inputReportLength == 64 &&
+           d.caps().outputReportLength == 64;
+}
+
+bool MouseFlashCore::IsUpToDate(uint16_t productId, uint16_t version) {
+    return productId == kProduct && version > 6;
+}
+
+MouseFlashCore::MouseFlashCore(vx::hid::HidController& controller, MouseFlashView& view,
+                               std::string builtInHex, QObject* parent)
+    : QObject(parent), controller_(controller), view_(view), builtInHex_(std::move(builtInHex)),
+      image_(std::make_unique<vx::firmware::ImageBytes>()),
+      bootIo_(controller, BootDeviceFlavor::MouseFlash, true) {
+    image_->fill(0xFF);
+    autoTimer_.setSingleShot(true);
+    autoTimer_.setInterval(2000);
+    connect(&autoTimer_, &QTimer::timeout, this, &MouseFlashCore::onAutoUpdateTimer);
+    connect(&controller_, &vx::hid::HidController::deviceChange, this, &MouseFlashCore::onDeviceChange);
+}
+
+MouseFlashCore::~MouseFlashCore() {
+    // FormClose: the checked-out devices go back.
+    bootIo_.setDevice(nullptr);
+    for (HidDevice** d : {&boot_, &mouse_, &bridge_})
+        if (*d) controller_.checkIn(*d);
+}
+
+void MouseFlashCore::start() {
+    setCaptionTail(text::kNotConnected);
+    view_.clearLog();
+    setStatus(text::kConnectMouse, LogColour::Black);
+    view_.setProgressRange(0, 100);
+    view_.setProgress(0);
+    view_.setFileName(QString());
+    setHexLabel(text::kUnknown);
+    setDeviceLabel(text::kUnknown);
+    view_.setUpdateEnabled(false);
+    view_.showBridgePicture(false);
+    loadBuiltInImage();
+    started_ = true;
+    onDeviceChange();
+}
+
+// --- small helpers -------------------------------------------------------------
+
+void MouseFlashCore::log(const QString& line, LogColour colour) { view_.appendLog(line, colour); }
+
+void MouseFlashCore::setCaptionTail(const QString& tail) { view_.setCaption(text::kCaptionPrefix + tail); }
+
+void MouseFlashCore::setStatus(const QString& t, LogColour colour) {
+    status_ = t;
+    view_.setStatus(t, colour);
+}
+
+void MouseFlashCore::setHexLabel(const QString& t) {
+    hexLabel_ = t;
+    view_.setHexChecksumText(t);
+}
+
+void MouseFlashCore::setDeviceLabel(const QString& t) {
+    deviceLabel_ = t;
+    view_.setDeviceChecksumText(t);
+}
+
+// --- images ----------------------------------------------------------------------
+
+bool MouseFlashCore::loadImageText(const std::string& t, QString* error) {
+    auto result = ParseMouseHex(*image_, t);
+    if (!result.ok) {
+        *error = QString::fromStdString(result.error);
+        return false;
+    }
+    imageSum_ = result.checksum;
+    return true;
+}
+
+void MouseFlashCore::loadBuiltInImage() {
+    QString error;
+    if (!loadImageText(builtInHex_, &error)) {
+        log(error, LogColour::Red);
+        log(QStringLiteral("Open hex file failure !!!"), LogColour::Red);
+        return;
+    }
+    log(QStringLiteral("Brisca-GamingMouse-Ostrel-0007-VU02.hex file checksum = 0x") + Digits(imageSum_),
+        LogColour::Black);
+    setHexLabel(QStringLiteral("0x") + Digits(imageSum_));
+    log(QStringLiteral("Load FW successful."), LogColour::Green);
+    view_.setUpdateEnabled(true);
+}
+
+void MouseFlashCore::openHexFileButtonClick() {
+    setHexLabel(text::kUnknown);
+    view_.setUpdateEnabled(false);
+    QString name = view_.askHexFile();
+    if (name.isEmpty()) return;
+    if (!vx::firmware::HasHexExtension(name.toStdString())) {
+        log(QStringLiteral("Open hex file failure !!!"), LogColour::Red);
+        view_.showFileError(QStringLiteral("The extension file name was invalid."));
+        return;
+    }
+    QFile file(name);
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
+    if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+        view_.showFileError(
+            QStringLiteral("Can't perform one of the following file operations: Open, Seek, Read, Close."));
+        return;
+    }
+    QString error;
+    if (!loadImageText(bytes.toStdString(), &error)) {
+        log(error, LogColour::Red);
+        log(QStringLiteral("Open hex file failure !!!"), LogColour::Red);
+        return;
+    }
+    log(QStringLiteral("Hex file checksum = 0x") + Digits(imageSum_), LogColour::Black);
+    setHexLabel(QStringLiteral("0x") + Digits(imageSum_));
+    view_.setFileName(name);
+    log(QStringLiteral("Open hex file successful."), LogColour::Green);
+    view_.setUpdateEnabled(true);
+}
+
+// --- discovery ---------------------------------------------------------------------
+
+void MouseFlashCore::onDeviceChange() {
+    if (!started_) return;
+    auto now = controller_.devices();
+    // Devices that went away, with what they were.
+    std::vector<Seen> gone;
+    for (const auto& s : seen_) {
+        bool present = std::any_of(now.begin(), now.end(), [&](HidDevice* d) {
+            return d == s.device && d->info().path == s.path;
+        });
+        if (!present) gone.push_back(s);
+    }
+    seen_.clear();
+    for (HidDevice* d : now) {
+        const auto& c = d->caps();
+        seen_.push_back({d, d->info().path, d->vendorId(), d->productId(), c.usagePage, c.usage,
+                         c.inputReportLength, c.outputReportLength, IsMouseBootDevice(*d)});
+    }
+    for (const auto& s : gone) unplugDevice(s);
+    for (HidDevice* d : now)
+        if (d->pluggedIn()) enumerateDevice(*d);
+}
+
+void MouseFlashCore::freeDevice(HidDevice*& dev) {
+    if (dev == boot_) bootIo_.setDevice(nullptr);
+    controller_.checkIn(dev);
+    dev = nullptr;
+}
+
+void MouseFlashCore::enumerateDevice(HidDevice& dev) {
+    if (IsMouseBootDevice(dev) && !boot_ && controller_.checkOut(&dev)) {
+        boot_ = &dev;
+        bootIo_.setDevice(boot_);
+        log(QStringLiteral("Boot device found. (Version: ") + Digits(dev.versionNumber()) + ")", LogColour::Green);
+        setCaptionTail(QStringLiteral("Connected BootLoader"));
+        // A mouse left in boot mode (unplugged or crashed in the middle of
+        // an update) shows up as the boot device alone; it is updated like
+        // an old mouse, without a switch.
+        if (!updating_ && !bridge_ && !mouse_) autoTimer_.start();
+    }
+    if (IsBridge(dev) && !bridge_ && controller_.checkOut(&dev)) {
+        bridge_ = &dev;
+        log(QStringLiteral("Bridge device found."), LogColour::Green);
+        setCaptionTail(QStringLiteral("Connected"));
+        bridgeProductId_ = dev.productId();
+        if (IsUpToDate(dev.productId(), dev.versionNumber())) setStatus(text::kAlreadyNew, LogColour::Green);
+        else setStatus(text::kOldVersion, LogColour::Navy);
+        view_.showBridgePicture(true);
+    }
+    if (IsMouse(dev)) {
+        if (IsUpToDate(dev.productId(), dev.versionNumber())) {
+            log(QStringLiteral("R17 Mouse found. (Last Version:") + Digits(dev.versionNumber()) + ")",
+                LogColour::Green);
+        } else if (!mouse_ && controller_.checkOut(&dev)) {
+            mouse_ = &dev;
+            autoTimer_.stop();
+            log(QStringLiteral("R17 Mouse found. (Version:") + Digits(dev.versionNumber()) + ")", LogColour::Blue);
+            setCaptionTail(QStringLiteral("Connected"));
+            if (!updating_) autoTimer_.start();
+        }
+    }
+}
+
+void MouseFlashCore::unplugDevice(const Seen& s) {
+    if (s.boot) {
+        if (boot_ && boot_ == s.device) {
+            freeDevice(boot_);
+            log(QStringLiteral("Boot device unplug."), LogColour::Green);
+        } else {
+            log(QStringLiteral("Missing boot device !!!"), LogColour::Red);
+        }
+        setCaptionTail(text::kNotConnected);
+    }
+    if (s.vendorId == kVeltraxVendor && s.productId == bridgeProductId_ && s.usagePage == 0x0001 &&
+        s.usage == 0x0002) {
+        if (bridge_ && bridge_ == s.device) {
+            freeDevice(bridge_);
+            log(QStringLiteral("Bridge device unplug."), LogColour::Green);
+            setCaptionTail(text::kNotConnected);
+            if (status_ == text::kAlreadyNew || status_ == text::kOldVersion) {
+                setStatus(text::kConnectMouse, LogColour::Black);
+                view_.showBridgePicture(false);
+            }
+        } else {
+            log(QStringLiteral("Missing bridege device !!!"), LogColour::Red);
+            setCaptionTail(text::kNotConnected);
+        }
+    }
+    if (s.vendorId == kVeltraxVendor && s.usagePage == 0xFF32 && s.inLength == 64 && s.outLength == 64) {
+        if (mouse_ && mouse_ == s.device) {
+            freeDevice(mouse_);
+            log(QStringLiteral("R17 Mouse unplug."), LogColour::Blue);
+        } else {
+            log(QStringLiteral("Missing R17 Mouse device !!!"), LogColour::Red);
+        }
+        setCaptionTail(text::kNotConnected);
+    }
+}
+
+// --- the update ------------------------------------------------------------------------
+
+void MouseFlashCore::onAutoUpdateTimer() {
+    autoTimer_.stop();
+    if (updating_) return;
+    if ((mouse_ || (boot_ && !bridge_)) && hexLabel_ != text::kUnknown) autoBurnButtonClick();
+}
+
+void MouseFlashCore::autoBurnButtonClick() {
+    if (updating_) return;
+    updating_ = true;
+    ++updatesRun_;
+    setStatus(QString(), LogColour::Black);
+    setDeviceLabel(text::kUnknown);
+    view_.clearLog();
+    view_.setUpdateEnabled(false);
+
+    if (!bridge_) {
+        if (boot_) {
+            burnAndReboot();
+        } else {
+            log(QStringLiteral("Bridge device not found !!!"), LogColour::Red);
+            log(QStringLiteral("Boot device not found !!!"), LogColour::Red);
+        }
+    } else if (switchToBoot() && waitForBoot()) {
+        burnAndReboot();
+    }
+
+    view_.setUpdateEnabled(true);
+    updating_ = false;
+}
+
+bool MouseFlashCore::switchToBoot() {
+    log(QStringLiteral("Switch to boot."), LogColour::Green);
+    setStatus(QStringLiteral("Do not power off and plug in the device"), LogColour::Black);
+    if (!bridge_) {
+        log(QStringLiteral("Switch to boot device failure !!!"), LogColour::Red);
+        return false;
+    }
+    SendBootEntryRequest(*bridge_);
+    return true;
+}
+
+bool MouseFlashCore::waitForBoot() {
+    log(QStringLiteral("Discovery boot device ......"), LogColour::Green);
+    return vx::platform::WaitUntil([this] { return boot_ != nullptr; }, discoveryWaitMs_);
+}
+
+void MouseFlashCore::burnAndReboot() {
+    burn();
+    reboot();
+}
+
+void MouseFlashCore::burn() {
+    auto stepper = [this](int n) {
+        progress_ += n;
+        view_.setProgress(progress_);
+    };
+    auto phase = [this](const char* status) {
+        setStatus(QString::fromLatin1(status), LogColour::Purple);
+        progress_ = 0;
+        view_.setProgressRange(0, int(vx::firmware::kMouseProgramSize));
+        view_.setProgress(0);
+    };
+    auto deviceLost = [this] { return !boot_ || !boot_->pluggedIn(); };
+
+    bool lost = false;
+    phase("Firmware Erasing...");
+    bootIo_.EraseFlash(stepper);
+    if (deviceLost()) {
+        lost = true;
+    } else {
+        log(QStringLiteral("Erase flash done."), LogColour::Green);
+        phase("Firmware Burning...");
+        bootIo_.BurnFlash(*image_, stepper);
+        if (deviceLost()) lost = true;
+        else log(QStringLiteral("Burn Flash done."), LogColour::Green);
+    }
+
+    if (lost) {
+        // The boot device went away: nothing more can be written or read.
+        log(QStringLiteral("Device no respond !!!"), LogColour::Red);
+    } else {
+        phase("Firmware Verifying...");
+        setDeviceLabel(text::kUnknown);
+        auto sum = bootIo_.ReadFlashSum(stepper);
+        if (!sum) {
+            log(QStringLiteral("Device no respond !!!"), LogColour::Red);
+            log(QStringLiteral("Read chip memory failure !!!"), LogColour::Red);
+        } else {
+            log(QStringLiteral("Device Code CheckSum = 0x") + Digits(*sum), LogColour::Blue);
+            setDeviceLabel(QStringLiteral("0x") + Digits(*sum));
+        }
+    }
+
+    if (deviceLabel_ != hexLabel_) {
+        log(QStringLiteral("Checksum doesn't match, burn flash failure !!!"), LogColour::Red);
+        setStatus(QStringLiteral("Failure!"), LogColour::Red);
+    } else {
+        setStatus(QStringLiteral("Please Wait Reboot..."), LogColour::Black);
+        progress_ = 0;
+        view_.setProgressRange(0, 100);
+        view_.setProgress(0);
+    }
+}
+
+void MouseFlashCore::reboot() {
+    bootIo_.ClearAnswer();
+    bootIo_.LeaveBoot();
+    log(QStringLiteral("Discovery bridge device ......"), LogColour::Green);
+    if (vx::platform::WaitUntil([this] { return bridge_ != nullptr; }, discoveryWaitMs_))
+        log(QStringLiteral("Reboot success."), LogColour::Green);
+    else
+        log(QStringLiteral("Reboot failure !!!"), LogColour::Red);
+}
+
+}  // namespace vx::mouseflash

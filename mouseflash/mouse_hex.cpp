@@ -1,0 +1,37 @@
+#include "mouseflash/mouse_hex.h"
+
+#include <cstdio>
+
+namespace vx::mouseflash {
+
+using namespace vx::firmware;
+
+std::string Hex4(uint16_t value) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%04X", unsigned(value));
+    return buf;
+}
+
+MouseHexResult ParseMouseHex(ImageBytes& image, const std::string& text) {
+    MouseHexResult result;
+    image.fill(0xFF);
+    auto lines = SplitHexLines(text.data(), text.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        HexErrorKind kind = ApplyHexRecord(image, lines[i]);
+        const char* what = nullptr;
+        switch (kind) {
+        case HexErrorKind::None: continue;
+        case HexErrorKind::MissingColon: what = "Missing record mark "; break;
+        case HexErrorKind::BadDigit: what = "HexStrToByte error "; break;
+        case HexErrorKind::Checksum: what = "Checksum error "; break;
+        default: what = "Record error "; break;
+        }
+        result.error = what + std::to_string(i);
+        return result;
+    }
+    result.ok = true;
+    result.checksum = ImageSum16(image);
+    return result;
+}
+
+}  // namespace vx::mouseflash
