@@ -1,0 +1,95 @@
+#include "skin/format/skin_ini.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+namespace vx::skin {
+
+bool SkinIni::Load(const QString& path) {
+    sections_.clear();
+    QString local = path;
+    local.replace(u'\\', u'/');
+    QFile file(local);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    if (file.size() > kMaxIniBytes) return false;
+    Parse(file.readAll());
+    return true;
+}
+
+namespace {
+
+QString Decode(const QByteArray& text) {
+    QByteArray bytes = text;
+    if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString s = utf8.decode(bytes);
+    if (utf8.hasError()) s = QString::fromLatin1(bytes);
+    return s;
+}
+
+QString TrimValue(QString v) {
+    v = v.trimmed();
+    if (v.size() >= 2 && v.front() == u'"' && v.back() == u'"') v = v.mid(1, v.size() - 2);
+    return v;
+}
+
+}  // namespace
+
+void SkinIni::Parse(const QByteArray& text) {
+    sections_.clear();
+    const QString all = Decode(text);
+    Section* current = nullptr;
+    qsizetype start = 0;
+    while (start <= all.size()) {
+        qsizetype end = all.indexOf(u'\n', start);
+        if (end < 0) end = all.size();
+        QStringView line = QStringView(all).mid(start, end - start).trimmed();
+        start = end + 1;
+        if (line.isEmpty() || line.front() == u';' || line.front() == u'#') continue;
+        if (line.front() == u'[') {
+            const qsizetype close = line.indexOf(u']');
+            const QString name = (close < 0 ? line.mid(1) : line.mid(1, close - 1)).trimmed().toString();
+            current = nullptr;
+            for (Section& s : sections_)
+                if (s.name.compare(name, Qt::CaseInsensitive) == 0) current = &s;
+            if (!current) {
+                sections_.push_back(Section{name, {}});
+                current = &sections_.back();
+            }
+            continue;
+        }
+        if (!current) continue;
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq < 0) continue;
+        current->entries.push_back(Entry{line.left(eq).trimmed().toString(), TrimValue(line.mid(eq + 1).toString())});
+    }
+}
+
+bool SkinIni::HasSection(const QString& section) const {
+    for (const Section& s : sections_)
+        if (s.name.compare(section, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+QString SkinIni::Value(const QString& section, const QString& key, const QString& fallback) const {
+    for (const Section& s : sections_) {
+        if (s.name.compare(section, Qt::CaseInsensitive) != 0) continue;
+        for (const Entry& e : s.entries)
+            if (e.key.compare(key, Qt::CaseInsensitive) == 0) return e.value;
+    }
+    return fallback;
+}
+
+std::vector<SkinIni::Entry> SkinIni::Entries(const QString& section) const {
+    for (const Section& s : sections_)
+        if (s.name.compare(section, Qt::CaseInsensitive) == 0) return s.entries;
+    return {};
+}
+
+QStringList SkinIni::Sections() const {
+    QStringList out;
+    for (const Section& s : sections_) out << s.name;
+    return out;
+}
+
+}  // namespace vx::skin
