@@ -268,17 +268,26 @@ void TClassDevice::StampLastIo() {
 }
 
 bool TClassDevice::WaitIdle() {
+    return WaitIdleFor(IoAttachCount);
+}
+
+bool TClassDevice::WaitIdleFor(int attach) {
     // Ends early when the device goes away; otherwise sleeps in the event
     // loop until the gap since the last transfer has passed.
     vx::platform::WaitUntilMicros(
-        [this] { return host_->terminating() || !IsHidUsable(HidDevice) || AttachCount != IoAttachCount; },
+        [this, attach] { return host_->terminating() || !IsHidUsable(HidDevice) || AttachCount != attach; },
         lastIoMicros_ + kIdleGapMicros);
-    return AttachCount == IoAttachCount && IsHidUsable(HidDevice);
+    return AttachCount == attach && IsHidUsable(HidDevice);
 }
 
 bool TClassDevice::SendCommand(uint8_t code, uint16_t param, const uint8_t* data, int length) {
     Busy = true;
     IoAttachCount = AttachCount;
+    // The device this exchange is for. Kept here as well as in IoAttachCount,
+    // because a transfer run from an event handler during the wait (the
+    // binding of a re-plugged device, say) updates IoAttachCount for itself;
+    // this exchange must still end as abandoned.
+    const int attach = AttachCount;
 
     auto exchange = [&]() -> bool {
         if (!HidDevice || length < 0 || length > kMaxCommandData || !IsHidUsable(HidDevice)) return false;
@@ -292,7 +301,7 @@ bool TClassDevice::SendCommand(uint8_t code, uint16_t param, const uint8_t* data
         if (data && length > 0) std::memcpy(report.data() + kOffData, data, size_t(length));
         LastAnswerCode = -1;
 
-        if (!WaitIdle()) {
+        if (!WaitIdleFor(attach)) {
             StampLastIo();
             return false;
         }
@@ -303,11 +312,11 @@ bool TClassDevice::SendCommand(uint8_t code, uint16_t param, const uint8_t* data
 
         vx::platform::WaitUntil(
             [&] {
-                return host_->terminating() || AttachCount != IoAttachCount || !IsHidUsable(HidDevice) ||
+                return host_->terminating() || AttachCount != attach || !IsHidUsable(HidDevice) ||
                        LastAnswerCode == code;
             },
             kAnswerTimeoutMs);
-        return AttachCount == IoAttachCount && LastAnswerCode == code;
+        return AttachCount == attach && LastAnswerCode == code;
     };
 
     bool ok = exchange();
@@ -319,10 +328,11 @@ bool TClassDevice::SendCommand(uint8_t code, uint16_t param, const uint8_t* data
 bool TClassDevice::GetFeatureReport(uint8_t reportId, uint8_t* dest, int length) {
     if (length <= 0 || !IsHidUsable(HidDevice)) return false;
     IoAttachCount = AttachCount;
+    const int attach = AttachCount;
     std::vector<uint8_t> buf(size_t(length) + 1, 0);
     buf[0] = reportId;
     bool ok = false;
-    if (WaitIdle()) {
+    if (WaitIdleFor(attach)) {
         ok = HidDevice->getFeature(buf.data(), buf.size()) && buf[0] == reportId;
         if (ok && dest) std::memcpy(dest, buf.data() + 1, size_t(length));
     }
@@ -332,13 +342,13 @@ bool TClassDevice::GetFeatureReport(uint8_t reportId, uint8_t* dest, int length)
 
 bool TClassDevice::SetFeatureReport(uint8_t reportId, const uint8_t* src, int length) {
     if (length <= 0 || !src || !IsHidUsable(HidDevice)) return false;
-    // Like every other transfer: the gap is measured against the device
-    // bound now, not one that was re-plugged since the last command.
-    IoAttachCount = AttachCount;
+    // Waits for the device bound now (not for the one a stale IoAttachCount
+    // may still name) and leaves IoAttachCount to the exchange that set it.
+    const int attach = AttachCount;
     std::vector<uint8_t> buf(size_t(length) + 1);
     buf[0] = reportId;
     std::memcpy(buf.data() + 1, src, size_t(length));
-    bool ok = WaitIdle() && HidDevice->setFeature(buf.data(), buf.size());
+    bool ok = WaitIdleFor(attach) && HidDevice->setFeature(buf.data(), buf.size());
     StampLastIo();
     return ok;
 }

@@ -194,6 +194,9 @@ protected:
     void ClearProgramPaths();
 
 private:
+    // WaitIdle for the exchange that started with AttachCount `attach`.
+    bool WaitIdleFor(int attach);
+
     DeviceHost* host_;
     int64_t lastIoMicros_ = 0;
 };

@@ -93,6 +93,7 @@ QString FormatText(const QString& format, const Args&... args) {
             list.emplace_back(QString(a));
     };
     (add(args), ...);
+    (void)add;  // unused when there are no values
     return FormatTextV(format, list);
 }
 
