@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <deque>
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -150,38 +149,36 @@ private:
         // A handler may check the device in or drop the last reference to it
         // while a report is being delivered.
         auto self = weak_from_this().lock();
-        readAvailable();
-        // Handlers may run the event loop, so this is re-entered; both levels
-        // take reports from the front of one queue, which keeps their order.
+        // One report at a time, each delivered before the next is read: a
+        // handler that waits for a later report (an answer) runs the event
+        // loop, which re-enters here and reads it, so order is kept and
+        // nothing read sits behind a waiting handler.
         ++depth_;
-        while (fd_ >= 0 && !queue_.empty()) {
-            std::vector<uint8_t> report = std::move(queue_.front());
-            queue_.pop_front();
+        std::vector<uint8_t> report;
+        for (int i = 0; i < kMaxReadsPerWake && fd_ >= 0 && !gone_; ++i) {
+            if (!readOne(report)) break;
             deliverInput(report.data(), report.size());
         }
         --depth_;
-        if (depth_ == 0 && fd_ < 0) deleteNotifier();
     }
 
-    void readAvailable() {
-        for (int i = 0; i < kMaxReadsPerWake && fd_ >= 0 && !gone_; ++i) {
+    bool readOne(std::vector<uint8_t>& report) {
+        for (;;) {
             ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
             if (n > 0) {
-                std::vector<uint8_t> report;
-                report.reserve(size_t(n) + 1);
+                report.clear();
                 // Without report ids the kernel delivers the bare report; the
                 // program always finds the report id in byte 0.
                 if (!reportIds_) report.push_back(0);
                 report.insert(report.end(), buffer_.begin(), buffer_.begin() + n);
-                queue_.push_back(std::move(report));
-                continue;
+                return true;
             }
             if (n < 0 && errno == EINTR) continue;
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;
             // End of file or an error on a readable node: the device is gone
             // (hidraw answers EIO once it has been removed).
             lost();
-            break;
+            return false;
         }
     }
 
@@ -209,7 +206,6 @@ private:
 
     void closeNode() {
         deleteNotifier();
-        queue_.clear();
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;
     }
@@ -222,7 +218,6 @@ private:
     int depth_ = 0;
     QSocketNotifier* notifier_ = nullptr;
     std::vector<uint8_t> buffer_;
-    std::deque<std::vector<uint8_t>> queue_;
 };
 
 std::unique_ptr<HidBackend> CreateLinuxHidBackend() {
