@@ -5,6 +5,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <sys/prctl.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
@@ -14,6 +15,10 @@
 namespace vx::emu {
 
 DueQueue::DueQueue() : alive_(std::make_shared<bool>(true)) {
+    // The kernel may defer a sleeping thread's wake-up by its timer slack
+    // (50 us by default) to batch wake-ups; the timing model wants the
+    // latency it was given, so the owning thread asks for the minimum.
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     fd_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     if (fd_ >= 0) {
         notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);

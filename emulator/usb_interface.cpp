@@ -88,10 +88,12 @@ bool EmulatedInterface::hostWrite(const uint8_t* data, size_t len) {
     int64_t due = std::max(vx::platform::MonotonicMicros() + timing_.outMicros, lastOutDue_);
     lastOutDue_ = due;
     std::string path = this->path();
-    queue_.schedule(due, [this, path, report = std::move(report)] {
+    queue_.schedule(due, [this, path, due, report = std::move(report)] {
         // Lost when the device left the bus (or came back as a new device).
         if (!plugged() || this->path() != path) return;
+        handlingDue_ = due;
         onOutputReport(report);
+        handlingDue_ = -1;
     });
     countReport();
     return true;
@@ -176,7 +178,8 @@ void EmulatedInterface::sendReport(std::vector<uint8_t> report) {
     }
     if (takeFault(FaultKind::DelayInput, inputsProduced_, &f)) extra = f.extraMicros;
 
-    int64_t due = std::max(vx::platform::MonotonicMicros() + timing_.inMicros + extra, lastInDue_);
+    const int64_t start = handlingDue_ >= 0 ? handlingDue_ : vx::platform::MonotonicMicros();
+    int64_t due = std::max(start + timing_.inMicros + extra, lastInDue_);
     lastInDue_ = due;
     std::string path = this->path();
     queue_.schedule(due, [this, path, report = std::move(report)]() mutable {

@@ -166,6 +166,10 @@ private:
     DueQueue queue_;
     int64_t lastOutDue_ = 0;
     int64_t lastInDue_ = 0;
+    // Due time of the output report the firmware is handling now (-1: none).
+    // Its answers are timed from then, so a late wake-up of the event loop
+    // does not add to the next hop.
+    int64_t handlingDue_ = -1;
 };
 
 }  // namespace vx::emu
