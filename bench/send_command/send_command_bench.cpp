@@ -1,0 +1,76 @@
+// Sends 1000 commands through TClassDevice::SendCommand to the emulated R17
+// mouse with the emulator's default timing (1 ms per direction) and prints
+// the time per command next to the floor the timing model and the 2 ms gap
+// between transfers allow: max(2 x latency, 2 ms).
+//
+//   send_command_bench [count] [latency-us]
+#include "devices/device_host.h"
+#include "devices/mouse/device_r17.h"
+#include "emulator/mouse/emulated_mouse.h"
+#include "platform/hid_controller.h"
+#include "platform/hid_virtual.h"
+#include "platform/wait.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
+    const int64_t latencyUs = argc > 2 ? std::max(0, std::atoi(argv[2])) : 1000;
+
+    auto backendOwned = std::make_unique<vx::hid::VirtualBackend>();
+    vx::hid::VirtualBackend* backend = backendOwned.get();
+    vx::hid::HidController controller(std::move(backendOwned));
+
+    vx::emu::EmulatedMouse mouse;
+    mouse.setTiming(vx::emu::TimingModel{latencyUs, latencyUs, true});
+    mouse.plug(backend);
+    controller.rescan();
+
+    QTemporaryDir config;
+    vx::devices::DeviceHost host;
+    host.controller = &controller;
+    host.configFolder = config.path().toStdString() + "/";
+    auto device = std::make_unique<vx::devices::TClassDeviceR17>(host);
+    QObject::connect(&controller, &vx::hid::HidController::deviceData,
+                     [&](vx::hid::HidDevice* dev, quint8 id, const QByteArray& data) {
+                         device->DispatchInputReport(dev, id, uint16_t(data.size() - 1),
+                                                     reinterpret_cast<const uint8_t*>(data.constData()) + 1);
+                     });
+    if (device->UpdateConnection() != 1) {
+        std::fprintf(stderr, "the emulated mouse was not bound\n");
+        return 1;
+    }
+
+    // Command 1 (status) needs no data and changes nothing.
+    int failures = 0;
+    std::vector<double> each;
+    each.reserve(size_t(count));
+    const int64_t start = vx::platform::MonotonicMicros();
+    for (int i = 0; i < count; ++i) {
+        int64_t t = vx::platform::MonotonicMicros();
+        if (!device->SendCommand(0x01, 0, nullptr, 0)) ++failures;
+        each.push_back(double(vx::platform::MonotonicMicros() - t) / 1000.0);
+    }
+    const double totalMs = double(vx::platform::MonotonicMicros() - start) / 1000.0;
+    std::sort(each.begin(), each.end());
+
+    const double perCommand = totalMs / count;
+    const double floorMs = std::max(2.0 * double(latencyUs) / 1000.0, 2.0);
+    std::printf("commands:        %d (%d failed)\n", count, failures);
+    std::printf("latency:         %.3f ms per direction\n", double(latencyUs) / 1000.0);
+    std::printf("time per command %.3f ms (median %.3f, 99th percentile %.3f, max %.3f)\n", perCommand,
+                each[each.size() / 2], each[each.size() * 99 / 100], each.back());
+    std::printf("floor            %.3f ms (max of 2 x latency and the 2 ms gap)\n", floorMs);
+    std::printf("above the floor  %.1f %%\n", (perCommand / floorMs - 1.0) * 100.0);
+
+    device.reset();
+    mouse.unplug();
+    return failures == 0 ? 0 : 2;
+}
