@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 namespace vx::devices {
@@ -138,6 +139,15 @@ bool TClassDevice::IsAvailable(bool needReady) const {
     if (!(updating || IsVirtual() || IsConnected())) return false;
     if (updating || !needReady) return true;
     return Ready;
+}
+
+std::string TClassDevice::FirmwareNameStem(const std::string& fileName) {
+    if (fileName.size() < 4) return {};
+    std::string ext = fileName.substr(fileName.size() - 4);
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char ch) { return char(std::tolower(ch)); });
+    if (ext != ".hex") return {};
+    return fileName.substr(0, fileName.size() - 3);
 }
 
 void TClassDevice::ClearProgramPaths() {

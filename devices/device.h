@@ -192,6 +192,10 @@ protected:
     // output value capabilities.
     bool MatchesIdentity(const vx::hid::HidDevice& dev, uint16_t usage, uint8_t reportId) const;
     void ClearProgramPaths();
+    // The part of a firmware file name the models scan for their numbers:
+    // the name without its last three characters when it ends in ".hex"
+    // (ignoring case), so the "." stays; empty otherwise.
+    static std::string FirmwareNameStem(const std::string& fileName);
 
 private:
     // WaitIdle for the exchange that started with AttachCount `attach`.

@@ -1,6 +1,5 @@
 #include "devices/keyboard/device_d55.h"
 
-#include "devices/firmware_name.h"
 #include "devices/ini.h"
 
 #include <cstdio>

@@ -1,6 +1,5 @@
 #include "devices/mouse/device_r17.h"
 
-#include "devices/firmware_name.h"
 #include "devices/ini.h"
 
 #include <cstdio>
