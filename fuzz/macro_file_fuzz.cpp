@@ -1,0 +1,74 @@
+// Any bytes as "macro.orb" or as an imported ".macro" file: the loaders
+// repair or refuse, and the store operations stay in bounds with whatever
+// the records hold.
+#include "macros/key_names.h"
+#include "macros/macro_store.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+using namespace vx::macros;
+
+namespace {
+
+const std::string& Folder() {
+    static std::string folder = [] {
+        char tmpl[] = "/tmp/vx_macro_fuzz_XXXXXX";
+        const char* d = mkdtemp(tmpl);
+        if (!d) std::abort();
+        return std::string(d);
+    }();
+    return folder;
+}
+
+void WriteFile(const std::string& path, const uint8_t* data, size_t size) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) std::abort();
+    if (size) std::fwrite(data, 1, size, f);
+    std::fclose(f);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    MacroStore store(Folder());
+    // As the store file.
+    WriteFile(store.StoreFileName(), data, size);
+    store.LoadStore(true);
+    for (int i = 0; i < store.count(); ++i) {
+        const ActionRecord& r = store.slot(i);
+        for (size_t e = 0; e < r.descriptor.safeCount(); ++e) {
+            uint16_t w = r.descriptor.item(e);
+            KeyCode code = SourceOfEvent(w) == ConsumerSource ? KeyCode(kConsumerKey | (w & 0x0FFF)) : KeyCode(w & 0x0FFF);
+            (void)KeyNameOfCode(code);
+        }
+        store.Select(i);
+        (void)store.FindByEvents(store.current().descriptor);
+    }
+    store.NameUnnamed(true);
+    if (store.count() > 0) {
+        store.Select(store.count() - 1);
+        store.CopyCurrent();
+        store.DeleteMacro(0);
+    }
+    // As an imported macro file, into whatever store was loaded.
+    const std::string import = Folder() + "/in.macro";
+    WriteFile(import, data, size);
+    store.ImportMacro(import);
+    // As a button's record to adopt.
+    ActionRecord button = NewMacroRecord();
+    std::memcpy(&button, data, size < sizeof button ? size : sizeof button);
+    DeriveModifierFlags(button);
+    ApplyPlaybackOptions(button, u"12");
+    store.AdoptMacro(button);
+    // Key strokes from the first bytes.
+    for (size_t i = 0; i + 2 < size && i < 64; i += 3) {
+        (void)KeyFromHookEvent(data[i], data[i + 1] | (data[i + 2] & 0x80 ? 0x100 : 0), data[i + 2]);
+        (void)KeyFromLinuxKey(data[i] | (data[i + 1] << 8));
+    }
+    return 0;
+}

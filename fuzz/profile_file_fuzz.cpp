@@ -1,0 +1,98 @@
+// Any bytes as a profile file of either model: loading (with repair), import,
+// and every operation that reads record contents as numbers or indexes must
+// stay in bounds.
+#include "devices/action.h"
+#include "devices/keyboard/keyboard_profile.h"
+#include "devices/mouse/mouse_profile.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+using namespace vx::devices;
+
+namespace {
+
+const std::string& Folder() {
+    static std::string folder = [] {
+        char tmpl[] = "/tmp/vx_profile_fuzz_XXXXXX";
+        const char* d = mkdtemp(tmpl);
+        if (!d) std::abort();
+        return std::string(d) + "/";
+    }();
+    return folder;
+}
+
+void WriteFile(const std::string& path, const uint8_t* data, size_t size) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) std::abort();
+    if (size) std::fwrite(data, 1, size, f);
+    std::fclose(f);
+}
+
+// Everything a page or a device write does with a record's contents.
+void Exercise(MouseProfile& p) {
+    for (int a = 0; a < kMouseActions; ++a) {
+        ActionDescriptor d = p.action(a).descriptor;
+        NormalizeAction(d);
+        ActionCaptionOf(d, p.launchPaths[a].str(), p.sendStrings[a].str());
+        DescribeDescriptor(d);
+    }
+    for (const MouseDpiStage& s : p.settings.stages) (void)DpiOfCode(s.dpiCode);
+    MouseSyncBackup backup;
+    LightSyncRecord e = DefaultLightSync();
+    std::memcpy(&e, BytesOf(p.pointer), sizeof e);
+    MouseSyncHooks hooks;
+    hooks.backlightPageExists = true;
+    ApplyMouseSyncEffect(p, backup, &e, false, hooks);
+    ApplyMouseSyncEffect(p, backup, nullptr, false, hooks);
+    RebuildMouseDeviceImage(p);
+}
+
+void Exercise(KeyboardProfile& p) {
+    for (int k = 0; k < kKeyboardKeys; ++k) {
+        ActionDescriptor d = p.actions[k].descriptor;
+        NormalizeAction(d);
+        ActionCaptionOf(d, p.launchPaths[k].str(), p.sendStrings[k].str());
+    }
+    for (int t = -1; t <= kKeyboardEffectTypes; ++t) {
+        if (auto params = GetTypeParams(p, t)) {
+            (void)GetTypeColour(p, t, params->colourIndex);
+            SetTypeColour(p, t, params->colourIndex, {1, 2, 3});
+        }
+    }
+    for (int code = 0; code < 150; ++code) (void)CustomKeyColour(p.customTables[code % 4], code);
+    KeyboardSyncBackup backup;
+    LightSyncRecord e = DefaultLightSync();
+    std::memcpy(&e, BytesOf(p.settings), sizeof e);
+    ApplyKeyboardSyncEffect(p, backup, &e, false, true);
+    ApplyKeyboardSyncEffect(p, backup, nullptr, false, false);
+    RebuildKeyboardDeviceImage(p);
+}
+
+template <class Record>
+void Run(ProfileFormat format, const uint8_t* data, size_t size) {
+    ProfileSet<Record> set(format, Folder());
+    WriteFile(set.storage().SlotFileName(0), data, size);
+    set.storage().LoadProfiles(0);
+    set.storage().ImportProfileRecord(1, set.storage().SlotFileName(0));
+    (void)set.storage().programPathText(0);
+    Exercise(set[0]);
+    // The raw bytes as a record, whatever their checksum says.
+    auto raw = std::make_unique<Record>();
+    std::memset(raw.get(), 0, sizeof(Record));
+    std::memcpy(raw.get(), data, size < sizeof(Record) ? size : sizeof(Record));
+    Exercise(*raw);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Run<MouseProfile>(MouseProfileFormat(), data, size);
+    Run<KeyboardProfile>(KeyboardProfileFormat(), data, size);
+    return 0;
+}
