@@ -53,17 +53,17 @@ void DueQueue::arm() {
     if (next == armedFor_) return;
     armedFor_ = next;
     if (fd_ >= 0) {
-        itimerspec spec{};
+        itimerspec when{};
         if (next >= 0) {
             // Absolute time on the same clock as MonotonicMicros (steady_clock
             // is CLOCK_MONOTONIC). A time already past expires at once; zero
             // would disarm, so the earliest value used is 1 ns.
             int64_t us = next > 0 ? next : 0;
-            spec.it_value.tv_sec = us / 1000000;
-            spec.it_value.tv_nsec = (us % 1000000) * 1000;
-            if (spec.it_value.tv_sec == 0 && spec.it_value.tv_nsec == 0) spec.it_value.tv_nsec = 1;
+            when.it_value.tv_sec = us / 1000000;
+            when.it_value.tv_nsec = (us % 1000000) * 1000;
+            if (when.it_value.tv_sec == 0 && when.it_value.tv_nsec == 0) when.it_value.tv_nsec = 1;
         }
-        ::timerfd_settime(fd_, TFD_TIMER_ABSTIME, &spec, nullptr);
+        ::timerfd_settime(fd_, TFD_TIMER_ABSTIME, &when, nullptr);
     } else if (fallback_) {
         if (next < 0) {
             fallback_->stop();
