@@ -174,3 +174,37 @@ TEST(RecordLayout, TextFieldsAreCutAndTerminated) {
 }
 
 }  // namespace
+
+#include "devices/profile_manager_block.h"
+
+namespace {
+
+TEST(RecordLayout, ProfileManagerBlock) {
+    using F = std::function<void(ProfileManagerBlock&)>;
+    ExpectField<ProfileManagerBlock>("current", F([](ProfileManagerBlock& b) { b.currentProfile.set(4); }), 0,
+                                     "04 00 00 00");
+    ExpectField<ProfileManagerBlock>("name 4", F([](ProfileManagerBlock& b) { b.names[4].set(u"N"); }),
+                                     4 + 42 * 4, "4E 00");
+    ExpectField<ProfileManagerBlock>("path 1", F([](ProfileManagerBlock& b) { b.paths[1].set(u"P"); }),
+                                     214 + 1042, "50 00");
+    EXPECT_EQ(sizeof(ProfileManagerBlock), 5424u);
+}
+
+TEST(ProfileManagerBlock, CarriesNamesAndPathsBothWays) {
+    MouseProfiles mouse(MouseProfileFormat(), "/nonexistent/");
+    mouse.storage().BuildDefaultProfile(-1);
+    mouse[2].program.set(u"/usr/bin/game");
+    ProfileManagerBlock b = MakeProfileManagerBlock(mouse.storage(), 2);
+    EXPECT_EQ(b.currentProfile.get(), 2);
+    EXPECT_EQ(b.names[3].str(), u"PROFILE4");
+    EXPECT_EQ(b.paths[2].str(), u"/usr/bin/game");
+    b.names[0].set(u"A name of twenty-five chars");
+    b.paths[4].set(u"/opt/x");
+    ApplyProfileManagerBlock(b, mouse.storage());
+    EXPECT_EQ(mouse[0].name.str(), u"A name of twenty-fiv");
+    EXPECT_EQ(mouse[4].program.str(), u"/opt/x");
+    EXPECT_EQ(mouse.storage().programPathText(4), u"/opt/x");
+    EXPECT_EQ(mouse[1].name.str(), u"PROFILE2");
+}
+
+}  // namespace
