@@ -1,0 +1,53 @@
+// Routes a HID controller's two events to a list of device objects the way
+// the configurator's shell does: on a device change every object runs
+// UpdateConnection (in list order), and every input report is offered to the
+// objects in list order until one accepts it. For programs and tests that use
+// the device objects without the configurator's windows (veltraxctl, the
+// protocol tests, the benchmarks).
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace vx::hid {
+class HidController;
+class HidDevice;
+}
+
+namespace vx::devices {
+
+class TClassDevice;
+
+class DeviceLink {
+public:
+    // The controller and the objects must outlive the link.
+    DeviceLink(vx::hid::HidController& controller, std::vector<TClassDevice*> devices);
+    ~DeviceLink();
+    DeviceLink(const DeviceLink&) = delete;
+    DeviceLink& operator=(const DeviceLink&) = delete;
+
+    // One device-change pass: UpdateConnection on every object, in order;
+    // the results in the same order (1 bound, -1 lost, 0 no change).
+    std::vector<int> Scan();
+
+    // Device-change passes run so far (the controller's and Scan's).
+    int passes() const { return passes_; }
+    // Result of the last pass for each object.
+    const std::vector<int>& lastResults() const { return last_; }
+
+    // Input reports no object accepted (report id first), e.g. for tests.
+    std::function<void(vx::hid::HidDevice* device, const QByteArray& report)> unclaimed;
+
+private:
+    vx::hid::HidController* controller_;
+    std::vector<TClassDevice*> devices_;
+    std::vector<int> last_;
+    int passes_ = 0;
+    QObject context_;  // owner of the signal connections
+};
+
+}  // namespace vx::devices
