@@ -181,6 +181,9 @@ bool BootLoader::Handshake() {
 int BootLoader::BootInit(bool doHandshake) {
     handshakeRefused_ = false;
     if (doHandshake && !deviceGone() && !Handshake()) {
+        // A keyboard pulled out refuses the word too; that is no refusal.
+        PumpMessages();
+        if (deviceGone()) return -1;
         handshakeRefused_ = true;
         return kStatusInitFailed;
     }

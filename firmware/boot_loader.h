@@ -102,6 +102,8 @@ public:
     void ResetReplyState();
 
     int fillerCount() const { return fillerCount_; }
+    // Sets the filler count until the next BootInit calibrates it again.
+    void setFillerCount(int n) { fillerCount_ = n < 0 ? 0 : (n > kMaxFillers ? kMaxFillers : n); }
     // The last BootInit ended because a handshake word was refused.
     bool handshakeRefused() const { return handshakeRefused_; }
     // How the last reply was judged: 0 none arrived, 1 valid, -1 rejected.

@@ -251,12 +251,14 @@ void KeyboardBootSide::restart() {
     // The answer must leave before the keyboard drops off the bus.
     int64_t away = std::max(restartDelayMicros_, iface_->timing().inMicros + 1000);
     QTimer::singleShot(std::chrono::milliseconds(Millis(away)), Qt::PreciseTimer, &context_, [this] {
+        // Pulled from the bus before it could restart: it stays away.
+        if (!device_.plugged()) return;
         auto* backend = device_.backend();
         device_.unplug();
         QTimer::singleShot(std::chrono::milliseconds(Millis(restartDelayMicros_)), Qt::PreciseTimer,
                            &context_, [this, backend] {
             device_.setVersion(applicationVersion());
-            if (backend) device_.plug(backend);
+            if (backend && !device_.plugged()) device_.plug(backend);
         });
     });
 }

@@ -141,6 +141,11 @@ void MouseBootSide::switchTo(bool boot) {
     int64_t away = std::max(restartDelayMicros_, boot_->timing().inMicros + 1000);
     QTimer::singleShot(std::chrono::milliseconds(Millis(away)), Qt::PreciseTimer,
                        &context_, [this, backend, boot] {
+        // Pulled from the bus before it could restart: it stays away.
+        if (!device_.plugged()) {
+            switching_ = false;
+            return;
+        }
         device_.unplug();
         bool toBoot = boot || !applicationValid();
         device_.setInterfaces(toBoot ? std::vector<std::shared_ptr<EmulatedInterface>>{boot_} : app_);

@@ -1,0 +1,25 @@
+#include "harness.h"
+
+#include "firmware/data/fw_data.h"
+#include "mouseflash/mouse_hex.h"
+
+#include <cstring>
+
+namespace fwtest {
+
+std::unique_ptr<vx::firmware::ImageBytes> MouseImage(uint16_t* sum) {
+    auto img = std::make_unique<vx::firmware::ImageBytes>();
+    auto r = vx::mouseflash::ParseMouseHex(*img, vx::fwdata::kMouseHexText);
+    if (sum) *sum = r.checksum;
+    return img;
+}
+
+std::unique_ptr<vx::firmware::ImageBytes> KeyboardImage() {
+    auto img = std::make_unique<vx::firmware::ImageBytes>();
+    uint16_t sum = 0;
+    const char* text = vx::fwdata::kKeyboardHexText;
+    vx::firmware::ParseHexText(*img, text, std::strlen(text), sum, 0xFF);
+    return img;
+}
+
+}  // namespace fwtest
