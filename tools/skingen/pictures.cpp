@@ -1,0 +1,315 @@
+#include "tools/skingen/pictures.h"
+
+#include "tools/skingen/look.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cstring>
+
+namespace skingen {
+
+namespace {
+
+void Put16(QByteArray& b, int v) {
+    b.append(char(v & 0xFF));
+    b.append(char((v >> 8) & 0xFF));
+}
+void Put32(QByteArray& b, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.append(char((v >> (8 * i)) & 0xFF));
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    return f.write(bytes) == bytes.size();
+}
+
+QImage Canvas(int w, int h, const QColor& fill) {
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    img.fill(fill);
+    return img;
+}
+
+// A slider thumb: a rounded knob on the transparent key colour; the pixel
+// the engine reads the key colour from stays uncovered.
+QImage Thumb(bool horizontalTrack, bool enabled) {
+    const int w = horizontalTrack ? kThumbShort : kThumbLong;
+    const int h = horizontalTrack ? kThumbLong : kThumbShort;
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(pal::kThumbKey);
+    QPainter p(&img);
+    const QRectF knob = horizontalTrack ? QRectF(1.5, 1.5, w - 3, h - 3) : QRectF(1.5, 1.5, w - 3, h - 3);
+    // No anti-aliasing: edge pixels blended with the key colour would show.
+    p.setPen(QPen(enabled ? QColor(0x0B, 0x0C, 0x0E) : QColor(0x1A, 0x1D, 0x22), 1));
+    p.setBrush(enabled ? QColor(0xD6, 0xDA, 0xE0) : QColor(0x4A, 0x50, 0x58));
+    p.drawRoundedRect(knob, 3, 3);
+    p.setPen(QPen(enabled ? QColor(0x8A, 0x91, 0x9C) : QColor(0x33, 0x38, 0x40), 1));
+    if (horizontalTrack) {
+        for (int k = -1; k <= 1; ++k) p.drawLine(QPointF(4, h / 2.0 + k * 3), QPointF(w - 5, h / 2.0 + k * 3));
+    } else {
+        for (int k = -1; k <= 1; ++k) p.drawLine(QPointF(w / 2.0 + k * 3, 4), QPointF(w / 2.0 + k * 3, h - 5));
+    }
+    p.end();
+    // The engine reads the key colour at the middle of an edge (which edge
+    // depends on the direction); keep all four of them transparent.
+    const QRgb key = pal::kThumbKey.rgb();
+    img.setPixel(0, h / 2, key);
+    img.setPixel(w - 1, h / 2, key);
+    img.setPixel(w / 2, 0, key);
+    img.setPixel(w / 2, h - 1, key);
+    return img;
+}
+
+QImage ScrollSprite() {
+    const int c = 18;
+    QImage img(8 * c, 3 * c, QImage::Format_RGB32);
+    img.fill(QColor(0x15, 0x18, 0x1C));
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 8; ++col) {
+            const QRectF cell(col * c, row * c, c, c);
+            const bool vertical = col < 4;
+            const int part = col % 4;  // 0 first arrow, 1 second arrow, 2 thumb, 3 track
+            if (part == 3) continue;   // track: plain
+            if (part == 2) {
+                const QColor fill = row == 0 ? QColor(0x3A, 0x40, 0x49) : row == 1 ? QColor(0x5A, 0x63, 0x70) : pal::kAccent;
+                const QRectF pill = vertical ? cell.adjusted(5, 1, -5, -1) : cell.adjusted(1, 5, -1, -5);
+                p.setPen(Qt::NoPen);
+                p.setBrush(fill);
+                p.drawRoundedRect(pill, 4, 4);
+                continue;
+            }
+            QColor glyph = QColor(0x6A, 0x71, 0x7C);
+            if (row == 1) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(QColor(0x22, 0x27, 0x2E));
+                p.drawRoundedRect(cell.adjusted(1, 1, -1, -1), 3, 3);
+                glyph = pal::kGlyphOver;
+            } else if (row == 2) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(pal::kAccent);
+                p.drawRoundedRect(cell.adjusted(1, 1, -1, -1), 3, 3);
+                glyph = Qt::black;
+            }
+            const char* g = vertical ? (part == 0 ? "up" : "down") : (part == 0 ? "prev" : "next");
+            DrawGlyph(p, QString::fromLatin1(g), cell.adjusted(1, 1, -1, -1), glyph);
+        }
+    }
+    return img;
+}
+
+QImage DeviceImage(const QString& art) {
+    QImage img = Canvas(kDeviceImageW, kDeviceImageH, pal::kPanel);
+    QPainter p(&img);
+    DrawArt(p, art, QRectF(6, 4, kDeviceImageW - 12, kDeviceImageH - 8));
+    return img;
+}
+
+// The "Color Change" bar: a spectrum (effects with a colour choice) or two
+// colours (the two-colour effect) in a rounded frame.
+QImage ColourBar(bool twoColour, State state) {
+    QImage img = Canvas(kColorChangeW, kColorChangeH, pal::kPanel);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const QRectF frame(0.5, 0.5, kColorChangeW - 1, kColorChangeH - 1);
+    QColor ring = pal::kControlBorder;
+    if (state == kOver) ring = pal::kGlyph;
+    if (state == kDown) ring = pal::kAccent;
+    if (state == kDisabled) ring = pal::kControlDisabledBorder;
+    p.setPen(QPen(ring, 1));
+    p.setBrush(pal::kWell);
+    p.drawRoundedRect(frame, kRadius, kRadius);
+    const QRectF bar = frame.adjusted(4, 4, -4, -4);
+    QLinearGradient g(bar.topLeft(), bar.topRight());
+    if (state == kDisabled) {
+        g.setColorAt(0, QColor(0x30, 0x34, 0x3A));
+        g.setColorAt(1, QColor(0x40, 0x45, 0x4C));
+    } else if (twoColour) {
+        g.setColorAt(0.0, QColor(0xFF, 0x55, 0x33));
+        g.setColorAt(0.46, QColor(0xFF, 0x55, 0x33));
+        g.setColorAt(0.54, QColor(0x33, 0x88, 0xFF));
+        g.setColorAt(1.0, QColor(0x33, 0x88, 0xFF));
+    } else {
+        const QColor stops[] = {QColor(255, 0, 0), QColor(255, 160, 0), QColor(255, 255, 0), QColor(0, 220, 0),
+                                QColor(0, 200, 255), QColor(40, 60, 255), QColor(200, 0, 255)};
+        for (int i = 0; i < 7; ++i) g.setColorAt(i / 6.0, stops[i]);
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(g);
+    p.drawRoundedRect(bar, 2, 2);
+    return img;
+}
+
+QImage MacroEditFrame(const QString& glyph) {
+    QImage img = Canvas(kMacroEditW, kMacroEditH, pal::kGroup);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(QPen(pal::kControlBorder, 1));
+    p.setBrush(pal::kWell);
+    p.drawRoundedRect(QRectF(0.5, 0.5, kMacroEditW - 1, kMacroEditH - 1), kRadius, kRadius);
+    DrawGlyph(p, glyph, QRectF(2, 2, 24, kMacroEditH - 4), pal::kGlyph);
+    return img;
+}
+
+QImage AppIcon(int size, bool plugged) {
+    QImage img(size, size, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const qreal s = size;
+    p.setPen(Qt::NoPen);
+    p.setBrush(plugged ? pal::kAccent : QColor(0x5A, 0x60, 0x68));
+    p.drawRoundedRect(QRectF(0.5, 0.5, s - 1, s - 1), s * 0.2, s * 0.2);
+    QPainterPath mark;
+    mark.moveTo(s * 0.18, s * 0.24);
+    mark.lineTo(s * 0.36, s * 0.24);
+    mark.lineTo(s * 0.5, s * 0.58);
+    mark.lineTo(s * 0.64, s * 0.24);
+    mark.lineTo(s * 0.82, s * 0.24);
+    mark.lineTo(s * 0.58, s * 0.8);
+    mark.lineTo(s * 0.42, s * 0.8);
+    mark.closeSubpath();
+    p.setBrush(QColor(0x0B, 0x0C, 0x0E));
+    p.drawPath(mark);
+    if (!plugged) {
+        p.setPen(QPen(QColor(0xE0, 0x40, 0x40), std::max(1.5, s / 10)));
+        p.drawLine(QPointF(s * 0.14, s * 0.86), QPointF(s * 0.86, s * 0.14));
+    }
+    return img;
+}
+
+}  // namespace
+
+bool WriteBmp24(const QImage& image, const QString& path) {
+    const QImage img = image.convertToFormat(QImage::Format_RGB32);
+    const int w = img.width(), h = img.height();
+    const int stride = (w * 3 + 3) & ~3;
+    QByteArray b;
+    b.reserve(54 + stride * h);
+    b.append("BM", 2);
+    Put32(b, uint32_t(54 + stride * h));
+    Put32(b, 0);
+    Put32(b, 54);
+    Put32(b, 40);
+    Put32(b, uint32_t(w));
+    Put32(b, uint32_t(h));
+    Put16(b, 1);
+    Put16(b, 24);
+    Put32(b, 0);
+    Put32(b, uint32_t(stride * h));
+    Put32(b, 3780);
+    Put32(b, 3780);
+    Put32(b, 0);
+    Put32(b, 0);
+    QByteArray row(stride, 0);
+    for (int y = h - 1; y >= 0; --y) {
+        const QRgb* s = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < w; ++x) {
+            row[x * 3] = char(qBlue(s[x]));
+            row[x * 3 + 1] = char(qGreen(s[x]));
+            row[x * 3 + 2] = char(qRed(s[x]));
+        }
+        b.append(row);
+    }
+    return WriteFile(path, b);
+}
+
+bool WriteIco(const QVector<QImage>& sizes, const QString& path) {
+    QByteArray dir, data;
+    Put16(dir, 0);
+    Put16(dir, 1);
+    Put16(dir, int(sizes.size()));
+    uint32_t offset = 6 + 16 * uint32_t(sizes.size());
+    for (const QImage& src : sizes) {
+        const QImage img = src.convertToFormat(QImage::Format_ARGB32);
+        const int w = img.width(), h = img.height();
+        const int maskStride = ((w + 31) / 32) * 4;
+        QByteArray dib;
+        Put32(dib, 40);
+        Put32(dib, uint32_t(w));
+        Put32(dib, uint32_t(h * 2));
+        Put16(dib, 1);
+        Put16(dib, 32);
+        Put32(dib, 0);
+        Put32(dib, uint32_t(w * h * 4 + maskStride * h));
+        Put32(dib, 0);
+        Put32(dib, 0);
+        Put32(dib, 0);
+        Put32(dib, 0);
+        for (int y = h - 1; y >= 0; --y) {
+            const QRgb* s = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+            for (int x = 0; x < w; ++x) Put32(dib, s[x]);  // B, G, R, A in memory order
+        }
+        for (int y = h - 1; y >= 0; --y) {
+            QByteArray m(maskStride, 0);
+            const QRgb* s = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+            for (int x = 0; x < w; ++x)
+                if (qAlpha(s[x]) == 0) m[x / 8] = char(m[x / 8] | (0x80 >> (x % 8)));
+            dib.append(m);
+        }
+        dir.append(char(w >= 256 ? 0 : w));
+        dir.append(char(h >= 256 ? 0 : h));
+        dir.append(char(0));
+        dir.append(char(0));
+        Put16(dir, 1);
+        Put16(dir, 32);
+        Put32(dir, uint32_t(dib.size()));
+        Put32(dir, offset);
+        offset += uint32_t(dib.size());
+        data.append(dib);
+    }
+    return WriteFile(path, dir + data);
+}
+
+bool WritePictures(const QString& outDir, QString& error) {
+    auto bmp = [&](const QImage& img, const QString& name) {
+        if (WriteBmp24(img, outDir + u'/' + name)) return true;
+        error = QStringLiteral("cannot write ") + name;
+        return false;
+    };
+    // Up and down arrows are the thumbs of horizontal sliders, left and
+    // right arrows those of vertical ones.
+    const struct {
+        const char* name;
+        bool horizontal;
+        bool enabled;
+    } thumbs[] = {
+        {"scroll_arrow_up.bmp", true, true},     {"scroll_arrow_up_dis.bmp", true, false},
+        {"scroll_arrow_down.bmp", true, true},   {"scroll_arrow_down_dis.bmp", true, false},
+        {"scroll_arrow_left.bmp", false, true},  {"scroll_arrow_left_dis.bmp", false, false},
+        {"scroll_arrow_right.bmp", false, true}, {"scroll_arrow_right_dis.bmp", false, false},
+    };
+    for (const auto& t : thumbs)
+        if (!bmp(Thumb(t.horizontal, t.enabled), QString::fromLatin1(t.name))) return false;
+    if (!bmp(ScrollSprite(), QStringLiteral("ScrollBar.bmp"))) return false;
+    if (!bmp(DeviceImage(QStringLiteral("mouse-side")), QStringLiteral("R17/Device_Image.bmp"))) return false;
+    if (!bmp(DeviceImage(QStringLiteral("keyboard-top")), QStringLiteral("D55/Device_Image.bmp"))) return false;
+    const char* states[] = {"normal", "over", "down", "disable"};
+    for (int s = 0; s < 4; ++s) {
+        if (!bmp(ColourBar(false, State(s)), QStringLiteral("D55/Backlight_color_%1.bmp").arg(QLatin1String(states[s]))))
+            return false;
+        if (s < 3 && !bmp(ColourBar(true, State(s)), QStringLiteral("D55/Backlight_1_color_%1.bmp").arg(QLatin1String(states[s]))))
+            return false;
+    }
+    if (!bmp(MacroEditFrame(QStringLiteral("clock")), QStringLiteral("Macro_DelayEdit.bmp"))) return false;
+    if (!bmp(MacroEditFrame(QStringLiteral("repeat")), QStringLiteral("Macro_RepeatEdit.bmp"))) return false;
+    for (const bool plugged : {true, false}) {
+        QVector<QImage> sizes;
+        for (int s : {16, 32, 48}) sizes << AppIcon(s, plugged);
+        const QString name = plugged ? QStringLiteral("Icon.ico") : QStringLiteral("IconUnplug.ico");
+        if (!WriteIco(sizes, outDir + u'/' + name)) {
+            error = QStringLiteral("cannot write ") + name;
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace skingen
