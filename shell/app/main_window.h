@@ -1,0 +1,216 @@
+// TForm1: the configurator's main window. Its constructor runs the start-up
+// (single instance, folders, lighting record, language, device registry,
+// main skin), its destructor the shutdown. It shows one device at a time in
+// a borderless skinned window and handles the private messages.
+//
+// The tray, the menus and the shell services are built elsewhere and plug in
+// through ShellParts; a part left empty is skipped.
+#pragma once
+
+#include "devices/light_sync.h"
+#include "shell/app/shell_messages.h"
+#include "shell/app/single_instance.h"
+#include "shell/core/device_events.h"
+#include "shell/core/registry.h"
+#include "shell/core/startup.h"
+#include "devices/device_host.h"
+
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QMenu;
+
+namespace vx::hid {
+class HidController;
+}
+namespace vx::emu {
+class EmulatedSession;
+}
+namespace vx::skin {
+class TSkin;
+class TSkinButton;
+class TSkinImage;
+}
+
+namespace vx::app {
+
+class TFormHint;
+
+// What other parts of the program add to the main window.
+struct ShellParts {
+    // Tray icon and "Config" item from the devices' availability.
+    std::function<void()> updateTrayState;
+    // The tray learns that the main window was shown.
+    std::function<void()> windowShown;
+    // The language menu dropped down at a screen point.
+    std::function<void(QPoint at)> languageMenu;
+    // Re-captions of the tray and button-function menus.
+    std::function<void()> applyMenuTexts;
+    // The profile manager dialog (with its skin); -1 when cancelled.
+    std::function<int()> manageProfiles;
+    // The update window: opened by "Update Tool", told of device changes,
+    // first version check.
+    std::function<void()> openUpdateWindow;
+    std::function<void()> deviceSetChanged;
+    std::function<void()> startUpdateCheck;
+    // The lighting effect editor: run on the working record (1 = OK), and
+    // told the device kinds present.
+    std::function<int(vx::devices::LightSyncRecord& working)> runLightSyncEditor;
+    std::function<void(int kindMask, bool refresh)> deviceKindsChanged;
+    // The per-program profile switch hook.
+    std::function<void(bool on)> setShellHook;
+    // Overlay controls of the device pages are hidden.
+    std::function<void()> hideOverlayControls;
+    // The low-level keyboard hook is removed (closing).
+    std::function<void()> removeKeyboardHook;
+    // The user interface is enabled (false during a long device operation).
+    std::function<bool()> userInterfaceEnabled;
+    // Types a text into the focused window of the desktop; empty: nothing is
+    // typed.
+    std::function<void(const QString& text)> typeText;
+    // Opens a launch path: a program is started directly (no shell), a
+    // document or address with the desktop's handler. Empty: the built-in
+    // LaunchPath.
+    std::function<bool(const QString& path)> openPath;
+    // The window was closed (hidden to the tray or for good).
+    std::function<void(bool exiting)> windowClosed;
+};
+
+// Starts a program directly, without a shell and without arguments; opens a
+// document, folder or address with the desktop's default handler.
+bool LaunchPath(const QString& path);
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    // `args` without the program name.
+    explicit TForm1(const std::vector<std::string>& args, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Start-up succeeded: the instance runs (otherwise the program ends).
+    bool StartupSucceeded() const { return started_; }
+    // The post-creation step: texts, font, HID events, first scan, timers.
+    void PostCreate();
+
+    ShellParts& Parts() { return parts_; }
+    vx::shell::DeviceRegistry& Registry() { return registry_; }
+    vx::shell::ShellFlags& Flags() { return flags_; }
+    vx::shell::DeviceEvents& Events() { return *events_; }
+    const vx::shell::StartupSwitches& Switches() const { return switches_; }
+    vx::skin::TSkin* MainSkin() const { return skin_.get(); }
+    vx::hid::HidController* Controller() const { return controller_.get(); }
+    // The emulated devices with --emulate; null on hardware.
+    vx::emu::EmulatedSession* Emulator() const;
+    const QString& SkinsFolder() const { return skinsFolder_; }
+    const std::string& ConfigFolder() const { return configFolder_; }
+    vx::skin::TSkinButton* PageButton(int i) const { return pageButtons_[size_t(i)]; }
+    QTimer& LightSyncTimer() { return timerLightSync_; }
+    QMenu* ProfileMenu() const { return profileMenu_; }
+    QMenu* DeviceMenu() const { return deviceMenu_; }
+
+    // The other windows made at start-up (the program's entry creates them).
+    TFormHint* FormHint = nullptr;
+    QWidget* FormSetup = nullptr;
+    QWidget* FormEdit = nullptr;
+    QWidget* FormUpdate = nullptr;
+
+    // ---- navigation and captions -------------------------------------------
+    bool SelectDevice(int index, bool force, bool withHint);
+    void NextDevice();
+    void PreviousDevice();
+    void SelectPage(int index);
+    void UpdatePageButtons();
+    void UpdateDeviceCaptions();
+    void ShowMainWindow(bool show, bool force);
+    void ApplyLanguageTexts();
+    // A click on a main-skin element, by name.
+    void ClickElement(const QString& name);
+
+    // ---- profiles ------------------------------------------------------------
+    void RefreshProfileCaptions();
+    void SelectProfileOn(int profile, int device);
+    void ExportProfile(int profile);
+    void ImportProfile(int profile);
+    // The file dialogs; replaceable for tests (empty result: cancelled).
+    std::function<QString(const QString& caption, const QString& filter, const QString& suffix,
+                          const QString& proposed, bool save)>
+        ChooseProfileFile;
+
+    // ---- lighting --------------------------------------------------------------
+    void StampAndRestart(int index);
+    int PresentKinds() const;
+    vx::devices::LightSyncRecord& SavedLightSync() { return lightSync_; }
+
+    // ---- messages, closing -------------------------------------------------
+    // Posts a private message; it is handled later from the event loop.
+    void PostShellMessage(uint32_t message, uint32_t wParam, uint64_t lParam);
+    // Acts on one private message (the checks of its guards included).
+    void HandleShellMessage(uint32_t message, uint32_t wParam, uint64_t lParam);
+    // The value a run-action or profile-switch message must carry in lParam.
+    uint64_t AppToken() const { return appToken_; }
+    // Close request: `exiting` ends the program (tray "Exit"), otherwise the
+    // window only hides to the tray.
+    void CloseMainWindow(bool exiting);
+
+    int ShowSkinnedMessage(const QString& skinFile, const QString& message, const QString& title,
+                           const QString& detail);
+
+    // Test and benchmark hook: called each time the window has been shown.
+    std::function<void()> OnWindowShownForTest;
+
+protected:
+    bool event(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    bool RunStartup();
+    bool Initialise();
+    bool BuildMainWindow();
+    void OnSkinClick(vx::skin::TSkin* skin, vx::skin::TSkinButton* button);
+    void OnDeviceSelected(int index, bool changed, bool withHint);
+    void OnInstanceRequest(const InstanceRequest& r);
+    void LightSyncTick();
+    void RunAction(uint32_t wParam);
+    void DeleteConfiguration();
+    void DeviceMenuPopup(vx::skin::TSkinButton* under);
+    void ProfileMenuPopup(vx::skin::TSkinButton* under);
+    void SetCaption(const char* element, const QString& text);
+    QPoint BelowElement(vx::skin::TSkinButton* b) const;
+    QString WebAddress() const;
+
+    std::vector<std::string> args_;
+    std::vector<std::string> argStore_;
+    vx::shell::StartupSwitches switches_;
+    vx::shell::ShellFlags flags_;
+    vx::shell::DeviceRegistry registry_;
+    std::unique_ptr<vx::shell::DeviceEvents> events_;
+    vx::devices::DeviceHost host_;
+    std::unique_ptr<vx::hid::HidController> controller_;
+    SingleInstance instance_;
+    QString lockPath_;
+    ShellParts parts_;
+    bool started_ = false;
+
+    std::string configFolder_;
+    QString skinsFolder_;
+    vx::skin::TSkinImage* image_ = nullptr;
+    std::unique_ptr<vx::skin::TSkin> skin_;
+    std::array<vx::skin::TSkinButton*, 4> pageButtons_{};
+    QString deviceImageFile_;
+    QMenu* deviceMenu_ = nullptr;
+    QMenu* profileMenu_ = nullptr;
+    QTimer timerLightSync_;
+    bool timerActive_ = false;
+    vx::devices::LightSyncRecord lightSync_{};
+    uint64_t appToken_ = 0;
+};
+
+}  // namespace vx::app

@@ -1,0 +1,57 @@
+// TFormHint: the configurator's one message box. A borderless modal window
+// drawn by a skin ("skin_message.ini" asks OK or Cancel,
+// "skin_message_hint.ini" shows a notice); the caller gives the message, a
+// title and a detail line.
+#pragma once
+
+#include "skin/skin.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace vx::skin {
+class TSkinImage;
+}
+
+namespace vx::app {
+
+class TFormHint : public QDialog {
+    Q_OBJECT
+public:
+    // `skinsFolder` ends in '/'. `placeOver` is the window the box is
+    // centred over (none: the screen).
+    explicit TFormHint(QWidget* parent = nullptr);
+    ~TFormHint() override;
+
+    void SetSkinsFolder(const QString& folder) { skinsFolder_ = folder; }
+    void SetPlaceOver(QWidget* window) { placeOver_ = window; }
+
+    // 1 for OK; 2 for Cancel, for a close by other means and when the skin
+    // cannot be loaded (then nothing is shown). Modal.
+    int ShowSkinnedMessage(const QString& skinFile, const QString& message, const QString& title,
+                           const QString& detail);
+
+    // The skin while the box is open (for tests); null otherwise.
+    vx::skin::TSkin* Skin() const { return skin_.get(); }
+    // Called once the box is shown, before it waits (for tests and tools).
+    std::function<void(TFormHint*)> OnShown;
+
+    // Open modal dialogs of the program (the message box counts itself).
+    static int ModalDialogCount;
+
+protected:
+    void reject() override;
+
+private:
+    void OnClick(vx::skin::TSkin* skin, vx::skin::TSkinButton* button);
+
+    QString skinsFolder_;
+    QWidget* placeOver_ = nullptr;
+    vx::skin::TSkinImage* image_ = nullptr;
+    std::unique_ptr<vx::skin::TSkin> skin_;
+};
+
+}  // namespace vx::app
