@@ -88,8 +88,10 @@ void KeyFlashCore::ShowResult(const QString& text, ResultColour colour, bool rep
     view_.showResult(text, colour, repaintNow);
 }
 
+void KeyFlashCore::showInitialState() { ShowState(0); }
+
 void KeyFlashCore::start() {
-    ShowState(0);
+    if (state_ < 0) ShowState(0);
     started_ = true;
     onDeviceChange();
 }

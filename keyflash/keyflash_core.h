@@ -53,7 +53,9 @@ public:
                  std::vector<uint8_t> carried, QString serviceCode, QObject* parent = nullptr);
     ~KeyFlashCore() override;
 
-    // Start-up after the window is shown: state 0, then the first scan.
+    // Start-up: state 0 (shown before the window appears), then, once the
+    // window is up, the first scan.
+    void showInitialState();
     void start();
     void onDeviceChange();
     void confirm();

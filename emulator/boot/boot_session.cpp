@@ -1,0 +1,78 @@
+#include "emulator/boot/boot_session.h"
+
+#include "platform/hid_trace.h"
+
+#include <QObject>
+
+#include <cstdio>
+
+namespace vx::emu {
+
+namespace {
+
+// Child of the controller: destroyed after the controller's back end (and
+// with it the emulated devices the boot sides work on).
+class BootSides : public QObject {
+public:
+    explicit BootSides(QObject* parent) : QObject(parent) { setObjectName("vx-boot-sides"); }
+    std::unique_ptr<KeyboardBootSide> keyboard;
+    std::unique_ptr<MouseBootSide> mouse;
+    std::unique_ptr<vx::hid::HidTrace> trace;
+};
+
+BootSides* SidesOf(const vx::hid::HidController& controller) {
+    return controller.findChild<BootSides*>("vx-boot-sides", Qt::FindDirectChildrenOnly);
+}
+
+}  // namespace
+
+std::unique_ptr<vx::hid::HidController> CreateUpdaterController(int argc, char** argv, UpdaterDevices which,
+                                                                QObject* parent) {
+    HidSetup setup = ParseHidSetup(argc, argv);
+    if (!setup.emulate) return CreateHidController(argc, argv, {}, parent);
+    for (const auto& err : setup.errors) std::fprintf(stderr, "%s\n", err.c_str());
+
+    EmulatorOptions options = setup.emulator;
+    options.withKeyboard = which.keyboard;
+    options.withMouse = which.mouse;
+    auto session = CreateEmulatedSession(options);
+
+    std::unique_ptr<KeyboardBootSide> keyboard;
+    if (auto* kb = session->keyboard()) {
+        // The boot-loader interface joins at the next enumeration.
+        kb->unplug();
+        keyboard = std::make_unique<KeyboardBootSide>(*kb, options.keyboardVersion.value_or(kOldKeyboardFirmware));
+        kb->setTiming(options.timing);
+        kb->plug(session.get());
+    }
+    std::unique_ptr<MouseBootSide> mouse;
+    if (auto* m = session->mouse()) {
+        m->unplug();
+        mouse = std::make_unique<MouseBootSide>(*m, options.mouseVersion.value_or(kOldMouseFirmware));
+        mouse->setTiming(options.timing);
+        m->plug(session.get());
+    }
+
+    auto controller = std::make_unique<vx::hid::HidController>(std::move(session), parent);
+    auto* sides = new BootSides(controller.get());
+    sides->keyboard = std::move(keyboard);
+    sides->mouse = std::move(mouse);
+    if (!setup.tracePath.empty()) {
+        sides->trace = std::make_unique<vx::hid::HidTrace>(setup.tracePath);
+        if (sides->trace->ok()) controller->setTrace(sides->trace.get());
+        else std::fprintf(stderr, "Cannot write the HID trace to %s\n", setup.tracePath.c_str());
+    }
+    return controller;
+}
+
+KeyboardBootSide* KeyboardBootOf(const vx::hid::HidController& controller) {
+    auto* s = SidesOf(controller);
+    return s ? s->keyboard.get() : nullptr;
+}
+
+MouseBootSide* MouseBootOf(const vx::hid::HidController& controller) {
+    auto* s = SidesOf(controller);
+    return s ? s->mouse.get() : nullptr;
+}
+
+}  // namespace vx::emu
