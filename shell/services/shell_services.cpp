@@ -1,0 +1,287 @@
+#include "shell/services/shell_services.h"
+
+#include "skin/center_edit.h"
+#include "skin/skin.h"
+#include "skin/skin_image.h"
+#include "skin/skinned_menu.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
+#include <QWidget>
+
+namespace vx::shell {
+
+using vx::skin::Colour;
+using vx::skin::kNoColour;
+
+namespace {
+
+const char kDispatchProperty[] = "vxShellMenuDispatch";
+
+bool IsEditLike(const QWidget* w) {
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractItemView*>(w);
+}
+
+}  // namespace
+
+TShellServices::TShellServices(QWidget* mainWindow, Hooks hooks)
+    : QObject(mainWindow), main_(mainWindow), hooks_(std::move(hooks)) {}
+
+TShellServices::~TShellServices() = default;
+
+// ---- pools ------------------------------------------------------------------------
+
+bool TShellServices::CreatePopupMenu(QPointer<QMenu>& ref, QWidget* owner) {
+    if (ref) return true;
+    if (menus_ >= kPoolLimit) return false;
+    ref = new QMenu(owner ? owner : main_.data());
+    ++menus_;
+    return true;
+}
+
+template <typename Edit>
+bool TShellServices::createEditOf(QPointer<Edit>& ref, bool readOnly, QWidget* owner, EditKeyHandler onKey,
+                                  EditChangeHandler onChange, int maxLength, bool numeric, int& poolSize) {
+    if (ref) return true;
+    if (poolSize >= kPoolLimit) return false;
+    Edit* edit = new Edit(owner ? owner : main_.data());
+    edit->hide();
+    edit->setFrame(false);
+    edit->setReadOnly(readOnly);
+    if (maxLength > 0) edit->setMaxLength(maxLength);
+    edit->setContextMenuPolicy(Qt::NoContextMenu);
+    edit->installEventFilter(this);
+    if (onChange) {
+        connect(edit, &QLineEdit::textChanged, this, [edit, onChange] { onChange(edit); });
+    }
+    editEntries_.push_back({edit, std::move(onKey), numeric});
+    ++poolSize;
+    ref = edit;
+    return true;
+}
+
+bool TShellServices::CreateEdit(QPointer<QLineEdit>& ref, bool readOnly, QWidget* owner, EditKeyHandler onKey,
+                                EditChangeHandler onChange, int maxLength) {
+    return createEditOf(ref, readOnly, owner, std::move(onKey), std::move(onChange), maxLength, false, edits_);
+}
+
+bool TShellServices::CreateCenterEdit(QPointer<vx::skin::TCenterEdit>& ref, bool readOnly, QWidget* owner,
+                                      EditKeyHandler onKey, EditChangeHandler onChange, int maxLength) {
+    return createEditOf(ref, readOnly, owner, std::move(onKey), std::move(onChange), maxLength, false, centerEdits_);
+}
+
+bool TShellServices::CreateNumericEdit(QPointer<vx::skin::TCenterEdit>& ref, bool readOnly, QWidget* owner,
+                                       EditChangeHandler onChange, int maxLength) {
+    return createEditOf(ref, readOnly, owner, {}, std::move(onChange), maxLength, true, centerEdits_);
+}
+
+bool TShellServices::CreateTimer(QPointer<QTimer>& ref, int intervalMs, QObject* owner, TimerTickHandler onTick,
+                                 bool enabled) {
+    if (ref) return true;
+    if (timers_ >= kPoolLimit) return false;
+    QTimer* timer = new QTimer(owner ? owner : static_cast<QObject*>(main_.data()));
+    timer->setInterval(intervalMs);
+    if (onTick) connect(timer, &QTimer::timeout, this, [timer, onTick] { onTick(timer); });
+    if (enabled) timer->start();
+    ++timers_;
+    ref = timer;
+    return true;
+}
+
+bool TShellServices::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        for (const EditEntry& e : editEntries_) {
+            if (e.edit != watched) continue;
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (e.numeric) {
+                const QString text = key->text();
+                for (QChar c : text)
+                    if (!c.isDigit() && c.category() != QChar::Other_Control) return true;
+            }
+            if (e.onKey && e.onKey(e.edit, key)) return true;
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// ---- placement -------------------------------------------------------------------------
+
+void TShellServices::PlaceControl(QWidget* control, const QRect& rect, bool focus, Colour fontColour,
+                                  Colour backColour) {
+    if (!control) return;
+    control->setGeometry(rect);
+    QPalette pal = control->palette();
+    if (fontColour != kNoColour) {
+        pal.setColor(QPalette::Text, vx::skin::ToQColor(fontColour));
+        pal.setColor(QPalette::WindowText, vx::skin::ToQColor(fontColour));
+    }
+    if (backColour != kNoColour && IsEditLike(control)) {
+        pal.setColor(QPalette::Base, vx::skin::ToQColor(backColour));
+        pal.setColor(QPalette::Window, vx::skin::ToQColor(backColour));
+    }
+    control->setPalette(pal);
+    QFont font = control->font();
+    if (font.styleStrategy() != QFont::PreferAntialias) {
+        font.setStyleStrategy(QFont::PreferAntialias);
+        control->setFont(font);
+    }
+    control->show();
+    control->raise();
+    if (focus) control->setFocus(Qt::OtherFocusReason);
+}
+
+QRect TShellServices::ElementRectFor(vx::skin::TSkin* skin, const QString& element, QWidget* control,
+                                     bool textRect) const {
+    if (!skin) return {};
+    vx::skin::TSkinButton* b = skin->FindButton(element);
+    if (!b) return {};
+    vx::skin::SkinRect r = b->Main.Rect;
+    if (textRect && !b->TextRect.isEmpty()) r = b->TextRect;
+    QWidget* surface = skin->Image ? static_cast<QWidget*>(skin->Image.data()) : skin->Parent.data();
+    QRect q = r.toQRect();
+    if (!surface) return q;
+    const QPoint global = surface->mapToGlobal(q.topLeft());
+    QWidget* parent = control ? control->parentWidget() : nullptr;
+    return QRect(parent ? parent->mapFromGlobal(global) : global, q.size());
+}
+
+bool TShellServices::OverlayControl(vx::skin::TSkin* skin, const QString& element, QWidget* control, bool focus,
+                                    Colour fontColour, Colour backColour) {
+    if (!control) return false;
+    vx::skin::TSkinButton* b = skin ? skin->FindButton(element) : nullptr;
+    if (!b) {
+        control->hide();
+        return false;
+    }
+    QRect rect = ElementRectFor(skin, element, control, true);
+    const vx::skin::SkinFont& sf = b->Fonts[vx::skin::kFontNormal];
+    QFont font = vx::skin::CaptionFont(main_ ? main_->font().family() : control->font().family(), sf);
+    control->setFont(font);
+    if (qobject_cast<QLineEdit*>(control)) {
+        const int h = QFontMetrics(font).boundingRect(QStringLiteral("jqglih")).height();
+        if (h < rect.height()) rect = QRect(rect.left(), rect.top() + (rect.height() - h) / 2, rect.width(), h);
+    }
+    if (fontColour == kNoColour) fontColour = sf.Color;
+    if (backColour == kNoColour) backColour = b->BackColor;
+    PlaceControl(control, rect, focus, fontColour, backColour);
+    return true;
+}
+
+bool TShellServices::OverlayControlOnSkinColour(vx::skin::TSkin* skin, const QString& element, QWidget* control,
+                                                bool focus, int x, int y) {
+    vx::skin::TSkinButton* b = skin ? skin->FindButton(element) : nullptr;
+    Colour back = kNoColour;
+    if (b) {
+        const QPoint p(b->Main.Rect.left + x, b->Main.Rect.top + y);
+        const QImage& sheet = skin->NormalSheet;
+        if (!sheet.isNull() && sheet.rect().contains(p)) back = vx::skin::FromQColor(sheet.pixelColor(p));
+    }
+    return OverlayControl(skin, element, control, focus, b ? b->Fonts[vx::skin::kFontNormal].Color : kNoColour, back);
+}
+
+void TShellServices::HideEditControls(QWidget* window) {
+    if (!window) return;
+    for (QWidget* w : window->findChildren<QWidget*>())
+        if (IsEditLike(w)) w->hide();
+}
+
+// ---- menus ---------------------------------------------------------------------------------
+
+QAction* TShellServices::AddMenuItem(QMenu* menu, const QString& caption, int tag) {
+    if (!menu) return nullptr;
+    QAction* a = menu->addAction(caption);
+    a->setData(tag);
+    return a;
+}
+
+void TShellServices::setMenuItemSizing(QMenu* menu, int minimumWidth) {
+    // Items fill the menu's width; the frame adds to the item width.
+    const int frame = menu->style()->pixelMetric(QStyle::PM_MenuPanelWidth, nullptr, menu) +
+                      menu->style()->pixelMetric(QStyle::PM_MenuHMargin, nullptr, menu);
+    menu->setMinimumWidth(minimumWidth > 0 ? minimumWidth + 2 * frame : 0);
+}
+
+bool TShellServices::AttachMenuHandlers(QMenu* menu, bool measure) {
+    if (!menu) return false;
+    if (!menu->property(kDispatchProperty).toBool()) {
+        menu->setProperty(kDispatchProperty, true);
+        // triggered() of a menu also reports the actions of its submenus.
+        connect(menu, &QMenu::triggered, this, [this](QAction* a) {
+            if (a->menu() || a->isSeparator() || !menuHandler_) return;
+            MenuTagHandler handler = menuHandler_;
+            handler(a->data().toInt());
+        });
+    }
+    if (!measure) setMenuItemSizing(menu, 0);
+    return vx::skin::SkinnedMenusInstalled();
+}
+
+void TShellServices::PopupUnder(QMenu* menu, vx::skin::TSkin* skin, const QString& element, bool beside) {
+    if (!menu || !skin || !skin->Parent) return;
+    vx::skin::TSkinButton* b = skin->FindButton(element);
+    if (!b) return;
+    const vx::skin::SkinRect r = b->Main.Rect;
+    const QPoint local = beside ? QPoint(r.right + 1, r.top) : QPoint(r.left + 1, r.bottom);
+    QWidget* surface = skin->Image ? static_cast<QWidget*>(skin->Image.data()) : skin->Parent.data();
+    const QPoint at = surface->mapToGlobal(local);
+    setMenuItemSizing(menu, r.width() - kMenuWidthMargin);
+    skin->ResetPointer();
+    if (vx::skin::SkinnedMenusInstalled()) vx::skin::SetMenuMinimumWidth(r.width());
+    lastPopupPoint_ = at;
+    popupShowing_ = true;
+    if (hooks_.execMenu)
+        hooks_.execMenu(menu, at);
+    else
+        menu->exec(at);
+    popupShowing_ = false;
+}
+
+void TShellServices::PopupUnderWithHandler(QMenu* menu, vx::skin::TSkin* skin, const QString& element,
+                                           MenuTagHandler handler, bool beside) {
+    if (!menu) return;
+    AttachMenuHandlers(menu, true);
+    menuHandler_ = std::move(handler);
+    if (menu == buttonMenu_ && hooks_.beforeButtonFunctionMenu) hooks_.beforeButtonFunctionMenu(menu);
+    PopupUnder(menu, skin, element, beside);
+}
+
+// ---- user-interface switch -------------------------------------------------------------------
+
+void TShellServices::SetUserInterfaceEnabled(bool enabled) {
+    // The flag follows the nesting: one enable after two disables leaves the
+    // interface disabled, and the flag says so.
+    if (!enabled) {
+        uiEnabled_ = false;
+        if (uiDepth_++ != 0) return;
+        remembered_.clear();
+        if (main_) {
+            main_->setCursor(Qt::WaitCursor);
+            int n = 0;
+            for (QWidget* w : main_->findChildren<QWidget*>()) {
+                if (n++ < kRememberedComponents) remembered_.emplace_back(w, w->isEnabled());
+                w->setEnabled(false);
+            }
+        }
+        if (hooks_.userInterfaceSwitched) hooks_.userInterfaceSwitched(false);
+    } else {
+        if (uiDepth_ == 0) return;
+        if (--uiDepth_ != 0) return;
+        uiEnabled_ = true;
+        // Restore in reverse so a parent re-enabled last does not override
+        // the state remembered for its children.
+        for (auto it = remembered_.rbegin(); it != remembered_.rend(); ++it)
+            if (it->first) it->first->setEnabled(it->second);
+        remembered_.clear();
+        if (main_) main_->unsetCursor();
+        if (hooks_.userInterfaceSwitched) hooks_.userInterfaceSwitched(true);
+    }
+}
+
+}  // namespace vx::shell

@@ -1,0 +1,34 @@
+#include "shell/tray/language_menu.h"
+
+#include "devices/ini.h"
+#include "shell/lang/language_table.h"
+#include "shell/lang/languages.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace vx::shell {
+
+TLanguageMenu::TLanguageMenu(LanguageSwitchHooks hooks)
+    : hooks_(std::move(hooks)), menu_(std::make_unique<QMenu>()) {
+    for (int tag : kOfferedTags) {
+        const vx::lang::LanguageTable* table = vx::lang::TableByTag(tag);
+        if (!table) continue;
+        QAction* a = menu_->addAction(table->text(vx::lang::kRowOwnName));
+        a->setData(tag);
+        QObject::connect(a, &QAction::triggered, menu_.get(), [this, tag] { SetLanguage(tag); });
+    }
+}
+
+TLanguageMenu::~TLanguageMenu() = default;
+
+bool TLanguageMenu::SetLanguage(int tag) {
+    if (tag == vx::lang::Languages().currentTag()) return false;
+    vx::lang::SelectLanguageTables(hooks_.systemLanguageId, tag);
+    if (hooks_.applyFont) vx::lang::SelectInterfaceFont(hooks_.applyFont, hooks_.fontOptions);
+    if (hooks_.applyLanguageTexts) hooks_.applyLanguageTexts();
+    if (!hooks_.configFile.empty()) vx::devices::WriteIniInt(hooks_.configFile, "Setting", "Language", tag, false);
+    return true;
+}
+
+}  // namespace vx::shell

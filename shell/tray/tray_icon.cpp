@@ -1,0 +1,185 @@
+#include "shell/tray/tray_icon.h"
+
+#include "shell/lang/languages.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QSystemTrayIcon>
+
+namespace vx::shell {
+
+namespace {
+
+bool Usable(const QIcon& icon) { return !icon.isNull() && !icon.availableSizes().isEmpty(); }
+
+QIcon LoadIconFile(const QString& path) {
+    if (!QFileInfo(path).isFile()) return {};
+    QIcon icon(path);
+    // QIcon is lazy: an unreadable file shows up as no pixmap.
+    if (icon.pixmap(32, 32).isNull()) return {};
+    return icon;
+}
+
+}  // namespace
+
+TTrayIcon::TTrayIcon(TrayCallbacks callbacks, QObject* parent)
+    : QObject(parent), cb_(std::move(callbacks)), menu_(std::make_unique<QMenu>()),
+      icon_(std::make_unique<QSystemTrayIcon>()) {
+    // Menu order: Config (default, bold), separator, Check Update (hidden with
+    // its separator), separator, Exit.
+    config_ = menu_->addAction(QString());
+    QFont bold = config_->font();
+    bold.setBold(true);
+    config_->setFont(bold);
+    menu_->setDefaultAction(config_);
+    separatorUpdate_ = menu_->addSeparator();
+    checkUpdate_ = menu_->addAction(QString());
+    separatorExit_ = menu_->addSeparator();
+    exit_ = menu_->addAction(QString());
+    separatorUpdate_->setVisible(false);
+    checkUpdate_->setVisible(false);
+
+    connect(config_, &QAction::triggered, this, &TTrayIcon::onConfig);
+    connect(exit_, &QAction::triggered, this, &TTrayIcon::onExit);
+    connect(checkUpdate_, &QAction::triggered, this, &TTrayIcon::onCheckUpdate);
+
+    icon_->setToolTip(kHint);
+    ApplyTexts();
+}
+
+TTrayIcon::~TTrayIcon() {
+    if (icon_) {
+        icon_->hide();
+        icon_->setContextMenu(nullptr);
+    }
+}
+
+QIcon TTrayIcon::DrawnIcon(bool present) {
+    QIcon icon;
+    for (int size : {16, 22, 32, 48}) {
+        QPixmap pm(size, size);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        const qreal s = size / 32.0;
+        p.scale(s, s);
+        // A mouse seen from above: a rounded body with a split for the buttons.
+        QPainterPath body;
+        body.addRoundedRect(QRectF(8, 3, 16, 26), 8, 8);
+        const QColor fill = present ? QColor(0x1E, 0xC8, 0x3C) : QColor(0x78, 0x78, 0x78);
+        p.setPen(QPen(QColor(20, 20, 20), 1.5));
+        p.setBrush(fill);
+        p.drawPath(body);
+        p.drawLine(QPointF(16, 3), QPointF(16, 13));
+        p.drawLine(QPointF(8.5, 13), QPointF(23.5, 13));
+        if (!present) {
+            p.setPen(QPen(QColor(0xD0, 0x20, 0x20), 3.5, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(5, 27), QPointF(27, 5));
+        }
+        p.end();
+        icon.addPixmap(pm);
+    }
+    return icon;
+}
+
+void TTrayIcon::LoadIcons(const QString& folder) {
+    const QDir dir(folder);
+    QIcon present = LoadIconFile(dir.filePath(QStringLiteral("Icon.ico")));
+    QIcon noDevice = LoadIconFile(dir.filePath(QStringLiteral("IconUnplug.ico")));
+    SetIcons(Usable(present) ? present : DrawnIcon(true), Usable(noDevice) ? noDevice : DrawnIcon(false));
+}
+
+void TTrayIcon::SetIcons(const QIcon& present, const QIcon& noDevice) {
+    presentIcon_ = present;
+    noDeviceIcon_ = noDevice;
+}
+
+QIcon TTrayIcon::CurrentIcon() const { return icon_->icon(); }
+
+void TTrayIcon::SetTrayState(int mode) {
+    const bool present = mode > 0 || (mode < 0 && cb_.anyDeviceReady && cb_.anyDeviceReady());
+    present_ = present;
+    QIcon chosen = Usable(presentIcon_) ? presentIcon_ : QIcon();
+    if (!present && Usable(noDeviceIcon_)) chosen = noDeviceIcon_;
+    if (!chosen.isNull()) icon_->setIcon(chosen);
+    config_->setEnabled(present);
+    if (!present && cb_.hideMainWindow) cb_.hideMainWindow();
+    // A tray icon without an icon warns and shows nothing; keep it hidden
+    // until it has one.
+    if (!icon_->icon().isNull()) icon_->setVisible(true);
+}
+
+void TTrayIcon::AttachMenu() {
+    if (attached_) return;
+    attached_ = true;
+    icon_->setContextMenu(menu_.get());
+    connect(icon_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (!inputEnabled_) return;
+        if (reason == QSystemTrayIcon::DoubleClick) {
+            HandleDoubleClick();
+        } else if (reason == QSystemTrayIcon::Trigger) {
+            // The left button opens the menu too.
+            menu_->popup(QCursor::pos());
+        }
+    });
+}
+
+void TTrayIcon::HandleDoubleClick() {
+    if (!attached_ || !inputEnabled_) return;
+    if (cb_.showMainWindow) cb_.showMainWindow();
+}
+
+void TTrayIcon::ApplyTexts() {
+    config_->setText(vx::lang::Text(kRowConfig));
+    checkUpdate_->setText(vx::lang::Text(kRowCheckUpdate));
+    exit_->setText(vx::lang::Text(kRowExit));
+}
+
+void TTrayIcon::SetEmulatedActions(std::vector<EmulatedAction> actions) {
+    if (emulatedMenu_) {
+        menu_->removeAction(emulatedMenu_->menuAction());
+        delete emulatedMenu_;
+    }
+    if (emulatedSeparator_) {
+        menu_->removeAction(emulatedSeparator_);
+        delete emulatedSeparator_;
+        emulatedSeparator_ = nullptr;
+    }
+    emulated_ = std::move(actions);
+    if (emulated_.empty()) return;
+    emulatedMenu_ = new QMenu(kEmulatedMenuCaption, menu_.get());
+    for (size_t i = 0; i < emulated_.size(); ++i) {
+        QAction* a = emulatedMenu_->addAction(emulated_[i].caption);
+        connect(a, &QAction::triggered, this, [this, i] {
+            if (inputEnabled_ && i < emulated_.size() && emulated_[i].run) emulated_[i].run();
+        });
+    }
+    // Placed before "Exit", after its own separator.
+    emulatedSeparator_ = new QAction(menu_.get());
+    emulatedSeparator_->setSeparator(true);
+    menu_->insertAction(exit_, emulatedMenu_->menuAction());
+    menu_->insertAction(exit_, emulatedSeparator_);
+}
+
+void TTrayIcon::onConfig() {
+    if (!attached_ || !inputEnabled_) return;
+    if (cb_.showMainWindow) cb_.showMainWindow();
+}
+
+void TTrayIcon::onExit() {
+    if (!attached_ || !inputEnabled_) return;
+    if (cb_.exitProgram) cb_.exitProgram();
+}
+
+void TTrayIcon::onCheckUpdate() {
+    if (!attached_ || !inputEnabled_) return;
+    if (cb_.checkUpdate) cb_.checkUpdate();
+}
+
+}  // namespace vx::shell

@@ -1,0 +1,134 @@
+// The notification-area icon of the configurator and its menu.
+//
+// TTrayIcon owns a QSystemTrayIcon with two icons (a device is present / no
+// device), the tray menu ("Configuration", a hidden "Check for online
+// updates", "Exit"), and, in emulation mode only, an "Emulated devices"
+// submenu whose actions the program supplies. It reaches the main window only
+// through the callbacks it is given.
+//
+// Typical use by the main window:
+//   TTrayIcon tray({.showMainWindow = ..., .exitProgram = ..., .anyDeviceReady = ...});
+//   tray.LoadIcons(programFolder);     // "Icon.ico" / "IconUnplug.ico", else drawn ones
+//   tray.SetTrayState(-1);             // first state: shows the icon
+//   tray.AttachMenu();                 // post-creation step: menu reacts from now on
+//   ... on a language change: tray.ApplyTexts();
+#pragma once
+
+#include <QIcon>
+#include <QObject>
+#include <QMenu>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QMenu;
+class QSystemTrayIcon;
+
+namespace vx::shell {
+
+struct TrayCallbacks {
+    // "Configuration" and a double click: ShowMainWindow(true, false).
+    std::function<void()> showMainWindow;
+    // "Exit": mark the close as an exit and close the main window.
+    std::function<void()> exitProgram;
+    // "Check for online updates" (the item is hidden; kept for completeness).
+    std::function<void()> checkUpdate;
+    // SetTrayState(mode < 0): whether some device is available and ready.
+    std::function<bool()> anyDeviceReady;
+    // The no-device state hides the main window.
+    std::function<void()> hideMainWindow;
+};
+
+// One action of the "Emulated devices" submenu (plug, unplug, press a button).
+struct EmulatedAction {
+    QString caption;
+    std::function<void()> run;
+};
+
+class TTrayIcon : public QObject {
+    Q_OBJECT
+public:
+    // Language-table rows of the tray menu and the hint text.
+    static constexpr int kRowConfig = 5;
+    static constexpr int kRowCheckUpdate = 214;
+    static constexpr int kRowExit = 6;
+    static inline const QString kHint = QStringLiteral("Software Veltrax");
+    static inline const QString kEmulatedMenuCaption = QStringLiteral("Emulated devices");
+
+    explicit TTrayIcon(TrayCallbacks callbacks, QObject* parent = nullptr);
+    ~TTrayIcon() override;
+
+    // Uses "Icon.ico" and "IconUnplug.ico" of `folder` when they exist and
+    // load; a missing or unreadable file is replaced by a drawn icon.
+    void LoadIcons(const QString& folder);
+    // Sets the two icons directly (a null icon counts as missing).
+    void SetIcons(const QIcon& present, const QIcon& noDevice);
+    // Drawn stand-ins for the icon files (a small mouse, greyed and crossed
+    // out for "no device").
+    static QIcon DrawnIcon(bool present);
+
+    // mode > 0 device present, 0 no device, < 0 decided by anyDeviceReady.
+    // Present: the icon shows the device-present icon and "Configuration" is
+    // enabled. No device: the no-device icon, "Configuration" disabled and the
+    // main window hidden. A state without a usable icon keeps the current
+    // icon. The icon is made visible in both states, so the program can
+    // always be reached and ended.
+    void SetTrayState(int mode);
+    bool DevicePresent() const { return present_; }
+
+    // Connects the menu and the icon's clicks; before this the tray ignores
+    // its input (the post-creation step calls it).
+    void AttachMenu();
+    bool MenuAttached() const { return attached_; }
+    // The user-interface switch: while false the tray ignores clicks and
+    // double clicks.
+    void SetInputEnabled(bool enabled) { inputEnabled_ = enabled; }
+    bool InputEnabled() const { return inputEnabled_; }
+
+    // Re-captions the menu from the current language table.
+    void ApplyTexts();
+
+    // Adds (or replaces) the "Emulated devices" submenu; an empty list
+    // removes it.
+    void SetEmulatedActions(std::vector<EmulatedAction> actions);
+
+    // A click on the icon, as the platform reports it (also used by tests):
+    // a double click opens the main window, a single click opens the menu.
+    void HandleDoubleClick();
+
+    QSystemTrayIcon* Icon() const { return icon_.get(); }
+    QMenu* Menu() const { return menu_.get(); }
+    QMenu* EmulatedMenu() const { return emulatedMenu_; }
+    QAction* ConfigAction() const { return config_; }
+    QAction* CheckUpdateAction() const { return checkUpdate_; }
+    QAction* ExitAction() const { return exit_; }
+    // The icon currently set (null before any state with a usable icon).
+    QIcon CurrentIcon() const;
+
+private:
+    void onConfig();
+    void onExit();
+    void onCheckUpdate();
+
+    TrayCallbacks cb_;
+    std::unique_ptr<QMenu> menu_;
+    std::unique_ptr<QSystemTrayIcon> icon_;
+    QAction* config_ = nullptr;
+    QAction* separatorUpdate_ = nullptr;
+    QAction* checkUpdate_ = nullptr;
+    QAction* separatorExit_ = nullptr;
+    QAction* exit_ = nullptr;
+    QPointer<QMenu> emulatedMenu_;
+    QAction* emulatedSeparator_ = nullptr;
+    std::vector<EmulatedAction> emulated_;
+    QIcon presentIcon_, noDeviceIcon_;
+    bool present_ = false;
+    bool attached_ = false;
+    bool inputEnabled_ = true;
+};
+
+}  // namespace vx::shell
