@@ -558,12 +558,12 @@ void TClassDeviceD55::OnAttached() {
     layout_.Forget();
     live_ = {};
     LoadProfiles(ActiveProfile);
+    const int attach = AttachCount;
     if (FirmwareSupported && IsConnected()) {
         DepthGuard seq(sequenceDepth_);
         // The whole binding is a read: status answers are not taken into a
         // profile before the keyboard's state was checked.
         DepthGuard reading(readDepth_);
-        const int attach = AttachCount;
         if (Command(attach, kCmdStatus)) {
             ReadLayout();
             if (Command(attach, kCmdPreviewEnd)) ReadAdoptOrRewrite();
@@ -571,7 +571,9 @@ void TClassDeviceD55::OnAttached() {
     }
     if (Hooks.showKeyboardPicture) Hooks.showKeyboardPicture(layout_.ukLayout());
     ApplyRepeatSettings(Profile(ActiveProfile), true);
-    Ready = true;
+    // A keyboard unplugged while it was being read has been released
+    // meanwhile (that cleared Ready); it is not ready.
+    Ready = IsVirtual() || (AttachCount == attach && HidDevice != nullptr);
 }
 
 bool TClassDeviceD55::MatchHidDevice(vx::hid::HidDevice& dev) {

@@ -1,0 +1,152 @@
+// Times the D55 keyboard object against the emulated keyboard under the USB
+// timing model (1 ms per direction by default) and prints each operation
+// next to its floor:
+//   - binding and reading the keyboard (status, layout, end of preview,
+//     settings, colour tables, key blocks, host stamp);
+//   - a full write (every part rewritten);
+//   - an unchanged Apply (status, 2, 7, status).
+// The floor replays the transfers the keyboard received through the timing
+// model: a command takes the OUT and IN latency and may not start within
+// 2 ms of the previous transfer; a feature call blocks for its latency.
+//
+//   keyboard_bench [runs] [latency-us]
+#include "devices/device_host.h"
+#include "devices/keyboard/device_d55.h"
+#include "emulator/keyboard/emulated_keyboard.h"
+#include "platform/hid_controller.h"
+#include "platform/hid_virtual.h"
+#include "platform/wait.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using vx::emu::Transfer;
+
+constexpr double kGapMs = 2.0;
+
+// The shortest time the transfers from `from` on can take.
+double FloorMs(const std::deque<Transfer>& list, size_t from, double latencyMs) {
+    double t = 0, lastStamp = -1e9;
+    for (size_t i = from; i < list.size(); ++i) {
+        const double start = std::max(t, lastStamp + kGapMs);
+        switch (list[i].kind) {
+        case Transfer::Kind::Output:  // the write is stamped, the answer ends the wait
+            lastStamp = start;
+            t = start + 2 * latencyMs;
+            break;
+        case Transfer::Kind::GetFeature:
+            t = start + 2 * latencyMs;
+            lastStamp = t;
+            break;
+        case Transfer::Kind::SetFeature:
+            t = start + latencyMs;
+            lastStamp = t;
+            break;
+        }
+    }
+    return t;
+}
+
+struct Result {
+    const char* name;
+    std::vector<double> ms;
+    std::vector<double> floorMs;
+    size_t transfers = 0;
+    int failures = 0;
+};
+
+void Print(const Result& r) {
+    if (r.ms.empty()) return;
+    std::vector<double> sorted = r.ms;
+    std::sort(sorted.begin(), sorted.end());
+    double sum = 0, floorSum = 0;
+    for (double v : r.ms) sum += v;
+    for (double v : r.floorMs) floorSum += v;
+    const double mean = sum / double(r.ms.size());
+    const double floor = floorSum / double(r.floorMs.size());
+    std::printf("%-22s %4zu transfers  mean %8.2f ms  median %8.2f ms  floor %8.2f ms  above the floor %6.2f %%%s\n",
+                r.name, r.transfers, mean, sorted[sorted.size() / 2], floor, (mean / floor - 1.0) * 100.0,
+                r.failures ? "  (failures!)" : "");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    const int64_t latencyUs = argc > 2 ? std::max(0, std::atoi(argv[2])) : 1000;
+    const double latencyMs = double(latencyUs) / 1000.0;
+
+    auto backendOwned = std::make_unique<vx::hid::VirtualBackend>();
+    vx::hid::VirtualBackend* backend = backendOwned.get();
+    vx::hid::HidController controller(std::move(backendOwned));
+
+    vx::emu::EmulatedKeyboard keyboard;
+    keyboard.setTiming(vx::emu::TimingModel{latencyUs, latencyUs, true});
+    keyboard.plug(backend);
+    controller.rescan();
+
+    QTemporaryDir config;
+    vx::devices::DeviceHost host;
+    host.controller = &controller;
+    host.configFolder = config.path().toStdString() + "/";
+    auto device = std::make_unique<vx::devices::TClassDeviceD55>(host);
+    QObject::connect(&controller, &vx::hid::HidController::deviceData,
+                     [&](vx::hid::HidDevice* dev, quint8 id, const QByteArray& data) {
+                         device->DispatchInputReport(dev, id, uint16_t(data.size() - 1),
+                                                     reinterpret_cast<const uint8_t*>(data.constData()) + 1);
+                     });
+    const auto& received = keyboard.vendor()->received();
+
+    auto measure = [&](Result& r, const std::function<bool()>& run) {
+        // Start from an idle keyboard: no transfer within the last 2 ms.
+        vx::platform::WaitUntil([] { return false; }, 5);
+        const size_t from = received.size();
+        const int64_t t0 = vx::platform::MonotonicMicros();
+        const bool ok = run();
+        const int64_t t1 = vx::platform::MonotonicMicros();
+        if (!ok) ++r.failures;
+        r.ms.push_back(double(t1 - t0) / 1000.0);
+        r.floorMs.push_back(FloorMs(received, from, latencyMs));
+        r.transfers = received.size() - from;
+    };
+
+    Result bind{"bind and read", {}, {}};
+    Result full{"full write", {}, {}};
+    Result unchanged{"unchanged Apply", {}, {}};
+    for (int i = 0; i < runs; ++i) {
+        if (device->IsConnected()) {
+            keyboard.unplug();
+            controller.rescan();
+            device->UpdateConnection();
+            keyboard.plug(backend);
+            controller.rescan();
+        }
+        measure(bind, [&] { return device->UpdateConnection() == 1 && device->Ready; });
+        measure(full, [&] {
+            device->Current().settings.brightness = uint8_t(1 + i % 4);
+            return device->WriteProfileToDevice(true, true);
+        });
+        measure(unchanged, [&] { return device->WriteProfileToDevice(true, false); });
+    }
+
+    std::printf("D55 keyboard, %d runs, latency %.3f ms per direction, %.0f ms between transfers\n", runs, latencyMs,
+                kGapMs);
+    Print(bind);
+    Print(full);
+    Print(unchanged);
+
+    const bool failed = bind.failures || full.failures || unchanged.failures;
+    device.reset();
+    keyboard.unplug();
+    return failed ? 2 : 0;
+}

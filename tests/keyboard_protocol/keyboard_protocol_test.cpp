@@ -1,0 +1,853 @@
+// The D55 keyboard object against the emulated keyboard (instant timing):
+// binding with adopt or rewrite, writes of the changed parts, status reports
+// during and outside a write, the preview bracket, factory restore, the
+// re-read request, the layout and live colours, unplug sweeps.
+#include "devices/ini.h"
+#include "devices/keyboard/device_d55.h"
+#include "devices/sum.h"
+#include "emulator/keyboard/emulated_keyboard.h"
+#include "platform/wait.h"
+#include "tests/device_harness/emulated_rig.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace vx::devices;
+using vx::emu::EmulatedKeyboard;
+using vx::emu::KeyboardLayout;
+using vx::emu::MemoryKind;
+using vx::emu::TimingModel;
+using vx::emu::Transfer;
+using vx::test::EmulatedRig;
+using vx::test::RigOptions;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct BoardOptions {
+    MemoryKind memory = MemoryKind::Default;
+    bool uk = false;
+    std::optional<uint16_t> version;
+};
+BoardOptions WithMemory(MemoryKind memory, bool uk = false) {
+    BoardOptions o;
+    o.memory = memory;
+    o.uk = uk;
+    return o;
+}
+BoardOptions WithVersion(uint16_t version) {
+    BoardOptions o;
+    o.version = version;
+    return o;
+}
+
+// The keyboard object bound to an emulated keyboard, with every hook a test
+// needs recorded.
+struct Board {
+    std::unique_ptr<EmulatedRig> rig;
+    EmulatedKeyboard* emu = nullptr;
+    TClassDeviceD55* kb = nullptr;
+    std::vector<int> bindResults;
+    int refreshes = 0;
+    int paints = 0;
+    int lastBrightness = -1;
+    std::vector<bool> pictures;
+
+    explicit Board(const BoardOptions& o = {}) {
+        RigOptions r;
+        r.mouse = false;
+        r.keyboard = !o.uk;
+        r.keyboardMemory = o.memory;
+        r.keyboardVersion = o.version;
+        rig = std::make_unique<EmulatedRig>(r);
+        if (o.uk) {
+            auto k = std::make_unique<EmulatedKeyboard>(o.memory, KeyboardLayout::Uk);
+            k->setTiming(TimingModel::Instant());
+            if (o.version) k->setVersion(*o.version);
+            emu = static_cast<EmulatedKeyboard*>(rig->session().addDevice(std::move(k), true));
+            rig->controller().rescan();
+        } else {
+            emu = rig->keyboard();
+        }
+        kb = rig->AddDevice<TClassDeviceD55>();
+        kb->Hooks.setUserInterfaceEnabled = rig->UserInterfaceHook();
+        kb->Hooks.adoptMacro = rig->AdoptMacroHook();
+        kb->Hooks.desktop = &rig->desktop();
+        kb->Hooks.refreshPages = [this] { ++refreshes; };
+        kb->Hooks.showKeyboardPicture = [this](bool uk) { pictures.push_back(uk); };
+        kb->Hooks.paintKeyboard = [this](const KeyboardLiveColours&, int brightness) {
+            ++paints;
+            lastBrightness = brightness;
+        };
+        bindResults = rig->Link();
+    }
+
+    vx::emu::KeyboardVendorInterface& vendor() { return *emu->vendor(); }
+    size_t Mark() { return vendor().received().size(); }
+    std::vector<EmulatedRig::Command> Commands(size_t from) { return EmulatedRig::Commands(vendor(), 9, from); }
+    std::vector<uint8_t> Codes(size_t from) {
+        std::vector<uint8_t> out;
+        for (const auto& c : Commands(from)) out.push_back(c.code);
+        return out;
+    }
+    // Every transfer from `from` on, one short line each: "cmd 05@0000/59",
+    // "set 33", "get 22".
+    std::vector<std::string> Transfers(size_t from) {
+        std::vector<std::string> out;
+        const auto& list = vendor().received();
+        for (size_t i = from; i < list.size(); ++i) {
+            const Transfer& t = list[i];
+            char buf[32];
+            if (t.kind == Transfer::Kind::Output) {
+                std::snprintf(buf, sizeof buf, "cmd %02X@%04X/%d", t.bytes[1], t.bytes[2] | (t.bytes[3] << 8),
+                              t.bytes[4]);
+            } else {
+                std::snprintf(buf, sizeof buf, "%s %d", t.kind == Transfer::Kind::SetFeature ? "set" : "get",
+                              t.bytes[0]);
+            }
+            out.push_back(buf);
+        }
+        return out;
+    }
+    const KeyboardProfile& Active() { return kb->Profile(kb->ActiveProfile); }
+};
+
+Bytes ProfileSettings(const KeyboardProfile& p) { return Bytes(BytesOf(p.settings), BytesOf(p.settings) + 189); }
+Bytes ProfileColours(const KeyboardProfile& p) {
+    const uint8_t* b = BytesOf(p) + offsetof(KeyboardProfile, customTables);
+    return Bytes(b, b + 1514);
+}
+Bytes ProfileKeys(const KeyboardProfile& p) {
+    const uint8_t* b = BytesOf(p.keyBlocks[0]);
+    return Bytes(b, b + 1024);
+}
+
+bool Sealed(const Bytes& b, size_t at, size_t len) {
+    return Sum16(kDeviceBlockSeed, b.data() + at, len) == GetLe16(b.data() + at + len);
+}
+
+// What the keyboard stores is sealed and is the active profile's device image.
+void ExpectKeyboardHoldsActiveProfile(Board& b) {
+    const KeyboardProfile& p = b.Active();
+    Bytes s = b.emu->storedSettings(), c = b.emu->storedColourTables(), k = b.emu->keyBlocks();
+    EXPECT_EQ(s, ProfileSettings(p));
+    EXPECT_EQ(c, ProfileColours(p));
+    EXPECT_EQ(k, ProfileKeys(p));
+    EXPECT_TRUE(Sealed(s, 0, 187));
+    EXPECT_TRUE(Sealed(c, 0, 1512));
+    for (size_t j = 0; j < 4; ++j) EXPECT_TRUE(Sealed(k, 256 * j, 254)) << "key block " << j;
+}
+
+void ExpectProfileFilesValid(Board& b) {
+    for (int slot = 1; slot <= 5; ++slot) {
+        QFile f(QString::fromStdString(b.rig->configFile("Default" + std::to_string(slot) + ".D55")));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << slot;
+        QByteArray data = f.readAll();
+        ASSERT_EQ(data.size(), 13449) << slot;
+        const auto* bytes = reinterpret_cast<const uint8_t*>(data.constData());
+        EXPECT_EQ(Sum16(kKeyboardFileSeed, bytes, 13447), GetLe16(bytes + 13447)) << slot;
+    }
+}
+
+std::vector<uint16_t> Params(const std::vector<EmulatedRig::Command>& cmds, uint8_t code) {
+    std::vector<uint16_t> out;
+    for (const auto& c : cmds)
+        if (c.code == code) out.push_back(c.param);
+    return out;
+}
+
+// Parameters of the pieces of a transfer of `count` bytes at `address`.
+std::vector<uint16_t> Pieces(uint16_t address, int count) {
+    std::vector<uint16_t> out;
+    for (int at = 0; at < count; at += 59) out.push_back(uint16_t(address + at));
+    return out;
+}
+
+// Pieces of the key blocks written, block by block.
+std::vector<uint16_t> KeyBlockPieces(std::initializer_list<int> blocks) {
+    std::vector<uint16_t> out;
+    for (int k : blocks)
+        for (uint16_t p : Pieces(uint16_t(0x0900 + 256 * k), 256)) out.push_back(p);
+    return out;
+}
+
+bool Contains(const std::vector<uint8_t>& v, uint8_t x) { return std::find(v.begin(), v.end(), x) != v.end(); }
+
+// ---- Binding ------------------------------------------------------------------------------
+
+TEST(Binding, ReadsAndAdoptsOrRewrites) {
+    struct Case {
+        const char* name;
+        MemoryKind memory;
+        bool rewrite;
+        std::vector<uint16_t> settingsWrites;
+        std::vector<uint16_t> colourWrites;
+        std::vector<uint16_t> keyWrites;
+    };
+    const Case cases[] = {
+        {"factory memory", MemoryKind::Default, false, {}, {}, {}},
+        {"bad checksums", MemoryKind::BadChecksum, true, Pieces(0x0000, 189), {}, KeyBlockPieces({2})},
+        {"a descriptor of no menu entry", MemoryKind::UnknownDescriptors, true, {}, {}, KeyBlockPieces({1})},
+        {"a recorded macro", MemoryKind::WithMacro, false, {}, {}, {}},
+        {"erased memory", MemoryKind::Blank, true, Pieces(0x0000, 189), Pieces(0x0100, 1514),
+         KeyBlockPieces({0, 1, 2, 3})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Board b(WithMemory(c.memory));
+        ASSERT_EQ(b.bindResults, std::vector<int>{1});
+        EXPECT_TRUE(b.kb->Ready);
+        auto cmds = b.Commands(0);
+        auto codes = b.Codes(0);
+        // Status, end of any preview, then the read (status again, the key blocks).
+        ASSERT_GE(codes.size(), 3u);
+        EXPECT_EQ(Bytes(codes.begin(), codes.begin() + 3), (Bytes{0x01, 0x23, 0x01}));
+        EXPECT_EQ(Params(cmds, 0x03), Pieces(0x0900, 1024));
+        EXPECT_EQ(Contains(codes, 0x02), c.rewrite);
+        EXPECT_EQ(Contains(codes, 0x07), c.rewrite);
+        std::vector<uint16_t> settingsWrites, colourWrites;
+        for (uint16_t p : Params(cmds, 0x05)) (p < 0x100 ? settingsWrites : colourWrites).push_back(p);
+        EXPECT_EQ(settingsWrites, c.settingsWrites);
+        EXPECT_EQ(colourWrites, c.colourWrites);
+        EXPECT_EQ(Params(cmds, 0x04), c.keyWrites);
+        ExpectKeyboardHoldsActiveProfile(b);
+        ExpectProfileFilesValid(b);
+        EXPECT_TRUE(b.kb->DeviceStateKnown());
+        EXPECT_EQ(b.rig->uiDisabledDepth, 0);
+        EXPECT_EQ(b.rig->uiUnbalanced, 0);
+    }
+}
+
+TEST(Binding, ErasedMemoryDoesNotLeakIntoTheProfile) {
+    // The status the keyboard answers while it is read describes its erased
+    // memory; the profile written back must be the stored one.
+    Board b(WithMemory(MemoryKind::Blank));
+    KeyboardProfile defaults;
+    BuildDefaultKeyboardProfile(defaults, b.kb->ActiveProfile);
+    EXPECT_EQ(ProfileSettings(b.Active()), ProfileSettings(defaults));
+    EXPECT_EQ(b.emu->storedSettings(), ProfileSettings(defaults));
+}
+
+TEST(Binding, UnknownDescriptorBecomesDisabledKey) {
+    Board b(WithMemory(MemoryKind::UnknownDescriptors));
+    const ActionDescriptor disabled = BuiltinDescriptor(ActionId::KeyDisabled);
+    EXPECT_EQ(b.Active().actions[1].descriptor, disabled);
+    Bytes block = b.emu->keyBlock(1);
+    EXPECT_EQ(0, std::memcmp(block.data(), BytesOf(disabled), 254));
+}
+
+TEST(Binding, MacroIsAdoptedIntoTheLibrary) {
+    Board b(WithMemory(MemoryKind::WithMacro));
+    ASSERT_EQ(b.rig->macros().count(), 1);
+    const ActionRecord& key = b.Active().actions[3];
+    EXPECT_EQ(key.descriptor.kind(), kActionMacro);
+    EXPECT_FALSE(key.name.empty());
+    EXPECT_EQ(key.name.str(), b.rig->macros().nameOf(0));
+    EXPECT_EQ(b.rig->macros().slot(0).descriptor, key.descriptor);
+    Bytes block = b.emu->keyBlock(3);
+    EXPECT_EQ(0, std::memcmp(block.data(), BytesOf(key.descriptor), 254));
+}
+
+TEST(Binding, UkAndStandardLayouts) {
+    for (bool uk : {false, true}) {
+        SCOPED_TRACE(uk ? "UK" : "standard");
+        Board b(WithMemory(MemoryKind::Default, uk));
+        const KeyboardLayoutInfo& l = b.kb->Layout();
+        ASSERT_TRUE(l.valid);
+        EXPECT_EQ(l.ukLayout(), uk);
+        EXPECT_EQ(b.pictures, std::vector<bool>{uk});
+        EXPECT_EQ(l.rows(), vx::emu::kKbRows);
+        EXPECT_EQ(l.columns(), vx::emu::kKbCols);
+        for (int p = 0; p < d55::kKeyPositions; ++p) {
+            auto code = KeyMatrixCode(l, p);
+            EXPECT_EQ(code.value_or(-1), b.emu->matrixCode(p)) << "position " << p;
+        }
+        // The ISO keys exist only on the UK keyboard, the ANSI backslash only
+        // on the other.
+        EXPECT_EQ(KeyMatrixCode(l, 105).has_value(), uk);
+        EXPECT_EQ(KeyMatrixCode(l, 110).has_value(), uk);
+        EXPECT_EQ(KeyMatrixCode(l, 50).has_value(), !uk);
+
+        // Every key a colour of its own: slot 1 (the custom effect) with a
+        // table whose colours differ per matrix cell.
+        KeyboardProfile& cur = b.kb->Current();
+        cur.settings.currentSlot = 1;
+        ASSERT_EQ(cur.settings.slotType[1], kKeyboardTypeCustom);
+        CustomColourTable& t = cur.customTables[1];
+        for (int i = 0; i < 126; ++i) {
+            t.red[i] = uint8_t(i);
+            t.green[i] = uint8_t(2 * i + 1);
+            t.blue[i] = uint8_t(255 - i);
+        }
+        b.kb->SendPreview(0, false, false);
+        b.kb->SendPreview(2, false, false);
+        b.emu->setLightingClock(1000);
+        b.emu->keys()->setLockLeds(0x01 | 0x04);  // Num Lock, Scroll Lock
+        const int paintsBefore = b.paints;
+        ASSERT_TRUE(b.kb->MirrorLeds());
+        EXPECT_EQ(b.paints, paintsBefore + 1);
+        EXPECT_EQ(b.lastBrightness, cur.settings.brightness);
+        const KeyboardLiveColours& live = b.kb->LiveColours();
+        int lit = 0;
+        for (int p = 0; p < d55::kKeyPositions; ++p) {
+            if (b.emu->matrixCode(p) < 0) {
+                EXPECT_FALSE(live.keys[size_t(p)].has_value()) << p;
+                continue;
+            }
+            auto c = b.emu->keyColour(p, 1000);
+            ASSERT_TRUE(live.keys[size_t(p)].has_value()) << p;
+            EXPECT_EQ(*live.keys[size_t(p)], (Rgb{c[0], c[1], c[2]})) << "position " << p;
+            ++lit;
+        }
+        EXPECT_GT(lit, 100);
+        EXPECT_EQ(live.stateLeds, (std::array<bool, 4>{true, false, true, false}));
+    }
+}
+
+TEST(Binding, UnsupportedFirmwareIsLeftAlone) {
+    Board b(WithVersion(0x0300));
+    ASSERT_EQ(b.bindResults, std::vector<int>{1});
+    EXPECT_FALSE(b.kb->FirmwareSupported);
+    EXPECT_TRUE(b.kb->Ready);
+    EXPECT_TRUE(b.Commands(0).empty());
+    EXPECT_FALSE(b.kb->Layout().valid);
+    // Reports are taken and ignored.
+    const uint8_t brightness = b.kb->Current().settings.brightness;
+    const int delivered = b.vendor().counters().inputsDelivered;
+    b.emu->changeSetting(2, uint8_t(brightness == 1 ? 2 : 1));
+    ASSERT_TRUE(EmulatedRig::WaitFor([&] { return b.vendor().counters().inputsDelivered > delivered; }));
+    b.rig->Settle();
+    EXPECT_EQ(b.kb->Current().settings.brightness, brightness);
+    EXPECT_EQ(b.kb->LastAnswerCode, 0x01);
+    // Apply saves the files and sends nothing.
+    b.kb->Current().settings.brightness = 2;
+    EXPECT_FALSE(b.kb->WriteCurrentProfile(false));
+    EXPECT_TRUE(b.Commands(0).empty());
+    ExpectProfileFilesValid(b);
+}
+
+// ---- Writing ----------------------------------------------------------------------------------
+
+TEST(Write, OnlyChangedPartsThenNothing) {
+    Board b;
+    b.rig->desktop().clearCalls();
+    KeyboardProfile& cur = b.kb->Current();
+    cur.actions[2].descriptor = BuiltinDescriptor(ActionId::Mute);
+    cur.repeatDelay.set(3);
+
+    size_t m = b.Mark();
+    b.kb->ApplySettings(true);
+    std::vector<EmulatedRig::Command> expected = {{0x01, 0, 0}, {0x02, 0, 0}};
+    for (uint16_t p : KeyBlockPieces({2})) expected.push_back({0x04, p, uint8_t(std::min(59, 0x0C00 - p))});
+    expected.push_back({0x07, 0, 0});
+    expected.push_back({0x01, 0, 0});
+    EXPECT_EQ(b.Commands(m), expected);
+    ExpectKeyboardHoldsActiveProfile(b);
+    EXPECT_TRUE(b.kb->LastWriteSucceeded());
+    // The repeat delay went to the desktop as the user's setting.
+    auto sets = b.rig->desktop().sets();
+    ASSERT_FALSE(sets.empty());
+    EXPECT_EQ(sets.back().op, vx::platform::RecordingDesktopSettings::Op::SetKeyboardRepeatDelay);
+    EXPECT_EQ(sets.back().value, 3);
+    EXPECT_TRUE(sets.back().persist);
+    EXPECT_EQ(b.rig->uiDisabledDepth, 0);
+    EXPECT_GE(b.rig->uiDisabledMost, 1);
+
+    m = b.Mark();
+    b.kb->ApplySettings(true);
+    EXPECT_EQ(b.Codes(m), (Bytes{0x01, 0x02, 0x07, 0x01}));
+
+    // Another profile applied becomes the active one, in the ini file too.
+    b.kb->SuppressPreview = true;
+    b.kb->SelectProfile(3);
+    b.kb->ApplySettings(true);
+    EXPECT_EQ(b.kb->ActiveProfile, 3);
+    EXPECT_EQ(b.kb->AppliedProfile, 3);
+    EXPECT_EQ(ReadIniInt(b.rig->configFile("config_D55.ini"), "Setting", "ActiveProfile", -1, false), 3);
+    ExpectKeyboardHoldsActiveProfile(b);
+    ExpectProfileFilesValid(b);
+}
+
+TEST(Write, StatusThatDiffersDuringAWriteWritesTheSettingsAgain) {
+    struct Case {
+        const char* name;
+        bool differs;
+    };
+    for (const Case& c : {Case{"differs", true}, Case{"the same", false}}) {
+        SCOPED_TRACE(c.name);
+        Board b;
+        KeyboardProfile& cur = b.kb->Current();
+        cur.settings.brightness = 2;
+        cur.actions[0].descriptor = BuiltinDescriptor(ActionId::Mute);
+        // Someone presses a brightness key on the keyboard while the first
+        // key block is written.
+        bool pressed = false;
+        QObject context;
+        QObject::connect(&b.rig->controller(), &vx::hid::HidController::deviceData, &context,
+                         [&](vx::hid::HidDevice*, quint8, const QByteArray& r) {
+                             if (!pressed && r.size() > 1 && uint8_t(r[1]) == 0x04) {
+                                 pressed = true;
+                                 b.emu->changeSetting(2, c.differs ? 1 : 2);
+                             }
+                         });
+        size_t m = b.Mark();
+        b.kb->ApplySettings(true);
+        ASSERT_TRUE(pressed);
+        auto cmds = b.Commands(m);
+        size_t lastKey = 0, end = 0;
+        for (size_t i = 0; i < cmds.size(); ++i) {
+            if (cmds[i].code == 0x04) lastKey = i;
+            if (cmds[i].code == 0x07) end = i;
+        }
+        ASSERT_GT(end, lastKey);
+        std::vector<uint16_t> between;
+        for (size_t i = lastKey + 1; i < end; ++i) {
+            EXPECT_EQ(cmds[i].code, 0x05);
+            between.push_back(cmds[i].param);
+        }
+        EXPECT_EQ(between, c.differs ? Pieces(0x0000, 189) : std::vector<uint16_t>{});
+        // The profile wins: the keyboard ends up with what was applied.
+        EXPECT_EQ(b.kb->Current().settings.brightness, 2);
+        EXPECT_EQ(b.emu->storedSettings()[2], 2);
+        ExpectKeyboardHoldsActiveProfile(b);
+    }
+}
+
+TEST(Status, AnUnsolicitedStatusDoesNotEndACommandsWait) {
+    Board b;
+    struct Case {
+        const char* name;
+        std::function<bool(TClassDeviceD55&)> run;
+        uint8_t code;
+    };
+    const Case cases[] = {
+        {"begin writing", [](TClassDeviceD55& k) { return k.SendCommand(0x02, 0, nullptr, 0); }, 0x02},
+        {"read memory", [](TClassDeviceD55& k) { return k.ReadMemory(0x0900, 59); }, 0x03},
+        {"end writing", [](TClassDeviceD55& k) { return k.SendCommand(0x07, 0, nullptr, 0); }, 0x07},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The status comes first; the answer follows 20 ms later.
+        b.vendor().delayInput(2, 20000);
+        b.emu->sendStatus();
+        EXPECT_TRUE(c.run(*b.kb));
+        EXPECT_EQ(b.kb->LastAnswerCode, c.code);
+        b.vendor().clearFaults();
+    }
+    // The read's answer reached the copy of the keyboard's key blocks.
+    const Bytes stored = b.emu->keyBlock(0);
+    const uint8_t* copy = BytesOf(b.kb->DeviceState().keys[0]);
+    EXPECT_EQ(Bytes(copy, copy + 59), Bytes(stored.begin(), stored.begin() + 59));
+}
+
+TEST(Status, OutsideAWriteItGoesIntoTheCurrentProfile) {
+    struct Case {
+        const char* name;
+        int current;
+        bool visible;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"the active profile, window hidden", 0, false, true},
+        {"another profile, window hidden", 2, false, false},
+        {"another profile, window shown", 2, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Board b;
+        b.kb->Hooks.mainWindowVisible = [&] { return c.visible; };
+        b.kb->CurrentProfile = c.current;
+        const int refreshes = b.refreshes;
+        const int delivered = b.vendor().counters().inputsDelivered;
+        b.emu->changeSetting(2, 1);  // brightness on the keyboard, reported by a status
+        ASSERT_TRUE(EmulatedRig::WaitFor([&] { return b.vendor().counters().inputsDelivered > delivered; }));
+        b.rig->Settle();
+        const KeyboardSettingsBlock& s = b.kb->Profile(c.current).settings;
+        EXPECT_EQ(s.brightness, c.taken ? 1 : 4);
+        EXPECT_EQ(b.refreshes > refreshes, c.taken);
+        EXPECT_EQ(Sum16(kDeviceBlockSeed, BytesOf(s), 187), s.sum.get());
+    }
+}
+
+// ---- Preview ------------------------------------------------------------------------------------
+
+TEST(Preview, BracketOrderAndTableTakeover) {
+    struct Case {
+        int takeoverPolls;  // reads of feature 22 that answer 0
+        int expectedPolls;
+    };
+    for (const Case& c : {Case{0, 1}, Case{3, 4}, Case{50, 10}}) {
+        SCOPED_TRACE(c.takeoverPolls);
+        Board b;
+        KeyboardProfile& cur = b.kb->Current();
+        size_t m = b.Mark();
+        cur.settings.brightness = 2;
+        b.kb->SendPreview(0, false, false);
+        std::vector<std::string> expected = {"cmd 21@0000/0", "cmd 05@0000/59", "cmd 05@003B/59", "cmd 05@0076/59",
+                                             "cmd 05@00B1/12", "cmd 22@0000/2",  "get 19"};
+        EXPECT_EQ(b.Transfers(m), expected);
+        EXPECT_TRUE(b.emu->previewing());
+        EXPECT_EQ(b.emu->shownSettings()[2], 2);
+        EXPECT_EQ(b.emu->storedSettings()[2], 4);
+
+        m = b.Mark();
+        SetCustomKeyColour(cur.customTables[1], 18, {1, 2, 3});
+        b.emu->setTableTakeoverPolls(c.takeoverPolls);
+        b.kb->SendPreview(2, false, false);
+        expected = {"cmd 21@0000/0", "set 33"};
+        for (int i = 0; i < c.expectedPolls; ++i) expected.push_back("get 22");
+        expected.push_back("cmd 22@0000/2");
+        expected.push_back("get 19");
+        EXPECT_EQ(b.Transfers(m), expected);
+        Bytes shown = b.emu->shownColourTables();
+        EXPECT_EQ(0, std::memcmp(shown.data() + 378, BytesOf(cur.customTables[1]), 378));
+        EXPECT_EQ(b.emu->malformedPreviewEnds(), 0);
+        // Every 0x22 carries 00 00.
+        for (const Transfer& t : b.vendor().received())
+            if (t.kind == Transfer::Kind::Output && t.bytes[1] == 0x22) {
+                EXPECT_EQ(t.bytes[5], 0);
+                EXPECT_EQ(t.bytes[6], 0);
+            }
+
+        // Ending twice sends 0x23 once, then the keyboard is read again.
+        m = b.Mark();
+        b.kb->SendPreview(0, true, false);
+        b.kb->SendPreview(0, true, false);
+        auto codes = b.Codes(m);
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), 0x23), 1);
+        ASSERT_GE(codes.size(), 2u);
+        EXPECT_EQ(codes[0], 0x23);
+        EXPECT_EQ(codes[1], 0x01);
+        EXPECT_FALSE(b.emu->previewing());
+        EXPECT_EQ(b.emu->shownSettings(), b.emu->storedSettings());
+        EXPECT_EQ(b.rig->uiDisabledDepth, 0);
+    }
+}
+
+TEST(Preview, DuringAFirmwareUpdateItWaitsForTheRetry) {
+    Board b;
+    bool updating = true;
+    b.rig->host().isFirmwareUpdateRunning = [&](const TClassDevice&) { return updating; };
+    SetCustomKeyColour(b.kb->Current().customTables[0], 11, {9, 9, 9});
+    const int begun = b.emu->commandCount(0x21);
+    size_t m = b.Mark();
+    b.kb->SendPreview(1, false, false);
+    EXPECT_TRUE(b.Transfers(m).empty());
+    EXPECT_TRUE(b.kb->PreviewRetryPending());
+    updating = false;
+    ASSERT_TRUE(EmulatedRig::WaitFor([&] { return b.emu->commandCount(0x22) > begun && !b.kb->InExchange(); }));
+    auto t = b.Transfers(m);
+    // The retry sends the settings and the table asked for.
+    EXPECT_EQ(t.front(), "cmd 21@0000/0");
+    EXPECT_NE(std::find(t.begin(), t.end(), "cmd 05@0000/59"), t.end());
+    EXPECT_NE(std::find(t.begin(), t.end(), "set 32"), t.end());
+}
+
+TEST(Preview, AskedForDuringACommandItFollowsThatCommand) {
+    Board b;
+    bool asked = false;
+    QObject context;
+    QObject::connect(&b.rig->controller(), &vx::hid::HidController::deviceData, &context,
+                     [&](vx::hid::HidDevice*, quint8, const QByteArray& r) {
+                         if (!asked && r.size() > 1 && uint8_t(r[1]) == 0x03) {
+                             asked = true;
+                             b.kb->SendPreview(0, false, false);
+                         }
+                     });
+    size_t m = b.Mark();
+    ASSERT_TRUE(b.kb->ReadMemory(0x0900, 118));
+    ASSERT_TRUE(asked);
+    EXPECT_TRUE(b.kb->PreviewRetryPending());
+    EXPECT_EQ(b.Codes(m), (Bytes{0x03, 0x03}));
+    ASSERT_TRUE(EmulatedRig::WaitFor([&] { return Contains(b.Codes(m), 0x22) && !b.kb->InExchange(); }));
+    auto codes = b.Codes(m);
+    EXPECT_EQ(Bytes(codes.begin(), codes.begin() + 3), (Bytes{0x03, 0x03, 0x21}));
+}
+
+TEST(Preview, LightSyncEffectIsPreviewedAtOnceOrDeferred) {
+    Board b;
+    LightSyncRecord effect = DefaultLightSync();
+    effect.effect = 3;  // light trails
+    effect.brightness = 1;
+    const uint8_t slot = b.kb->Current().settings.currentSlot;
+    const int begun = b.emu->commandCount(0x21);
+    b.kb->ApplySyncEffect(&effect, false, true);
+    EXPECT_EQ(b.kb->Current().settings.slotType[slot], 0);
+    EXPECT_EQ(b.kb->Current().settings.brightness, 2);
+    EXPECT_TRUE(b.kb->PreviewRetryPending());
+    EXPECT_EQ(b.emu->commandCount(0x21), begun);
+    ASSERT_TRUE(EmulatedRig::WaitFor([&] { return b.emu->shownSettings()[2] == 2 && !b.kb->InExchange(); }));
+    // Leaving the effect restores the settings and previews them at once.
+    b.kb->ApplySyncEffect(nullptr, false, false);
+    EXPECT_EQ(b.kb->Current().settings.brightness, 4);
+    EXPECT_EQ(b.emu->shownSettings()[2], 4);
+}
+
+// ---- Factory restore, re-read request -------------------------------------------------------------------------
+
+TEST(FactoryRestore, TheRestoredKeyboardIsReadBackAndAdopted) {
+    Board b;
+    KeyboardProfile& cur = b.kb->Current();
+    cur.settings.brightness = 1;
+    cur.actions[0].descriptor = BuiltinDescriptor(ActionId::Mute);
+    SetCustomKeyColour(cur.customTables[2], 27, {7, 7, 7});
+    cur.name.set(u"Mine");
+    b.kb->ApplySettings(true);
+    ASSERT_NE(b.emu->storedSettings(), EmulatedKeyboard::DefaultSettings());
+
+    const int refreshes = b.refreshes;
+    size_t m = b.Mark();
+    b.kb->ResetToDefaults();
+    auto codes = b.Codes(m);
+    ASSERT_FALSE(codes.empty());
+    EXPECT_EQ(codes[0], 0x71);
+    EXPECT_FALSE(Contains(codes, 0x02));  // the factory state is adopted, not rewritten
+    EXPECT_EQ(b.emu->storedSettings(), EmulatedKeyboard::DefaultSettings());
+    EXPECT_EQ(b.emu->storedColourTables(), EmulatedKeyboard::DefaultColourTables());
+    EXPECT_EQ(b.emu->keyBlocks(), EmulatedKeyboard::DefaultKeyBlocks());
+    ExpectKeyboardHoldsActiveProfile(b);
+    EXPECT_EQ(b.kb->Current().name.str(), u"PROFILE1");
+    EXPECT_EQ(b.kb->Current().actions[0].descriptor, BuiltinDescriptor(ActionId::ACHome));
+    EXPECT_GT(b.refreshes, refreshes);
+    ExpectProfileFilesValid(b);
+}
+
+TEST(Reread, RequestedByTheKeyboard) {
+    struct Case {
+        const char* name;
+        std::function<void(EmulatedKeyboard&)> change;
+        bool rewrite;
+    };
+    const Case cases[] = {
+        {"settings changed on the keyboard", [](EmulatedKeyboard& k) { k.changeSetting(2, 1, false); }, false},
+        {"a damaged key block", [](EmulatedKeyboard& k) { k.breakKeyChecksum(0); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Board b;
+        c.change(*b.emu);
+        const int refreshes = b.refreshes;
+        size_t m = b.Mark();
+        b.emu->requestReread();
+        ASSERT_TRUE(EmulatedRig::WaitFor([&] { return b.refreshes > refreshes && !b.kb->RereadPending(); }));
+        auto codes = b.Codes(m);
+        EXPECT_TRUE(Contains(codes, 0x03));
+        EXPECT_EQ(Contains(codes, 0x02), c.rewrite);
+        ExpectKeyboardHoldsActiveProfile(b);
+        if (!c.rewrite) {
+            EXPECT_EQ(b.Active().settings.brightness, 1);
+        }
+    }
+}
+
+// ---- Window and timers ----------------------------------------------------------------------------------------
+
+TEST(Window, ShownPreviewsAndClosedRevertsOnce) {
+    Board b;
+    b.kb->Hooks.mainWindowVisible = [] { return true; };
+    b.kb->CurrentProfile = 2;
+    size_t m = b.Mark();
+    b.kb->OnWindowShown(true);
+    EXPECT_EQ(b.kb->CurrentProfile, b.kb->ActiveProfile);
+    EXPECT_EQ(b.Codes(m), (Bytes{0x21, 0x05, 0x05, 0x05, 0x05, 0x22, 0x01}));
+    EXPECT_TRUE(b.kb->LedMirrorRunning());
+
+    // An edit that is previewed but never applied.
+    b.kb->Current().settings.brightness = 1;
+    b.kb->SendPreview(0, false, false);
+    EXPECT_EQ(b.emu->shownSettings()[2], 1);
+    b.rig->desktop().keyboardRepeatDelay = 3;  // the page's repeat slider
+
+    int repeatTests = 0;
+    b.kb->Hooks.endRepeatTest = [&] { ++repeatTests; };
+    m = b.Mark();
+    b.kb->OnWindowClosed(false);
+    EXPECT_FALSE(b.kb->LedMirrorRunning());
+    EXPECT_EQ(repeatTests, 1);
+    EXPECT_EQ(b.kb->Current().settings.brightness, 4);  // reloaded from its file
+    EXPECT_EQ(b.rig->desktop().keyboardRepeatDelay, 1);  // put back
+    EXPECT_FALSE(b.rig->desktop().sets().back().persist);
+    auto codes = b.Codes(m);
+    EXPECT_EQ(codes.front(), 0x23);  // no preview on the reselection
+    EXPECT_FALSE(Contains(codes, 0x21));
+    EXPECT_FALSE(b.emu->previewing());
+    m = b.Mark();
+    b.kb->OnWindowClosed(false);
+    EXPECT_FALSE(Contains(b.Codes(m), 0x23));
+}
+
+TEST(Window, LedMirrorRunsOnlyWhenTheShellAllowsIt) {
+    Board b;
+    bool blocked = false;
+    int asked = 0;
+    b.kb->Hooks.isShownDevice = [] { return true; };
+    b.kb->Hooks.keyboardPictureExists = [] { return true; };
+    b.kb->Hooks.mainWindowVisible = [] { return true; };
+    b.kb->Hooks.mainWindowInFront = [] { return true; };
+    b.kb->Hooks.popupOrDialogOpen = [&] {
+        ++asked;
+        return blocked;
+    };
+    EXPECT_EQ(b.kb->BeforePageShow(1), 1);
+    EXPECT_TRUE(b.kb->LedMirrorRunning());
+    const int paints = b.paints;
+    ASSERT_TRUE(EmulatedRig::WaitFor([&] { return b.paints >= paints + 2; }));
+
+    // A dialog open: the timer ticks (the shell is asked) but nothing is read.
+    blocked = true;
+    const int before = b.paints;
+    const int reads = b.vendor().counters().featureGets;
+    asked = 0;
+    ASSERT_TRUE(EmulatedRig::WaitFor([&] { return asked >= 3; }));
+    EXPECT_EQ(b.paints, before);
+    EXPECT_EQ(b.vendor().counters().featureGets, reads);
+    b.kb->OnWindowMoved();
+    EXPECT_TRUE(b.kb->LedMirrorRunning());
+    b.kb->OnWindowShown(false);  // still connected: keeps running
+    EXPECT_TRUE(b.kb->LedMirrorRunning());
+    b.kb->StopLedMirror();
+    EXPECT_FALSE(b.kb->LedMirrorRunning());
+}
+
+// ---- Profile access -----------------------------------------------------------------------------------------
+
+TEST(Profiles, AccessorsReachIntoTheCurrentProfile) {
+    Board b;
+    for (int i : {-1, 4, 5}) {
+        uint8_t slot = 0xEE;
+        EXPECT_EQ(b.kb->GetButtonAction(i), nullptr) << i;
+        EXPECT_EQ(b.kb->GetLaunchPath(i, &slot), nullptr) << i;
+        EXPECT_EQ(b.kb->GetSendString(i, &slot), nullptr) << i;
+        EXPECT_EQ(slot, 0xEE);
+    }
+    for (int i = 0; i < 4; ++i) {
+        uint8_t slot = 0xEE;
+        EXPECT_EQ(b.kb->GetButtonAction(i), &b.kb->Current().actions[i]);
+        char16_t* path = b.kb->GetLaunchPath(i, &slot);
+        ASSERT_NE(path, nullptr);
+        EXPECT_EQ(slot, i);
+        path[0] = u'/';
+        path[1] = u'x';
+        path[2] = 0;
+        EXPECT_EQ(b.kb->Current().launchPaths[i].str(), u"/x");
+        char16_t* text = b.kb->GetSendString(i, &slot);
+        ASSERT_NE(text, nullptr);
+        text[0] = u'T';
+        text[1] = 0;
+        EXPECT_EQ(b.kb->Current().sendStrings[i].str(), u"T");
+    }
+    char16_t* program = nullptr;
+    char16_t* name = b.kb->GetProfileInfo(-1, &program);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(std::u16string(name), u"PROFILE1");
+    EXPECT_EQ(program, reinterpret_cast<char16_t*>(b.kb->Current().program.b));
+    EXPECT_EQ(std::u16string(b.kb->GetProfileInfo(4, nullptr)), u"PROFILE5");
+    EXPECT_EQ(b.kb->GetProfileInfo(5, &program), nullptr);
+    EXPECT_EQ(program, nullptr);
+}
+
+TEST(Profiles, ExportImportAndTheProtectedSlotFiles) {
+    Board b;
+    const std::string file = b.rig->configFile("exported.D55");
+    const std::u16string file16 = QString::fromStdString(file).toStdU16String();
+    b.kb->Current().name.set(u"Travel");
+    ASSERT_TRUE(b.kb->TransferProfileFile(false, -1, file16));
+    b.kb->Current().name.set(u"Changed");
+    const int refreshes = b.refreshes;
+    ASSERT_TRUE(b.kb->TransferProfileFile(true, 1, file16));
+    EXPECT_EQ(b.kb->Profile(1).name.str(), u"Travel");
+    EXPECT_GT(b.refreshes, refreshes);
+    // A file one byte too long is refused and changes nothing.
+    {
+        QFile f(QString::fromStdString(file));
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("x", 1);
+    }
+    EXPECT_FALSE(b.kb->TransferProfileFile(true, 2, file16));
+    EXPECT_EQ(b.kb->Profile(2).name.str(), u"PROFILE3");
+    EXPECT_FALSE(b.kb->IsFreeProfileFileName(b.rig->configFile("Default3.D55")));
+    EXPECT_TRUE(b.kb->IsFreeProfileFileName(file));
+}
+
+// ---- Unplug sweeps -------------------------------------------------------------------------------------------
+
+TEST(Unplug, SweepOverTheReadOnBinding) {
+    Board b;
+    int cuts = 0;
+    int attempts = vx::test::UnplugSweep([&](int n) {
+        b.rig->Unplug(b.emu);
+        // Damaged memory, so that the binding reads and rewrites.
+        b.emu->resetMemory(MemoryKind::BadChecksum);
+        b.vendor().clearFaults();
+        b.vendor().unplugAfterReports(n);
+        b.rig->Plug(b.emu);
+        const bool cut = !b.emu->plugged();
+        b.vendor().clearFaults();
+        if (!cut) {
+            EXPECT_TRUE(b.kb->Ready);
+            ExpectKeyboardHoldsActiveProfile(b);
+            return false;
+        }
+        ++cuts;
+        EXPECT_TRUE(EmulatedRig::WaitFor([&] { return b.kb->HidDevice == nullptr; }));
+        EXPECT_FALSE(b.kb->Ready);
+        EXPECT_EQ(b.rig->uiDisabledDepth, 0);
+        ExpectProfileFilesValid(b);
+        // Plugged in again: read, then adopted or rewritten.
+        b.rig->Plug(b.emu);
+        EXPECT_TRUE(b.kb->Ready);
+        EXPECT_TRUE(b.kb->IsConnected());
+        ExpectKeyboardHoldsActiveProfile(b);
+        return !::testing::Test::HasFatalFailure();
+    });
+    EXPECT_GT(cuts, 60);  // the read and the rewrite take more reports than this
+    EXPECT_EQ(attempts, cuts + 1);
+}
+
+TEST(Unplug, SweepOverAFullWrite) {
+    Board b;
+    int cuts = 0;
+    int attempts = vx::test::UnplugSweep([&](int n) {
+        if (!b.emu->plugged()) b.rig->Plug(b.emu);
+        if (!b.kb->IsConnected()) {
+            ADD_FAILURE() << "not bound before attempt " << n;
+            return false;
+        }
+        // A profile that differs from the keyboard in every part.
+        KeyboardProfile& p = b.kb->Current();
+        p.settings.brightness = uint8_t(1 + n % 4);
+        p.settings.typeParams[0][0] = uint8_t(n % 7);
+        p.customTables[n % 4].red[n % 126] = uint8_t(n);
+        for (int k = 0; k < 4; ++k)
+            p.actions[k].descriptor = BuiltinDescriptor((n + k) % 2 ? ActionId::Mute : ActionId::VolInc);
+        b.vendor().unplugAfterReports(n);
+        const bool ok = b.kb->WriteProfileToDevice(true, true);
+        const bool cut = !b.emu->plugged();
+        b.vendor().clearFaults();
+        EXPECT_EQ(b.rig->uiDisabledDepth, 0);
+        ExpectProfileFilesValid(b);
+        if (!cut) {
+            EXPECT_TRUE(ok);
+            ExpectKeyboardHoldsActiveProfile(b);
+            return false;
+        }
+        ++cuts;
+        EXPECT_TRUE(EmulatedRig::WaitFor([&] { return b.kb->HidDevice == nullptr; }));
+        b.rig->Plug(b.emu);
+        EXPECT_TRUE(b.kb->Ready);
+        ExpectKeyboardHoldsActiveProfile(b);
+        return !::testing::Test::HasFatalFailure();
+    });
+    EXPECT_GT(cuts, 100);  // a full write is more than 100 reports
+    EXPECT_EQ(attempts, cuts + 1);
+}
+
+}  // namespace
