@@ -1,0 +1,182 @@
+#include "shell/services/run_action.h"
+#include "shell/services/text_typer.h"
+#include "tests/tray/fake_device.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using vx::shell::LaunchPlatform;
+using vx::shell::PackRunAction;
+using vx::shell::TRunActionDispatcher;
+using Outcome = vx::shell::TRunActionDispatcher::Outcome;
+
+namespace {
+
+class RecordingTyper : public vx::shell::TTextTyper {
+public:
+    bool TypeText(const QString& text) override {
+        typed << text;
+        return true;
+    }
+    QStringList typed;
+};
+
+void SetSlotText(std::array<char16_t, vx::devices::TClassDevice::kPathUnits>& buffer, const QString& text) {
+    buffer.fill(0);
+    for (int i = 0; i < text.size(); ++i) buffer[size_t(i)] = text[i].unicode();
+}
+
+QString WriteScript(const QString& path, const QString& body) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return {};
+    f.write(("#!/bin/sh\n" + body + "\n").toUtf8());
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+QString ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
+}
+
+struct UrlLog {
+    QList<QUrl> urls;
+    LaunchPlatform platform() {
+        LaunchPlatform p = vx::shell::DefaultLaunchPlatform();
+        p.openUrl = [this](const QUrl& u) {
+            urls << u;
+            return true;
+        };
+        return p;
+    }
+};
+
+}  // namespace
+
+TEST(RunActionTest, RequestsAreCheckedAndRouted) {
+    vx::devices::DeviceHost host;
+    vx::test::FakeDevice device(host, true, true, true);
+    SetSlotText(device.send[3], QString::fromUtf16(u"hi \U0001F600"));
+    SetSlotText(device.launch[3], "https://example.org/x");
+    RecordingTyper typer;
+    UrlLog log;
+    TRunActionDispatcher dispatcher({[&](int i) { return i == 0 ? static_cast<vx::devices::TClassDevice*>(&device) : nullptr; },
+                                     [] { return 0; }},
+                                    &typer, log.platform());
+    const quintptr guard = dispatcher.Guard();
+    struct Case {
+        uint32_t request;
+        quintptr guard;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {PackRunAction(0, 0xF1), guard, Outcome::Ignored},   {PackRunAction(0, 0xF0), guard, Outcome::Ignored},
+        {PackRunAction(0, 0x43), guard, Outcome::Ignored},   {PackRunAction(1, 0xC3), guard, Outcome::Ignored},
+        {PackRunAction(0, 0xC3), guard + 1, Outcome::Ignored}, {PackRunAction(0, 0xC2), guard, Outcome::NothingToDo},
+        {PackRunAction(0, 0xC3), guard, Outcome::Typed},     {PackRunAction(0, 0x83), guard, Outcome::Launched},
+        {PackRunAction(0, 0x82), guard, Outcome::NothingToDo},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(dispatcher.HandleRunAction(c.request, c.guard), c.outcome) << std::hex << c.request;
+    EXPECT_EQ(typer.typed, QStringList{QString::fromUtf16(u"hi \U0001F600")});
+    ASSERT_EQ(log.urls.size(), 1);
+    EXPECT_EQ(log.urls[0], QUrl("https://example.org/x"));
+}
+
+TEST(RunActionTest, PostedRequestsRunFromTheEventLoop) {
+    vx::devices::DeviceHost host;
+    vx::test::FakeDevice device(host, true, true, true);
+    SetSlotText(device.send[0], "abc");
+    RecordingTyper typer;
+    std::vector<Outcome> outcomes;
+    TRunActionDispatcher dispatcher({[&](int i) { return i == 2 ? static_cast<vx::devices::TClassDevice*>(&device) : nullptr; },
+                                     [] { return 2; }},
+                                    &typer);
+    dispatcher.onHandled = [&](Outcome o) { outcomes.push_back(o); };
+    dispatcher.PostRunAction(0xC0);
+    EXPECT_TRUE(outcomes.empty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !outcomes.empty(); }));
+    EXPECT_EQ(outcomes.front(), Outcome::Typed);
+    EXPECT_EQ(typer.typed, QStringList{"abc"});
+}
+
+TEST(RunActionTest, LaunchPathRunsThatExactFileWithoutAShell) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath("my tools;touch injected");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString marker = dir.filePath("marker");
+    const QString script = WriteScript(folder + "/run me;touch injected2 $(touch injected3)",
+                                       "pwd > '" + marker + ".tmp' && mv '" + marker + ".tmp' '" + marker + "'");
+    ASSERT_FALSE(script.isEmpty());
+    UrlLog log;
+    ASSERT_TRUE(vx::shell::OpenLaunchPath(script, log.platform()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(marker); }, 10000));
+    EXPECT_EQ(ReadAll(marker), QDir(folder).absolutePath());  // started in its own folder
+    for (const char* name : {"injected", "injected2", "injected3"}) {
+        EXPECT_FALSE(QFile::exists(dir.filePath(name))) << name;
+        EXPECT_FALSE(QFile::exists(folder + "/" + name)) << name;
+    }
+    EXPECT_TRUE(log.urls.isEmpty());
+}
+
+TEST(RunActionTest, DocumentsUrlsAndMissingPaths) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString doc = dir.filePath("notes; rm x.txt");
+    QFile f(doc);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    UrlLog log;
+    EXPECT_TRUE(vx::shell::OpenLaunchPath(doc, log.platform()));
+    EXPECT_TRUE(vx::shell::OpenLaunchPath("mailto:someone@example.org", log.platform()));
+    EXPECT_FALSE(vx::shell::OpenLaunchPath(dir.filePath("missing"), log.platform()));
+    EXPECT_FALSE(vx::shell::OpenLaunchPath("", log.platform()));
+    ASSERT_EQ(log.urls.size(), 2);
+    EXPECT_EQ(log.urls[0], QUrl::fromLocalFile(doc));
+    EXPECT_EQ(log.urls[1].scheme(), "mailto");
+    EXPECT_TRUE(vx::shell::LooksLikeUrl("http://x"));
+    EXPECT_FALSE(vx::shell::LooksLikeUrl("C:\\Program Files\\x.exe"));
+    EXPECT_FALSE(vx::shell::LooksLikeUrl("/usr/bin/x"));
+}
+
+TEST(RunActionTest, ShellExecuteSplitsParametersWithoutAShell) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString marker = dir.filePath("args");
+    const QString script = WriteScript(dir.filePath("show args"), "printf '%s|' \"$@\" > '" + marker +
+                                                                     ".tmp' && mv '" + marker + ".tmp' '" + marker + "'");
+    UrlLog log;
+    ASSERT_TRUE(vx::shell::ShellExecuteFile("open", script, "\"one two\" three;$(touch bad)", {}, log.platform()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(marker); }, 10000));
+    EXPECT_EQ(ReadAll(marker), "one two|three;$(touch|bad)|");  // split on blanks, never run
+    EXPECT_FALSE(QFile::exists(dir.filePath("bad")));
+    EXPECT_FALSE(vx::shell::ShellExecuteFile("runas", script, {}, {}, log.platform()));
+}
+
+TEST(TextTyperTest, KeysymsAndCharacters) {
+    struct Case {
+        char32_t c;
+        uint32_t keysym;
+    };
+    const Case cases[] = {{U'a', 0x61},     {U'~', 0x7E},         {U'\u00e9', 0xE9},  {U'\n', 0xFF0D},
+                          {U'\t', 0xFF09},  {U'\u20ac', 0x10020AC}, {U'\U0001F600', 0x101F600},
+                          {U'\x01', 0},     {U'\x7f', 0}};
+    for (const Case& c : cases) EXPECT_EQ(vx::shell::KeysymForCharacter(c.c), c.keysym) << uint32_t(c.c);
+    const QString text = QString::fromUtf16(u"a\U0001F600b") + QChar(0xD800);
+    EXPECT_EQ(vx::shell::CharactersOf(text), (std::vector<char32_t>{U'a', U'\U0001F600', U'b'}));
+}
+
+TEST(TextTyperTest, WithoutADisplayNothingIsTyped) {
+    const QByteArray saved = qgetenv("DISPLAY");
+    qunsetenv("DISPLAY");
+    auto typer = vx::shell::CreateDesktopTextTyper();
+    ASSERT_NE(typer, nullptr);
+    EXPECT_FALSE(typer->TypeText("hello"));
+    if (!saved.isEmpty()) qputenv("DISPLAY", saved);
+}
