@@ -67,8 +67,10 @@ int RunConfigurator(int argc, char** argv) {
     // --exit-when-shown: print the time to the first showing of the main
     // window and end (start-up measurement). --exit-when-idle: print the
     // time until the program is idle after start-up and end.
-    bool exitWhenShown = false, exitWhenIdle = false;
+    // --print-shown: print "shown" each time the main window is shown.
+    bool exitWhenShown = false, exitWhenIdle = false, printShown = false;
     for (const std::string& a : args) {
+        if (a == "--print-shown") printShown = true;
         if (a == "--exit-when-shown") exitWhenShown = true;
         if (a == "--exit-when-idle") exitWhenIdle = true;
     }
@@ -82,6 +84,12 @@ int RunConfigurator(int argc, char** argv) {
     }
     if (!windows->form1->StartupSucceeded()) return 0;
 
+    if (printShown) {
+        windows->form1->OnWindowShownForTest = [] {
+            std::printf("shown\n");
+            std::fflush(stdout);
+        };
+    }
     if (exitWhenShown) {
         auto report = [&clock] {
             std::printf("shown_ms=%lld rss_kib=%ld\n", static_cast<long long>(clock.elapsed()), ResidentKiB());

@@ -1,0 +1,147 @@
+// Process-level tests of the single instance: each test runs the real
+// program with its own configuration folder and runtime folder.
+#include "shell/app/single_instance.h"
+#include "tests/app/skin_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "platform/wait.h"
+
+namespace vx::app {
+namespace {
+
+class InstanceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(runtime_.isValid());
+        ASSERT_TRUE(root_.isValid());
+        config_ = root_.path() + QStringLiteral("/config");
+        QDir().mkpath(config_);
+    }
+    void TearDown() override {
+        for (auto& p : procs_)
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+    }
+    QProcess* Launch(QStringList extra) {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p->setProcessEnvironment(env);
+        QStringList args{QStringLiteral("--config-dir"), config_, QStringLiteral("--skins-dir"), skins_.Folder(),
+                         QStringLiteral("--print-shown")};
+        args += extra;
+        p->start(QStringLiteral(VX_CONFIGURATOR_PATH), args);
+        EXPECT_TRUE(p->waitForStarted(10000));
+        procs_.push_back(std::move(p));
+        return procs_.back().get();
+    }
+    // The first instance is findable once its socket exists.
+    bool WaitListening() {
+        const QString sock = runtime_.path() + u'/' + QString::fromLatin1(kInstanceName) + u'-' +
+                             QString::number(getuid());
+        // Polled: nothing in this process raises an event when it appears.
+        QElapsedTimer t;
+        t.start();
+        while (!QFile::exists(sock) && t.elapsed() < 30000) QThread::msleep(10);
+        return QFile::exists(sock);
+    }
+    bool Finishes(QProcess* p) { return p->waitForFinished(30000) && p->exitStatus() == QProcess::NormalExit; }
+
+    QTemporaryDir runtime_, root_;
+    QString config_;
+    apptest::SkinFixture skins_;
+    std::vector<std::unique_ptr<QProcess>> procs_;
+};
+
+TEST_F(InstanceTest, SecondStartShowsTheFirstAndEnds) {
+    QProcess* first = Launch({QStringLiteral("Demo"), QStringLiteral("Hide")});
+    ASSERT_TRUE(WaitListening());
+    QProcess* second = Launch({QStringLiteral("Demo")});
+    EXPECT_TRUE(Finishes(second));
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_FALSE(second->readAllStandardOutput().contains("shown"));
+    EXPECT_TRUE(vx::platform::WaitUntil([&] { return first->readAllStandardOutput().contains("shown"); }, 30000));
+    EXPECT_EQ(first->state(), QProcess::Running);
+}
+
+TEST_F(InstanceTest, DestroyEndsTheRunningOneAndKeepsItsFiles) {
+    QProcess* first = Launch({QStringLiteral("Demo"), QStringLiteral("Hide")});
+    ASSERT_TRUE(WaitListening());
+    QFile ini(config_ + QStringLiteral("/config_main.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Setting]\nLanguage=0\n");
+    ini.close();
+    QProcess* second = Launch({QStringLiteral("Destroy")});
+    EXPECT_TRUE(Finishes(second));
+    EXPECT_TRUE(Finishes(first));
+    EXPECT_TRUE(QFile::exists(config_ + QStringLiteral("/config_main.ini")));
+}
+
+TEST_F(InstanceTest, DestroyDeleteRemovesTheConfiguration) {
+    QProcess* first = Launch({QStringLiteral("Demo"), QStringLiteral("Hide")});
+    ASSERT_TRUE(WaitListening());
+    QFile ini(config_ + QStringLiteral("/config_main.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Setting]\nLanguage=0\n");
+    ini.close();
+    QProcess* second = Launch({QStringLiteral("Destroy"), QStringLiteral("DestroyDelete")});
+    EXPECT_TRUE(Finishes(second));
+    EXPECT_TRUE(Finishes(first));
+    EXPECT_FALSE(QFile::exists(config_ + QStringLiteral("/config_main.ini")));
+    EXPECT_FALSE(QFile::exists(config_ + QStringLiteral("/lightSyncData.bin")));
+    EXPECT_FALSE(QDir(config_).exists()) << QDir(config_).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(u',').toStdString();
+}
+
+TEST_F(InstanceTest, LowerCaseDestroyIsOnlyASecondStart) {
+    QProcess* first = Launch({QStringLiteral("Demo"), QStringLiteral("Hide")});
+    ASSERT_TRUE(WaitListening());
+    QProcess* second = Launch({QStringLiteral("destroy")});
+    EXPECT_TRUE(Finishes(second));
+    EXPECT_TRUE(vx::platform::WaitUntil([&] { return first->readAllStandardOutput().contains("shown"); }, 30000));
+    EXPECT_EQ(first->state(), QProcess::Running);
+}
+
+TEST(SingleInstanceLock, SecondHolderIsRefusedUntilReleased) {
+    QTemporaryDir dir;
+    const QString lock = dir.path() + QStringLiteral("/x.lock");
+    SingleInstance a, b;
+    EXPECT_FALSE(InstanceLockHeld(lock));
+    ASSERT_TRUE(a.Acquire(lock));
+    // flock locks belong to the open file, so a second open in the same
+    // process is refused as another process would be.
+    EXPECT_FALSE(b.Acquire(lock));
+    EXPECT_TRUE(InstanceLockHeld(lock));
+    a.Release();
+    EXPECT_TRUE(b.Acquire(lock));
+}
+
+TEST(SingleInstanceLock, RequestReachesTheListenerWithItsValues) {
+    QTemporaryDir dir;
+    const QString name = dir.path() + QStringLiteral("/sock");
+    SingleInstance a;
+    std::vector<InstanceRequest> got;
+    ASSERT_TRUE(a.Listen(name, [&](const InstanceRequest& r) { got.push_back(r); }));
+    pid_t pid = 0;
+    // The sender blocks while writing, so the listener runs afterwards.
+    ASSERT_TRUE(SingleInstance::Send(name, {0x471, 0x1234, 0xDEADBEEF}, &pid));
+    EXPECT_EQ(pid, getpid());
+    ASSERT_TRUE(vx::platform::WaitUntil([&] { return !got.empty(); }, 10000));
+    EXPECT_EQ(got[0].message, 0x471u);
+    EXPECT_EQ(got[0].wParam, 0x1234u);
+    EXPECT_EQ(got[0].lParam, 0xDEADBEEFu);
+    EXPECT_FALSE(SingleInstance::Send(dir.path() + QStringLiteral("/none"), {1, 2, 3}));
+}
+
+}  // namespace
+}  // namespace vx::app
