@@ -176,7 +176,7 @@ void PlaceInZOrder(QWidget* control, QWidget* reference, bool above) {
 QRegion RegionFromMask(const QImage& mask, Colour transparent) {
     if (mask.isNull()) return QRegion();
     const QImage rgb = mask.convertToFormat(QImage::Format_RGB32);
-    const QImage bits = rgb.createMaskFromColor(ToQColor(transparent).rgb(), Qt::MaskOutColor);
+    const QImage bits = rgb.createMaskFromColor(ToQColor(transparent).rgb(), Qt::MaskInColor);
     return QRegion(QBitmap::fromImage(bits));
 }
 
