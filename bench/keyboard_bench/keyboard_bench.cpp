@@ -9,11 +9,15 @@
 // model: a command takes the OUT and IN latency and may not start within
 // 2 ms of the previous transfer; a feature call blocks for its latency.
 //
-//   keyboard_bench [runs] [latency-us]
+//   keyboard_bench [runs] [latency-us] [config-folder]
+//
+// The profile files are saved (and flushed to disk) by every write; give a
+// folder on a RAM disk to leave the disk out of the figures.
 #include "devices/device_host.h"
 #include "devices/keyboard/device_d55.h"
 #include "emulator/keyboard/emulated_keyboard.h"
 #include "platform/hid_controller.h"
+#include "platform/hid_trace.h"
 #include "platform/hid_virtual.h"
 #include "platform/wait.h"
 
@@ -25,6 +29,8 @@
 #include <cstdlib>
 #include <deque>
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -89,13 +95,23 @@ int main(int argc, char** argv) {
     auto backendOwned = std::make_unique<vx::hid::VirtualBackend>();
     vx::hid::VirtualBackend* backend = backendOwned.get();
     vx::hid::HidController controller(std::move(backendOwned));
+    // --hid-trace FILE or VELTRAX_HID_TRACE: every report with its time.
+    std::unique_ptr<vx::hid::HidTrace> trace;
+    if (std::string path = vx::hid::HidTrace::pathFromArgs(argc, argv); !path.empty()) {
+        trace = std::make_unique<vx::hid::HidTrace>(path);
+        if (trace->ok()) controller.setTrace(trace.get());
+    }
 
     vx::emu::EmulatedKeyboard keyboard;
     keyboard.setTiming(vx::emu::TimingModel{latencyUs, latencyUs, true});
     keyboard.plug(backend);
     controller.rescan();
 
-    QTemporaryDir config;
+    QTemporaryDir config(argc > 3 ? QString::fromLocal8Bit(argv[3]) + "/keyboard_bench-XXXXXX" : QString());
+    if (!config.isValid()) {
+        std::fprintf(stderr, "cannot make a configuration folder\n");
+        return 1;
+    }
     vx::devices::DeviceHost host;
     host.controller = &controller;
     host.configFolder = config.path().toStdString() + "/";

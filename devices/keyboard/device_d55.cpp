@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace vx::devices {
 
@@ -110,6 +112,10 @@ void TClassDeviceD55::LoadProfiles(int slot) {
         storage_->RefreshProgramPaths();
     } else {
         storage_->LoadProfiles(slot);
+        // What the files hold now (as read, or the defaults written for a
+        // damaged one).
+        for (int s = 0; s < kProfileSlots; ++s)
+            if (slot < 0 || slot == s) NoteSaved(s);
     }
     SyncProgramPaths();
     FollowUpLoad();
@@ -122,10 +128,35 @@ bool TClassDeviceD55::SaveProfiles(int slot) {
             if (slot < 0 || slot == s) storage_->UpdateChecksum(s);
         storage_->RefreshProgramPaths();
     } else {
-        ok = storage_->SaveProfiles(slot);
+        for (int s = 0; s < kProfileSlots; ++s) {
+            if (slot >= 0 && slot != s) continue;
+            storage_->UpdateChecksum(s);
+            // Every write saves all five profiles; a file that already holds
+            // its record is not written (and flushed) again.
+            if (FileHoldsRecord(s)) continue;
+            if (storage_->SaveProfiles(s)) NoteSaved(s);
+            else ok = false;
+        }
+        storage_->RefreshProgramPaths();
     }
     SyncProgramPaths();
     return ok;
+}
+
+void TClassDeviceD55::NoteSaved(int slot) {
+    const uint8_t* r = BytesOf(Profile(slot));
+    saved_[size_t(slot)].assign(r, r + sizeof(KeyboardProfile));
+}
+
+bool TClassDeviceD55::FileHoldsRecord(int slot) const {
+    const auto& saved = saved_[size_t(slot)];
+    if (saved.size() != sizeof(KeyboardProfile)) return false;
+    if (std::memcmp(saved.data(), BytesOf(Profile(slot)), saved.size()) != 0) return false;
+    // Still there, whole (removed or cut short behind the program's back:
+    // written again).
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(storage_->SlotFileName(slot), ec);
+    return !ec && size == sizeof(KeyboardProfile);
 }
 
 void TClassDeviceD55::FollowUpLoad() { savedRepeat_ = KeyboardLoadFollowUp(Profile(ActiveProfile), state_); }
@@ -282,7 +313,12 @@ bool TClassDeviceD55::WriteProfileToDevice(bool saveActive, bool force) {
 
     if (saveActive) {
         ActiveProfile = CurrentProfile;
-        if (!Host().configFolder.empty()) storage_->WriteActiveProfile(ActiveProfile);
+        if (!Host().configFolder.empty()) {
+            // Written (and flushed) only when it says something else.
+            bool found = false;
+            const std::string now = ReadIniText(storage_->IniFileName(), "Setting", "ActiveProfile", &found);
+            if (!found || now != std::to_string(ActiveProfile)) storage_->WriteActiveProfile(ActiveProfile);
+        }
     }
     // The keyboard gets the active profile: the current one after Apply, and
     // the one it is meant to hold when it is repaired after a read.

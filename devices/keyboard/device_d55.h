@@ -174,6 +174,9 @@ private:
 
     void FollowUpLoad();
     void SyncProgramPaths();
+    // The record of a slot as its file holds it (after a load or a save).
+    void NoteSaved(int slot);
+    bool FileHoldsRecord(int slot) const;
     bool Supported() const { return FirmwareSupported; }
     // One command, refused when the keyboard bound at `attach` is gone.
     bool Command(int attach, uint8_t code, uint16_t param = 0, const uint8_t* data = nullptr, int length = 0);
@@ -196,6 +199,8 @@ private:
 
     std::array<std::unique_ptr<KeyboardProfile>, kProfileCount> records_;
     std::unique_ptr<ProfileStorage> storage_;
+    // What each slot file was last read or written with (empty: unknown).
+    std::array<std::vector<uint8_t>, kProfileCount> saved_;
     KeyboardDeviceState state_{};
     // Parts whose copy may not match the keyboard (a write of it failed or
     // was not confirmed): written whatever the comparison says.

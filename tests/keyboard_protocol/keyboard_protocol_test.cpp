@@ -777,6 +777,26 @@ TEST(Profiles, ExportImportAndTheProtectedSlotFiles) {
     EXPECT_TRUE(b.kb->IsFreeProfileFileName(file));
 }
 
+TEST(Profiles, EveryWriteLeavesAllFiveFilesAsTheProfilesAre) {
+    Board b;
+    b.kb->ApplySettings(true);
+    // A file removed or cut short behind the program's back, and an edit of
+    // a profile that is not applied.
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(b.rig->configFile("Default4.D55"))));
+    {
+        QFile f(QString::fromStdString(b.rig->configFile("Default5.D55")));
+        ASSERT_TRUE(f.resize(100));
+    }
+    b.kb->Profile(1).name.set(u"Edited");
+    b.kb->ApplySettings(true);
+    ExpectProfileFilesValid(b);
+    QFile f(QString::fromStdString(b.rig->configFile("Default2.D55")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray data = f.readAll();
+    ASSERT_EQ(data.size(), 13449);
+    EXPECT_EQ(0, std::memcmp(data.constData(), BytesOf(b.kb->Profile(1)), 13449));
+}
+
 // ---- Unplug sweeps -------------------------------------------------------------------------------------------
 
 TEST(Unplug, SweepOverTheReadOnBinding) {
