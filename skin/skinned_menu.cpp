@@ -63,6 +63,13 @@ QImage BuildLevelBackground(QMenu* menu) {
     return bg;
 }
 
+// QMenu lays its items out once and keeps that layout; a style change makes
+// it measure them again (with the new minimum width).
+void RelayoutItems(QMenu* menu) {
+    QEvent change(QEvent::StyleChange);
+    QCoreApplication::sendEvent(menu, &change);
+}
+
 class MenuFilter : public QObject {
 public:
     using QObject::QObject;
@@ -92,11 +99,17 @@ public:
         QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] {
             if (!S().installed || !S().levels.isEmpty()) return;  // a submenu
             S().firstLevel = menu;
-            if (S().pendingMinWidth > 0) menu->setMinimumWidth(S().pendingMinWidth);
+            if (S().pendingMinWidth > 0) {
+                menu->setMinimumWidth(S().pendingMinWidth);
+                RelayoutItems(menu);
+            }
         });
         QObject::connect(menu, &QMenu::aboutToHide, menu, [menu] {
             if (S().firstLevel != menu) return;
-            if (S().pendingMinWidth > 0) menu->setMinimumWidth(0);
+            if (S().pendingMinWidth > 0) {
+                menu->setMinimumWidth(0);
+                RelayoutItems(menu);
+            }
             S().pendingMinWidth = 0;
             S().firstLevel = nullptr;
         });
