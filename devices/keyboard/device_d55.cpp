@@ -669,7 +669,18 @@ void TClassDeviceD55::ResetToDefaults() {
         vx::platform::WaitUntil([this] { return !Busy || !IsConnected() || Host().terminating(); },
                                 kAnswerTimeoutMs);
         DepthGuard seq(sequenceDepth_);
-        if (Command(AttachCount, kCmdFactoryRestore)) ReadAdoptOrRewrite();
+        if (Command(AttachCount, kCmdFactoryRestore)) {
+            if (CurrentProfile == ActiveProfile) {
+                ReadAdoptOrRewrite();
+            } else {
+                // The profile reset is not the one the keyboard holds: the
+                // factory state is not taken into the active profile (that
+                // would overwrite it); the keyboard gets the active profile
+                // back instead.
+                ReadDeviceState();
+                WriteProfileToDevice(false, false);
+            }
+        }
     }
     RefreshPages();
 }

@@ -477,6 +477,31 @@ TEST(Status, OutsideAWriteItGoesIntoTheCurrentProfile) {
     }
 }
 
+TEST(Status, ButtonEventsGoToTheShell) {
+    Board b;
+    for (uint8_t value : {uint8_t(0x81), uint8_t(0xC2), uint8_t(0xF1)}) b.emu->sendButtonEvent(value);
+    ASSERT_TRUE(EmulatedRig::WaitFor([&] { return b.rig->runActions.size() == 3; }));
+    EXPECT_EQ(b.rig->runActions, (Bytes{0x81, 0xC2, 0xF1}));
+}
+
+TEST(Status, DescribedStateAndWhetherItIsKnown) {
+    Board b;
+    EXPECT_TRUE(b.kb->DeviceStateKnown());
+    b.emu->breakKeyChecksum(1);
+    ASSERT_TRUE(b.kb->ReadDeviceState());
+    auto lines = b.kb->DescribeDeviceState();
+    auto has = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
+    EXPECT_TRUE(has("settings checksum: valid"));
+    EXPECT_TRUE(has("key P2 checksum: WRONG"));
+    EXPECT_FALSE(has("key P1 checksum: WRONG"));
+    EXPECT_TRUE(has("key P1: ACHome"));
+    EXPECT_TRUE(has("layout: standard"));
+    // A read cut short leaves the copies a mix: not known.
+    b.vendor().unplugAfterReports(6);
+    EXPECT_FALSE(b.kb->ReadDeviceState());
+    EXPECT_FALSE(b.kb->DeviceStateKnown());
+}
+
 // ---- Preview ------------------------------------------------------------------------------------
 
 TEST(Preview, BracketOrderAndTableTakeover) {
@@ -617,6 +642,26 @@ TEST(FactoryRestore, TheRestoredKeyboardIsReadBackAndAdopted) {
     EXPECT_EQ(b.kb->Current().name.str(), u"PROFILE1");
     EXPECT_EQ(b.kb->Current().actions[0].descriptor, BuiltinDescriptor(ActionId::ACHome));
     EXPECT_GT(b.refreshes, refreshes);
+    ExpectProfileFilesValid(b);
+}
+
+TEST(FactoryRestore, ResettingAnotherProfileKeepsTheActiveOne) {
+    Board b;
+    b.kb->Current().settings.brightness = 1;
+    b.kb->Current().actions[0].descriptor = BuiltinDescriptor(ActionId::Mute);
+    b.kb->ApplySettings(true);
+    b.kb->SuppressPreview = true;
+    b.kb->SelectProfile(2);
+    b.kb->Current().name.set(u"Other");
+    size_t m = b.Mark();
+    b.kb->ResetToDefaults();
+    EXPECT_EQ(b.Codes(m).front(), 0x71);
+    EXPECT_EQ(b.kb->Profile(2).name.str(), u"PROFILE3");
+    // The active profile is still what was applied, and the keyboard holds it.
+    EXPECT_EQ(b.kb->ActiveProfile, 0);
+    EXPECT_EQ(b.Active().settings.brightness, 1);
+    EXPECT_EQ(b.Active().actions[0].descriptor, BuiltinDescriptor(ActionId::Mute));
+    ExpectKeyboardHoldsActiveProfile(b);
     ExpectProfileFilesValid(b);
 }
 
