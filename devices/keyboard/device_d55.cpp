@@ -342,8 +342,8 @@ bool TClassDeviceD55::WriteProfileToDevice(bool saveActive, bool force) {
             uint16_t address = part == kPartSettings  ? kSettingsAddress
                                : part == kPartColours ? kColourAddress
                                                       : uint16_t(kKeysAddress + kKeyBlockLength * (part - kPartKey0));
-            // The source may change under the write (a status report copied
-            // into another profile, say): send a snapshot.
+            // Events are handled while each piece waits for its answer and
+            // may change the profile: send one consistent snapshot.
             std::vector<uint8_t> bytes(src.begin(), src.end());
             bool done = WriteMemoryFor(attach, code, address, bytes.data(), int(bytes.size()));
             if (done) std::copy(bytes.begin(), bytes.end(), copy.begin());
