@@ -310,6 +310,18 @@ bool TClassDevice::SendCommand(uint8_t code, uint16_t param, const uint8_t* data
         report[kOffLength] = uint8_t(length);
         if (data && length > 0) std::memcpy(report.data() + kOffData, data, size_t(length));
         LastAnswerCode = -1;
+        // From here an input report with this code counts as the answer,
+        // even when another report (a status the device sends on its own)
+        // is handled right after it and overwrites LastAnswerCode before the
+        // wait looks again.
+        const size_t slot = awaited_.size();
+        awaited_.push_back(AwaitedAnswer{code, false});
+        struct Pop {
+            std::vector<AwaitedAnswer>& v;
+            size_t n;
+            ~Pop() { v.resize(n); }
+        } pop{awaited_, slot};
+        auto answered = [this, slot] { return awaited_[slot].arrived; };
 
         if (!WaitIdleFor(attach)) {
             StampLastIo();
@@ -322,11 +334,10 @@ bool TClassDevice::SendCommand(uint8_t code, uint16_t param, const uint8_t* data
 
         vx::platform::WaitUntil(
             [&] {
-                return host_->terminating() || AttachCount != attach || !IsHidUsable(HidDevice) ||
-                       LastAnswerCode == code;
+                return host_->terminating() || AttachCount != attach || !IsHidUsable(HidDevice) || answered();
             },
             kAnswerTimeoutMs);
-        return AttachCount == attach && LastAnswerCode == code;
+        return AttachCount == attach && answered();
     };
 
     bool ok = exchange();
@@ -377,6 +388,8 @@ bool TClassDevice::DispatchInputReport(vx::hid::HidDevice* dev, uint8_t reportId
     if (size > 0 && !data) return false;
     if (!HandleInputReport(reportId, data, size)) return false;
     LastAnswerCode = size > 0 ? data[0] : -1;
+    for (AwaitedAnswer& a : awaited_)
+        if (a.code == LastAnswerCode) a.arrived = true;
     return true;
 }
 

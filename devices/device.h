@@ -203,6 +203,14 @@ private:
 
     DeviceHost* host_;
     int64_t lastIoMicros_ = 0;
+    // The command codes whose answers are awaited now (an exchange run from
+    // a handler during another's wait stacks on top) and whether each answer
+    // has arrived.
+    struct AwaitedAnswer {
+        uint8_t code;
+        bool arrived;
+    };
+    std::vector<AwaitedAnswer> awaited_;
 };
 
 }  // namespace vx::devices

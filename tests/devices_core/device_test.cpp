@@ -280,13 +280,20 @@ TEST(Connection, FirmwareVersionRange) {
 
 // ---- Transport -----------------------------------------------------------------------------
 
+// The mouse model without its command set: binding sends nothing, so the
+// transport tests see only the reports they send themselves.
+struct BareMouse : TClassDeviceR17 {
+    using TClassDeviceR17::TClassDeviceR17;
+    void OnAttached() override { Ready = true; }
+};
+
 struct Bound {
     Rig rig;
     std::shared_ptr<TestEndpoint> ep = MouseEndpoint();
     std::unique_ptr<TClassDeviceR17> mouse;
     Bound() {
         rig.Plug(ep);
-        mouse = std::make_unique<TClassDeviceR17>(rig.host);
+        mouse = std::make_unique<BareMouse>(rig.host);
         EXPECT_EQ(mouse->UpdateConnection(), 1);
         // Input reports reach the device object the way the shell routes them.
         QObject::connect(rig.controller.get(), &HidController::deviceData,
@@ -777,9 +784,9 @@ TEST(Models, BaseOperations) {
     m.ApplySettings(true);
     EXPECT_EQ(m.AppliedProfile, 3);
     uint8_t slot = 0xEE;
-    EXPECT_EQ(m.GetLaunchPath(0, &slot), nullptr);
+    EXPECT_EQ(m.GetLaunchPath(16, &slot), nullptr);
     char16_t* path = reinterpret_cast<char16_t*>(1);
-    EXPECT_EQ(m.GetProfileInfo(0, &path), nullptr);
+    EXPECT_EQ(m.GetProfileInfo(5, &path), nullptr);
     EXPECT_EQ(path, nullptr);
     EXPECT_EQ(m.MapProfileIndex(7), 7);
     EXPECT_TRUE(m.SupportsLightSync());
