@@ -6,6 +6,8 @@
 #include "platform/wait.h"
 #include "shell/core/utils.h"
 
+#include <QSettings>
+
 #include <cstring>
 
 namespace vx::keyflash {
@@ -46,6 +48,12 @@ KeyFlashCore::KeyFlashCore(vx::hid::HidController& controller, KeyFlashView& vie
 }
 
 KeyFlashCore::~KeyFlashCore() = default;
+
+QString KeyFlashCore::ServiceCodeSetting() {
+    QSettings settings(QStringLiteral("Veltrax"), QStringLiteral("keyflash"));
+    QString code = settings.value(QStringLiteral("ServiceCode")).toString();
+    return code.size() == 6 ? code : QString();
+}
 
 StateTexts KeyFlashCore::TextsOf(int state, uint16_t keyboardVersion, uint16_t imageVersion) {
     using vx::shell::VersionDigits;

@@ -64,6 +64,11 @@ public:
     // Closing is refused while an update runs.
     bool canClose() const { return !busy_; }
 
+    // The service access code from the program's settings (organisation
+    // "Veltrax", application "keyflash", key "ServiceCode"); empty when none
+    // is set or it is not six characters long.
+    static QString ServiceCodeSetting();
+
     // The texts of a state (0..4) with the versions shown.
     static StateTexts TextsOf(int state, uint16_t keyboardVersion, uint16_t imageVersion);
 

@@ -109,24 +109,29 @@ void KeyFlashWindow::showState(const StateTexts& t) {
 }
 
 void KeyFlashWindow::relayout() {
-    // An empty text hides its label; "Warning:" goes with its text.
-    labelMsg_->setVisible(!labelMsg_->text().isEmpty());
-    labelMsgVer_->setVisible(!labelMsgVer_->text().isEmpty());
-    labelMsgWarning_->setVisible(!labelMsgWarning_->text().isEmpty());
-    labelHintWarning_->setVisible(labelMsgWarning_->isVisible());
+    // An empty text hides its label; "Warning:" goes with its text. Laid
+    // out from the texts, not from isVisible(), so that it also works
+    // before the window is shown.
+    const std::pair<QLabel*, bool> labels[] = {
+        {labelMsg_, !labelMsg_->text().isEmpty()},
+        {labelMsgVer_, !labelMsgVer_->text().isEmpty()},
+        {labelHintWarning_, !labelMsgWarning_->text().isEmpty()},
+        {labelMsgWarning_, !labelMsgWarning_->text().isEmpty()},
+    };
+    for (const auto& [label, shown] : labels) label->setVisible(shown);
     buttonYes_->setVisible(confirmCancel_);
     buttonNo_->setVisible(confirmCancel_);
     buttonOk_->setVisible(!confirmCancel_);
 
     int width = kMinWidth;
-    for (QLabel* l : {labelMsg_, labelMsgVer_, labelHintWarning_, labelMsgWarning_})
-        if (l->isVisible()) width = std::max(width, l->sizeHint().width() + 2 * kMargin);
+    for (const auto& [label, shown] : labels)
+        if (shown) width = std::max(width, label->sizeHint().width() + 2 * kMargin);
 
     int y = kMargin;
-    for (QLabel* l : {labelMsg_, labelMsgVer_, labelHintWarning_, labelMsgWarning_}) {
-        if (!l->isVisible()) continue;
-        QSize s = l->sizeHint();
-        l->setGeometry(kMargin, y, s.width(), s.height());
+    for (const auto& [label, shown] : labels) {
+        if (!shown) continue;
+        QSize s = label->sizeHint();
+        label->setGeometry(kMargin, y, s.width(), s.height());
         y += s.height() + kGap;
     }
     progressBarDownload_->setGeometry(kMargin, y, width - 2 * kMargin, progressBarDownload_->height());

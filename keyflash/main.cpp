@@ -15,7 +15,6 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QSettings>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -26,7 +25,7 @@ int main(int argc, char** argv) {
     if (!instance.first()) return 0;   // one copy only: the second ends quietly
 
     auto controller = vx::emu::CreateUpdaterController(argc, argv, {true, false});
-    const QString serviceCode = QSettings().value(QStringLiteral("ServiceCode")).toString();
+    const QString serviceCode = vx::keyflash::KeyFlashCore::ServiceCodeSetting();
     std::vector<uint8_t> carried(vx::fwdata::kKeyboardCarriedImage,
                                  vx::fwdata::kKeyboardCarriedImage + vx::fwdata::kKeyboardCarriedImageSize);
 
