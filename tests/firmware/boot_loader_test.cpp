@@ -182,7 +182,7 @@ TEST_F(BootExchange, BadReplyChecksumEndsExchangeAtOnce) {
     EXPECT_EQ(loader->Send(0x83, 0x8000, &data, 1), -1);
     // Ended by the judged reply, not by the time-out (which leaves it unjudged).
     EXPECT_EQ(loader->replyValidity(), -1);
-    EXPECT_EQ(loader->Send(0x83, 0x8000, &data, 1) >= 0, true);
+    EXPECT_GE(loader->Send(0x83, 0x8000, &data, 1), 0);   // the next exchange works
 }
 
 TEST_F(BootExchange, WrongEchoedAddressOrLengthIsRejected) {
