@@ -98,7 +98,8 @@ std::vector<uint8_t> KeyboardBootSide::MakeApplication(uint16_t version, const s
     std::copy(header, header + 4, f.begin() + 0x8004);
     uint32_t p = 0x8008;
     f[p++] = 1;
-    for (char c : loaderName) f[p++] = uint8_t(c);
+    // The entries must fit the block (0x8008..0x807F) with the version entry.
+    for (char c : loaderName.substr(0, 0x80 - 0x08 - 1 - 1 - 8)) f[p++] = uint8_t(c);
     f[p++] = 0;
     f[p++] = 2;
     const int nibbles[4] = {version >> 12 & 0xF, version >> 8 & 0xF, version >> 4 & 0xF, version & 0xF};
