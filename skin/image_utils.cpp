@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace vx::skin {
@@ -16,24 +17,36 @@ namespace {
 
 bool Is24(const QImage& img) { return !img.isNull() && img.format() == kFormat24; }
 
-void FreeBuffer(void* info) { delete static_cast<std::vector<uint8_t>*>(info); }
+void FreeBuffer(void* info) {
+    auto* released = static_cast<PixelBuffer::Released*>(info);
+    PixelBuffer::FreeReleased(*released);
+    delete released;
+}
 
 }  // namespace
 
 QImage ToImage24(Bitmap24&& bitmap) {
     if (bitmap.empty()) return QImage();
-    auto* buffer = new std::vector<uint8_t>(std::move(bitmap.pixels));
-    QImage img(buffer->data(), bitmap.width, bitmap.height, bitmap.stride, kFormat24, FreeBuffer, buffer);
+    const int w = bitmap.width, h = bitmap.height, stride = bitmap.stride;
+    auto* released = new PixelBuffer::Released(bitmap.pixels.Release());
     bitmap.Clear();
-    return img;
+    return QImage(released->data, w, h, stride, kFormat24, FreeBuffer, released);
 }
 
 QImage NewBitmap24(int width, int height) {
-    if (!Bitmap24::SizeAcceptable(width, height, ImageLimits{})) return QImage();
-    QImage img(width, height, kFormat24);
-    if (img.isNull()) return img;
-    img.fill(Qt::black);
-    return img;
+    Bitmap24 b;
+    if (!b.Allocate(width, height)) return QImage();
+    return ToImage24(std::move(b));  // zeroed: black
+}
+
+QImage CopyBitmap24(const QImage& image) {
+    if (image.isNull()) return QImage();
+    const QImage src = image.format() == kFormat24 ? image : image.convertToFormat(kFormat24);
+    QImage copy = NewBitmap24(src.width(), src.height());
+    if (copy.isNull()) return copy;
+    const size_t bytes = size_t(src.width()) * 3;
+    for (int y = 0; y < src.height(); ++y) std::memcpy(copy.scanLine(y), src.constScanLine(y), bytes);
+    return copy;
 }
 
 QImage LoadSkinSheet(const QString& path, int maxWidth, int maxHeight) {

@@ -1,6 +1,7 @@
 // Picture and control utilities shared by the skinned windows and pages.
-// Pictures are 24-bit QImages (QImage::Format_RGB888: red, green, blue bytes
-// per pixel); a null QImage stands for "no picture".
+// Pictures are 24-bit QImages in the byte order of Windows bitmaps
+// (QImage::Format_BGR888: blue, green, red bytes per pixel); a null QImage
+// stands for "no picture".
 #pragma once
 
 #include "skin/format/bitmap24.h"
@@ -15,7 +16,18 @@ class QWidget;
 
 namespace vx::skin {
 
-inline constexpr QImage::Format kFormat24 = QImage::Format_RGB888;
+inline constexpr QImage::Format kFormat24 = QImage::Format_BGR888;
+
+// A colour value read from, or written to, one 24-bit pixel.
+inline Colour PixelColour(const uint8_t* p) { return Rgb(p[kRedByte], p[kGreenByte], p[kBlueByte]); }
+inline void PutPixel(uint8_t* p, Colour c) {
+    p[kRedByte] = uint8_t(RedOf(c));
+    p[kGreenByte] = uint8_t(GreenOf(c));
+    p[kBlueByte] = uint8_t(BlueOf(c));
+}
+
+// A deep copy in pixel memory of the skin engine's own (see PixelBuffer).
+QImage CopyBitmap24(const QImage& image);
 
 // Wraps a decoded picture without copying its pixels (null when empty).
 QImage ToImage24(Bitmap24&& bitmap);

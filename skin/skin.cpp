@@ -32,8 +32,7 @@ QString JoinPath(const QString& folder, const QString& name) {
 
 Colour PixelAt(const QImage& img, int x, int y) {
     if (img.isNull() || x < 0 || y < 0 || x >= img.width() || y >= img.height()) return 0;
-    const uint8_t* p = img.constScanLine(y) + x * 3;
-    return Rgb(p[0], p[1], p[2]);
+    return PixelColour(img.constScanLine(y) + x * 3);
 }
 
 }  // namespace
@@ -74,17 +73,16 @@ bool TSkin::Load(const QString& skinFolder, const QString& iniName, QWidget* par
     const QString screen = QStringLiteral("SCREEN");
     auto sheetPath = [&](const char* key) { return iniFolder + ini.Value(screen, QString::fromLatin1(key)).replace(u'\\', u'/'); };
 
-    NormalSheet = LoadSkinSheet(sheetPath("Normal"), maxWidth, maxHeight);
-    if (NormalSheet.isNull()) return false;
-    Canvas = NormalSheet.copy();
-    if (Canvas.isNull()) return false;
-
+    maxWidth_ = maxWidth;
+    maxHeight_ = maxHeight;
+    const char* keys[6] = {"Normal", "Over", "Down", "Disable", "Hide", "ColorMask"};
+    for (int i = 0; i < 6; ++i) sheetPaths_[i] = sheetPath(keys[i]);
+    const QImage& normal = Sheet(SheetKind::Normal);
+    if (normal.isNull()) return false;
+    // The working bitmap shares the Normal sheet's pixels until it is first
+    // drawn on.
+    Canvas = normal;
     MaskPath = sheetPath("Mask");
-    OverSheet = LoadSkinSheet(sheetPath("Over"), maxWidth, maxHeight);
-    DownSheet = LoadSkinSheet(sheetPath("Down"), maxWidth, maxHeight);
-    DisableSheet = LoadSkinSheet(sheetPath("Disable"), maxWidth, maxHeight);
-    HideSheet = LoadSkinSheet(sheetPath("Hide"), maxWidth, maxHeight);
-    ColorMaskSheet = LoadSkinSheet(sheetPath("ColorMask"), maxWidth, maxHeight);
 
     const QStringList& arrows = ArrowFileNames();
     for (int i = 0; i < 8; ++i) {
@@ -123,7 +121,7 @@ bool TSkin::Load(const QString& skinFolder, const QString& iniName, QWidget* par
         if (e.value.isEmpty()) continue;
         const std::optional<ButtonPosEntry> pos = ParseButtonPos(e.value);
         if (!pos) continue;
-        const Colour back = PixelAt(NormalSheet, pos->left + (pos->right - pos->left) / 2,
+        const Colour back = PixelAt(normal, pos->left + (pos->right - pos->left) / 2,
                                     pos->top + (pos->bottom - pos->top) / 2);
         Buttons.push_back(std::make_unique<TSkinButton>(this, *pos, back));
     }
@@ -132,11 +130,25 @@ bool TSkin::Load(const QString& skinFolder, const QString& iniName, QWidget* par
     FontName = env.InterfaceFontName.isEmpty() ? QStringLiteral("DejaVu Sans") : env.InterfaceFontName;
     FontCharset = env.InterfaceCharset;
 
-    Image->SetPicture(Canvas.copy());
+    Image->SetPicture(Canvas);  // shares the pixels until the first change
     Image->move(left, top);
     Dirty = false;
     dirty_ = SkinRect{};
     return true;
+}
+
+const QImage& TSkin::Sheet(SheetKind kind) const {
+    const int i = int(kind);
+    if (!sheetRead_[i]) {
+        sheetRead_[i] = true;
+        sheets_[i] = LoadSkinSheet(sheetPaths_[i], maxWidth_, maxHeight_);
+    }
+    return sheets_[i];
+}
+
+QImage& TSkin::MutableSheet(SheetKind kind) {
+    Sheet(kind);
+    return sheets_[int(kind)];
 }
 
 TSkin::~TSkin() {
@@ -221,12 +233,23 @@ void TSkin::MarkDirty(const SkinRect& r) {
                       std::max(dirty_.right, clip.right), std::max(dirty_.bottom, clip.bottom)};
 }
 
+void TSkin::OwnCanvas() {
+    // Copy into pre-populated memory rather than let QImage detach into
+    // fresh pages one page fault at a time.
+    if (!Canvas.isNull() && Canvas.constBits() == NormalSheet().constBits()) Canvas = CopyBitmap24(Canvas);
+}
+
 void TSkin::Flush(bool force) {
     if (!force && !Dirty) return;
     if (Image) {
         QImage& picture = Image->Picture();
-        if (force || picture.size() != Canvas.size() || picture.format() != Canvas.format()) {
-            Image->SetPicture(Canvas.copy());
+        const bool shared = picture.constBits() == Canvas.constBits() || picture.constBits() == NormalSheet().constBits();
+        if (shared || picture.size() != Canvas.size() || picture.format() != Canvas.format()) {
+            Image->SetPicture(CopyBitmap24(Canvas));
+        } else if (force) {
+            for (int y = 0; y < Canvas.height(); ++y)
+                std::copy_n(Canvas.constScanLine(y), Canvas.width() * 3, picture.scanLine(y));
+            Image->PictureChanged(picture.rect());
         } else if (!dirty_.isEmpty()) {
             for (int y = dirty_.top; y < dirty_.bottom; ++y)
                 std::copy_n(Canvas.constScanLine(y) + dirty_.left * 3, dirty_.width() * 3,

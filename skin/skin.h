@@ -54,8 +54,22 @@ public:
     TSkin(const TSkin&) = delete;
     TSkin& operator=(const TSkin&) = delete;
 
+    // ---- sheets -----------------------------------------------------------
+    // The sheets of section "SCREEN"; a null image when absent. Normal is
+    // read at creation (without it there is no skin); the others are read
+    // the first time they are needed, so a skin costs only what it shows.
+    enum class SheetKind { Normal, Over, Down, Disable, Hide, ColorMask };
+    const QImage& Sheet(SheetKind kind) const;
+    // The sheet to paint into (read first when needed).
+    QImage& MutableSheet(SheetKind kind);
+    const QImage& NormalSheet() const { return Sheet(SheetKind::Normal); }
+    const QImage& OverSheet() const { return Sheet(SheetKind::Over); }
+    const QImage& DownSheet() const { return Sheet(SheetKind::Down); }
+    const QImage& DisableSheet() const { return Sheet(SheetKind::Disable); }
+    const QImage& HideSheet() const { return Sheet(SheetKind::Hide); }
+    const QImage& ColorMaskSheet() const { return Sheet(SheetKind::ColorMask); }
+
     // ---- fields ---------------------------------------------------------
-    QImage NormalSheet, OverSheet, DownSheet, DisableSheet, HideSheet, ColorMaskSheet;  // null = absent
     SkinClickEvent OnClick;
     QImage Arrows[8];  // up, up disabled, down, down disabled, left, ..., right disabled
     Colour ArrowKeyColors[8] = {};
@@ -158,6 +172,9 @@ public:
     void Redraw(TSkinButton* button);
     // Extends the area the next Flush copies to the image.
     void MarkDirty(const SkinRect& r);
+    // Gives the working bitmap pixels of its own before it is drawn on (it
+    // shares the Normal sheet's after creation).
+    void OwnCanvas();
     // The area the next Flush copies (empty after a flush).
     SkinRect DirtyArea() const { return dirty_; }
     // Number of Flush calls that copied something (for tests and benchmarks).
@@ -176,6 +193,10 @@ private:
     void DetachImage();
     QWidget* Window() const;
 
+    mutable QImage sheets_[6];
+    mutable bool sheetRead_[6] = {};
+    QString sheetPaths_[6];
+    int maxWidth_ = 0, maxHeight_ = 0;
     QTimer* leaveTimer_ = nullptr;
     SkinRect dirty_;
     int flushCount_ = 0;

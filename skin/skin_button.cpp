@@ -84,13 +84,13 @@ bool TSkinButton::HitTest(const SkinPart& part, int x, int y) const {
 const QImage* TSkinButton::SheetFor(const SkinPart& part) const {
     const TSkin& s = *skin_;
     auto present = [](const QImage& img) -> const QImage* { return img.isNull() ? nullptr : &img; };
-    if (!Visible) return present(s.HideSheet) ? &s.HideSheet : present(s.NormalSheet);
-    if (Checked && !CheckedKeepsLook) return present(s.DownSheet);
-    if (!EffectivelyEnabled()) return present(s.DisableSheet) ? &s.DisableSheet : present(s.NormalSheet);
-    if (!part.Hover) return present(s.NormalSheet);
-    if (part.Pressed) return present(s.DownSheet);
-    if (Kind == ButtonKind::Check && NoHoverLook) return present(s.NormalSheet);
-    return present(s.OverSheet);
+    if (!Visible) return present(s.HideSheet()) ? &s.HideSheet() : present(s.NormalSheet());
+    if (Checked && !CheckedKeepsLook) return present(s.DownSheet());
+    if (!EffectivelyEnabled()) return present(s.DisableSheet()) ? &s.DisableSheet() : present(s.NormalSheet());
+    if (!part.Hover) return present(s.NormalSheet());
+    if (part.Pressed) return present(s.DownSheet());
+    if (Kind == ButtonKind::Check && NoHoverLook) return present(s.NormalSheet());
+    return present(s.OverSheet());
 }
 
 int TSkinButton::FontState() const {
@@ -511,10 +511,10 @@ bool TSkinButton::SetButtonImages(const QString& folder, const QString& normal, 
         QImage* sheet;
         int index;
     };
-    const Step steps[] = {{normal, &s.NormalSheet, kFontNormal},
-                          {dis, &s.DisableSheet, kFontDisabled},
-                          {over, &s.OverSheet, kFontOver},
-                          {down, &s.DownSheet, kFontDown}};
+    const Step steps[] = {{normal, &s.MutableSheet(TSkin::SheetKind::Normal), kFontNormal},
+                          {dis, &s.MutableSheet(TSkin::SheetKind::Disable), kFontDisabled},
+                          {over, &s.MutableSheet(TSkin::SheetKind::Over), kFontOver},
+                          {down, &s.MutableSheet(TSkin::SheetKind::Down), kFontDown}};
     bool any = false;
     for (const Step& st : steps) {
         if (st.name.isEmpty()) continue;
@@ -553,11 +553,12 @@ void TSkinButton::MakePictureFrame(TSkinButton* area) {
 
 void TSkinButton::ShowPicture(const QString& folder, const QString& file) {
     TSkin& s = *skin_;
-    if (Kind != ButtonKind::Picture || s.NormalSheet.isNull() || s.Canvas.isNull()) return;
+    if (Kind != ButtonKind::Picture || s.NormalSheet().isNull() || s.Canvas.isNull()) return;
     const QString path = folder + file;
     if (path == PictureFile) return;
     PictureFile = path;
     const QImage pic = LoadSkinSheet(path);
+    s.OwnCanvas();
     SkinRect dst = Main.Rect.intersected(SkinRect{0, 0, s.Canvas.width(), s.Canvas.height()});
     if (!pic.isNull()) {
         SkinRect src = PictureSource;
@@ -579,7 +580,7 @@ void TSkinButton::ShowPicture(const QString& folder, const QString& file) {
             std::memcpy(s.Canvas.scanLine(dst.top + y) + dst.left * 3, pic.constScanLine(src.top + y) + src.left * 3,
                         size_t(std::max(w, 0)) * 3);
     } else {
-        CopyFromSheet(&s.NormalSheet, dst, false);
+        CopyFromSheet(&s.NormalSheet(), dst, false);
     }
     s.MarkDirty(Main.Rect);
     s.Flush(true);
@@ -682,7 +683,7 @@ void TSkinButton::DrawCaptionOf(QPainter& painter, const TSkinButton& owner, int
 
 void TSkinButton::DrawLevel() {
     TSkin& s = *skin_;
-    CopyFromSheet(s.NormalSheet.isNull() ? nullptr : &s.NormalSheet, FileRect, false);
+    CopyFromSheet(s.NormalSheet().isNull() ? nullptr : &s.NormalSheet(), FileRect, false);
     const int f = LevelFillPercent();
     const SkinRect m = Main.Rect;
     const bool vertical = m.height() > m.width();
@@ -696,7 +697,7 @@ void TSkinButton::DrawLevel() {
         if (FillFromFar) fill.left += unfilled;
         else fill.right -= unfilled;
     }
-    const QImage& sheet = LevelThreshold < f ? s.OverSheet : s.DownSheet;
+    const QImage& sheet = LevelThreshold < f ? s.OverSheet() : s.DownSheet();
     if (f > 0 && !fill.isEmpty() && !sheet.isNull()) CopyFromSheet(&sheet, fill, false);
     if (Caption.isEmpty() || !Visible) return;
     QPainter painter(&s.Canvas);
@@ -749,7 +750,7 @@ void TSkinButton::TintArea(const SkinRect& r) {
     const int c = (TintIntensity >= 0 && TintIntensity <= 255) ? TintIntensity : 100;
     const int cr = RedOf(SwatchColor) * c, cg = GreenOf(SwatchColor) * c, cb = BlueOf(SwatchColor) * c;
     const int keep = 255 - c;
-    const QImage& mask = s.ColorMaskSheet;
+    const QImage& mask = s.ColorMaskSheet();
     const bool useMask = !mask.isNull() && mask.width() >= canvas.width() && mask.height() >= canvas.height();
     const SkinRect clip = r.intersected(SkinRect{0, 0, canvas.width(), canvas.height()});
     for (int y = clip.top; y < clip.bottom; ++y) {
@@ -760,9 +761,9 @@ void TSkinButton::TintArea(const SkinRect& r) {
             const uint8_t* test = m ? m + x * 3 : p;
             const int limit = m ? 10 : 50;
             if (test[0] > limit || test[1] > limit || test[2] > limit) continue;
-            p[0] = uint8_t((cr + keep * p[0]) / 256);
-            p[1] = uint8_t((cg + keep * p[1]) / 256);
-            p[2] = uint8_t((cb + keep * p[2]) / 256);
+            p[kRedByte] = uint8_t((cr + keep * p[kRedByte]) / 256);
+            p[kGreenByte] = uint8_t((cg + keep * p[kGreenByte]) / 256);
+            p[kBlueByte] = uint8_t((cb + keep * p[kBlueByte]) / 256);
         }
     }
 }
@@ -781,10 +782,7 @@ void TSkinButton::DrawSwatch() {
             if (seg == 0) { red = 255 - v; blue = v; }
             else if (seg == 1) { blue = 255 - v; green = v; }
             else { green = 255 - v; red = v; }
-            uint8_t* p = row.data() + (x - r.left) * 3;
-            p[0] = uint8_t(red);
-            p[1] = uint8_t(green);
-            p[2] = uint8_t(blue);
+            PutPixel(row.data() + (x - r.left) * 3, Rgb(red, green, blue));
         }
         for (int y = r.top; y < r.bottom; ++y) std::memcpy(canvas.scanLine(y) + r.left * 3, row.data(), row.size());
         return;
@@ -794,11 +792,7 @@ void TSkinButton::DrawSwatch() {
             uint8_t* d = canvas.scanLine(y);
             for (int x = r.left; x < r.right; ++x) {
                 uint8_t* p = d + x * 3;
-                if (p[0] >= 230 && p[1] >= 230 && p[2] >= 230) {
-                    p[0] = uint8_t(RedOf(SwatchColor));
-                    p[1] = uint8_t(GreenOf(SwatchColor));
-                    p[2] = uint8_t(BlueOf(SwatchColor));
-                }
+                if (p[0] >= 230 && p[1] >= 230 && p[2] >= 230) PutPixel(p, SwatchColor);
             }
         }
         return;
@@ -806,17 +800,13 @@ void TSkinButton::DrawSwatch() {
     if (SwatchColor == kNoColour) return;
     for (int y = r.top; y < r.bottom; ++y) {
         uint8_t* d = canvas.scanLine(y) + r.left * 3;
-        for (int x = 0; x < r.width(); ++x) {
-            d[x * 3] = uint8_t(RedOf(SwatchColor));
-            d[x * 3 + 1] = uint8_t(GreenOf(SwatchColor));
-            d[x * 3 + 2] = uint8_t(BlueOf(SwatchColor));
-        }
+        for (int x = 0; x < r.width(); ++x) PutPixel(d + x * 3, SwatchColor);
     }
 }
 
 void TSkinButton::DrawSlider() {
     TSkin& s = *skin_;
-    CopyFromSheet(s.NormalSheet.isNull() ? nullptr : &s.NormalSheet, TrackPart.Rect, false);
+    CopyFromSheet(s.NormalSheet().isNull() ? nullptr : &s.NormalSheet(), TrackPart.Rect, false);
     const SkinRect& k = TrackPart.Rect;
     const SkinRect& t = ThumbPart.Rect;
     SkinRect fill;
@@ -831,7 +821,7 @@ void TSkinButton::DrawSlider() {
         fill = SkinRect{ax + FillRect[0], top, ax + FillRect[2], top + (FillRect[3] - FillRect[1])};
     }
     const bool enabled = EffectivelyEnabled();
-    if (enabled && !fill.isEmpty()) CopyFromSheet(s.DownSheet.isNull() ? nullptr : &s.DownSheet, fill, false);
+    if (enabled && !fill.isEmpty()) CopyFromSheet(s.DownSheet().isNull() ? nullptr : &s.DownSheet(), fill, false);
     if (!ThumbMode || t.isEmpty()) return;
     const int index = ArrowIndex * 2 + (enabled ? 0 : 1);
     const QImage& arrow = s.Arrows[index];
@@ -847,7 +837,7 @@ void TSkinButton::DrawSlider() {
             const int cx = t.left + x;
             if (cx < 0 || cx >= canvas.width()) continue;
             const uint8_t* p = a + x * 3;
-            if (Rgb(p[0], p[1], p[2]) == key) continue;
+            if (PixelColour(p) == key) continue;
             std::memcpy(d + cx * 3, p, 3);
         }
     }
@@ -858,10 +848,10 @@ void TSkinButton::DrawCompanion() {
     TSkinButton* comp = s.FindButton(CompanionName);
     if (!comp) return;
     const QImage* sheet;
-    if (Checked && !comp->CheckedKeepsLook) sheet = &s.DownSheet;
-    else if (!EffectivelyEnabled() || !Main.Hover) sheet = &s.NormalSheet;
-    else if (!Main.Pressed) sheet = &s.OverSheet;
-    else sheet = &s.DownSheet;
+    if (Checked && !comp->CheckedKeepsLook) sheet = &s.DownSheet();
+    else if (!EffectivelyEnabled() || !Main.Hover) sheet = &s.NormalSheet();
+    else if (!Main.Pressed) sheet = &s.OverSheet();
+    else sheet = &s.DownSheet();
     CopyFromSheet(sheet->isNull() ? nullptr : sheet, CompanionArea, false);
     if (Kind == ButtonKind::Tinted) TintArea(CompanionArea);
     int state;
@@ -881,9 +871,10 @@ void TSkinButton::Draw() {
     TSkin& s = *skin_;
     if (s.Canvas.isNull() || Kind == ButtonKind::Picture) return;
     if (!Visible && !DrawWhenHidden && Kind != ButtonKind::Tinted) return;
+    s.OwnCanvas();
     switch (Kind) {
     case ButtonKind::Spin:
-        CopyFromSheet(s.NormalSheet.isNull() ? nullptr : &s.NormalSheet, NumberPart.Rect, false);
+        CopyFromSheet(s.NormalSheet().isNull() ? nullptr : &s.NormalSheet(), NumberPart.Rect, false);
         CopyFromSheet(SheetFor(UpPart), UpPart.Rect, false);
         CopyFromSheet(SheetFor(DownPart), DownPart.Rect, false);
         break;

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstdlib>
 #include <bit>
 #include <csetjmp>
 #include <cstdio>
@@ -12,7 +13,60 @@
 
 #include <jpeglib.h>
 
+#include <sys/mman.h>
+
 namespace vx::skin {
+
+namespace {
+constexpr size_t kMapThreshold = 256 * 1024;
+}
+
+PixelBuffer& PixelBuffer::operator=(PixelBuffer&& o) noexcept {
+    if (this != &o) {
+        Reset();
+        data_ = o.data_;
+        size_ = o.size_;
+        mapped_ = o.mapped_;
+        o.data_ = nullptr;
+        o.size_ = o.mapped_ = 0;
+    }
+    return *this;
+}
+
+bool PixelBuffer::Allocate(size_t bytes) {
+    Reset();
+    if (bytes == 0) return false;
+    if (bytes >= kMapThreshold) {
+        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        if (p == MAP_FAILED) return false;
+        data_ = static_cast<uint8_t*>(p);
+        mapped_ = bytes;
+    } else {
+        data_ = static_cast<uint8_t*>(std::calloc(bytes, 1));
+        if (!data_) return false;
+    }
+    size_ = bytes;
+    return true;
+}
+
+void PixelBuffer::Reset() {
+    FreeReleased(Released{data_, mapped_});
+    data_ = nullptr;
+    size_ = mapped_ = 0;
+}
+
+PixelBuffer::Released PixelBuffer::Release() {
+    const Released r{data_, mapped_};
+    data_ = nullptr;
+    size_ = mapped_ = 0;
+    return r;
+}
+
+void PixelBuffer::FreeReleased(const Released& r) {
+    if (!r.data) return;
+    if (r.mapped) munmap(r.data, r.mapped);
+    else std::free(r.data);
+}
 
 bool Bitmap24::SizeAcceptable(int64_t w, int64_t h, const ImageLimits& limits) {
     if (w <= 0 || h <= 0) return false;
@@ -23,9 +77,7 @@ bool Bitmap24::SizeAcceptable(int64_t w, int64_t h, const ImageLimits& limits) {
 bool Bitmap24::Allocate(int w, int h, const ImageLimits& limits) {
     Clear();
     if (!SizeAcceptable(w, h, limits)) return false;
-    try {
-        pixels.assign(size_t(StrideFor(w)) * size_t(h), 0);
-    } catch (const std::bad_alloc&) {
+    if (!pixels.Allocate(size_t(StrideFor(w)) * size_t(h))) {
         Clear();
         return false;
     }
@@ -48,14 +100,12 @@ void Bitmap24::Crop(int maxWidth, int maxHeight) {
         width = w;
     }
     height = h;
-    pixels.resize(size_t(stride) * size_t(height));
-    pixels.shrink_to_fit();
+    pixels.Shrink(size_t(stride) * size_t(height));
 }
 
 void Bitmap24::Clear() {
     width = height = stride = 0;
-    pixels.clear();
-    pixels.shrink_to_fit();
+    pixels.Reset();
 }
 
 namespace {
@@ -93,9 +143,9 @@ inline void PutIndex(Bitmap24& out, int64_t x, int64_t y, unsigned index, const 
     if (x < 0 || y < 0 || x >= out.width || y >= out.height) return;
     uint8_t* p = out.row(int(y)) + x * 3;
     if (index < pal.size()) {
-        p[0] = pal[index].r;
-        p[1] = pal[index].g;
-        p[2] = pal[index].b;
+        p[kRedByte] = pal[index].r;
+        p[kGreenByte] = pal[index].g;
+        p[kBlueByte] = pal[index].b;
     } else {
         p[0] = p[1] = p[2] = 0;
     }
@@ -279,9 +329,9 @@ bool DecodeBmp(const uint8_t* data, size_t size, Bitmap24& out, const ImageLimit
                 const unsigned shift = 8 - bpp * (unsigned(x % perByte) + 1);
                 const unsigned index = (b >> shift) & mask;
                 if (index < palette.size()) {
-                    d[x * 3] = palette[index].r;
-                    d[x * 3 + 1] = palette[index].g;
-                    d[x * 3 + 2] = palette[index].b;
+                    d[x * 3 + kRedByte] = palette[index].r;
+                    d[x * 3 + kGreenByte] = palette[index].g;
+                    d[x * 3 + kBlueByte] = palette[index].b;
                 }
             }
             break;
@@ -289,31 +339,27 @@ bool DecodeBmp(const uint8_t* data, size_t size, Bitmap24& out, const ImageLimit
         case 16:
             for (int64_t x = 0; x < width; ++x) {
                 const uint32_t px = Rd16(s + x * 2);
-                d[x * 3] = rc(px);
-                d[x * 3 + 1] = gc(px);
-                d[x * 3 + 2] = bc(px);
+                d[x * 3 + kRedByte] = rc(px);
+                d[x * 3 + kGreenByte] = gc(px);
+                d[x * 3 + kBlueByte] = bc(px);
             }
             break;
-        case 24:
-            for (int64_t x = 0; x < width; ++x) {
-                d[x * 3] = s[x * 3 + 2];
-                d[x * 3 + 1] = s[x * 3 + 1];
-                d[x * 3 + 2] = s[x * 3];
-            }
+        case 24:  // the file's own byte order
+            std::memcpy(d, s, size_t(width) * 3);
             break;
         case 32:
             if (plain32) {
                 for (int64_t x = 0; x < width; ++x) {
-                    d[x * 3] = s[x * 4 + 2];
-                    d[x * 3 + 1] = s[x * 4 + 1];
-                    d[x * 3 + 2] = s[x * 4];
+                    d[x * 3 + kBlueByte] = s[x * 4];
+                    d[x * 3 + kGreenByte] = s[x * 4 + 1];
+                    d[x * 3 + kRedByte] = s[x * 4 + 2];
                 }
             } else {
                 for (int64_t x = 0; x < width; ++x) {
                     const uint32_t px = Rd32(s + x * 4);
-                    d[x * 3] = rc(px);
-                    d[x * 3 + 1] = gc(px);
-                    d[x * 3 + 2] = bc(px);
+                    d[x * 3 + kRedByte] = rc(px);
+                    d[x * 3 + kGreenByte] = gc(px);
+                    d[x * 3 + kBlueByte] = bc(px);
                 }
             }
             break;
@@ -350,6 +396,7 @@ void JpegOutputMessage(j_common_ptr) {}
 // destructor; everything C++ belongs to the caller.
 bool DecodeJpegCore(jpeg_decompress_struct* cinfo, JpegErrors* err, const uint8_t* data, size_t size,
                     JpegQuality quality, Bitmap24* out, const ImageLimits* limits, std::vector<uint8_t>* cmykRow) {
+    static_assert(kBlueByte == 0 && kRedByte == 2, "JCS_EXT_BGR writes the bitmap byte order");
     if (setjmp(err->jump)) {
         jpeg_destroy_decompress(cinfo);
         return false;
@@ -363,7 +410,7 @@ bool DecodeJpegCore(jpeg_decompress_struct* cinfo, JpegErrors* err, const uint8_
         return false;
     }
     const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
-    cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+    cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
     if (quality == JpegQuality::Fast) {
         cinfo->dct_method = JDCT_IFAST;
         cinfo->do_fancy_upsampling = FALSE;
@@ -397,9 +444,9 @@ bool DecodeJpegCore(jpeg_decompress_struct* cinfo, JpegErrors* err, const uint8_
             const uint8_t* s = cmykRow->data();
             for (JDIMENSION x = 0; x < cinfo->output_width; ++x) {
                 const unsigned k = s[x * 4 + 3];
-                d[x * 3] = uint8_t(s[x * 4] * k / 255);
-                d[x * 3 + 1] = uint8_t(s[x * 4 + 1] * k / 255);
-                d[x * 3 + 2] = uint8_t(s[x * 4 + 2] * k / 255);
+                d[x * 3 + kRedByte] = uint8_t(s[x * 4] * k / 255);
+                d[x * 3 + kGreenByte] = uint8_t(s[x * 4 + 1] * k / 255);
+                d[x * 3 + kBlueByte] = uint8_t(s[x * 4 + 2] * k / 255);
             }
         }
     }
@@ -452,6 +499,59 @@ bool IsJpegFileName(const QString& path) {
     return name.endsWith(u".jpg", Qt::CaseInsensitive) || name.endsWith(u".jpeg", Qt::CaseInsensitive);
 }
 
+namespace {
+
+// An uncompressed 24-bit bitmap needs no decoding: its rows are already in
+// the picture's byte order and padding. Fills the geometry when `head` (the
+// first bytes of a file of `fileSize` bytes) describes one whose pixels are
+// all present.
+struct DirectBmp {
+    int width = 0, height = 0;
+    bool topDown = false;
+    uint32_t offset = 0;
+};
+
+bool DirectBmpLayout(const uint8_t* head, size_t headSize, int64_t fileSize, const ImageLimits& limits, DirectBmp& out) {
+    if (headSize < 54 || head[0] != 'B' || head[1] != 'M') return false;
+    const uint32_t hdr = Rd32(head + 14);
+    if (hdr < 40 || hdr > 1024) return false;
+    const int64_t w = int32_t(Rd32(head + 18));
+    int64_t h = int32_t(Rd32(head + 22));
+    if (Rd16(head + 28) != 24 || Rd32(head + 30) != 0) return false;
+    out.topDown = h < 0;
+    if (h < 0) h = -h;
+    if (!Bitmap24::SizeAcceptable(w, h, limits)) return false;
+    out.offset = Rd32(head + 10);
+    if (out.offset < 14 + hdr) return false;
+    const int64_t need = int64_t(Bitmap24::StrideFor(int(w))) * h;
+    if (fileSize < int64_t(out.offset) || fileSize - int64_t(out.offset) < need) return false;
+    out.width = int(w);
+    out.height = int(h);
+    return true;
+}
+
+bool ReadDirectBmp(QFile& file, const DirectBmp& layout, Bitmap24& out, const ImageLimits& limits) {
+    if (!out.Allocate(layout.width, layout.height, limits)) return false;
+    const qint64 bytes = qint64(out.stride) * out.height;
+    if (!file.seek(layout.offset) || file.read(reinterpret_cast<char*>(out.row(0)), bytes) != bytes) {
+        out.Clear();
+        return false;
+    }
+    if (!layout.topDown) {  // stored bottom-up: turn the rows around in place
+        std::vector<uint8_t> tmp(size_t(out.stride));
+        for (int y = 0; y < out.height / 2; ++y) {
+            uint8_t* a = out.row(y);
+            uint8_t* b = out.row(out.height - 1 - y);
+            std::memcpy(tmp.data(), a, size_t(out.stride));
+            std::memcpy(a, b, size_t(out.stride));
+            std::memcpy(b, tmp.data(), size_t(out.stride));
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 bool LoadImageData(const QString& path, JpegQuality quality, int maxWidth, int maxHeight, Bitmap24& out,
                    const ImageLimits& limits) {
     out.Clear();
@@ -462,11 +562,23 @@ bool LoadImageData(const QString& path, JpegQuality quality, int maxWidth, int m
     if (!file.open(QIODevice::ReadOnly)) return false;
     const qint64 size = file.size();
     if (size <= 0 || size > kMaxImageFileBytes) return false;
+    const bool jpeg = IsJpegFileName(local);
+    if (!jpeg) {
+        uint8_t head[64];
+        const qint64 got = file.read(reinterpret_cast<char*>(head), sizeof head);
+        DirectBmp layout;
+        if (got > 0 && DirectBmpLayout(head, size_t(got), size, limits, layout)) {
+            if (!ReadDirectBmp(file, layout, out, limits)) return false;
+            out.Crop(maxWidth, maxHeight);
+            return true;
+        }
+        if (!file.seek(0)) return false;
+    }
     const QByteArray bytes = file.readAll();
     if (bytes.size() != size) return false;
     const auto* d = reinterpret_cast<const uint8_t*>(bytes.constData());
-    const bool ok = IsJpegFileName(local) ? DecodeJpeg(d, size_t(bytes.size()), quality, out, limits)
-                                          : DecodeBmp(d, size_t(bytes.size()), out, limits);
+    const bool ok = jpeg ? DecodeJpeg(d, size_t(bytes.size()), quality, out, limits)
+                         : DecodeBmp(d, size_t(bytes.size()), out, limits);
     if (!ok || out.empty()) {
         out.Clear();
         return false;

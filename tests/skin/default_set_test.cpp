@@ -40,9 +40,9 @@ TEST(DefaultSet, EveryScreenLoadsWithEveryElementTheProgramLooksUp) {
         Loaded l = Load(screen.file);
         ASSERT_NE(l.skin, nullptr) << screen.file;
         const TSkin& s = *l.skin;
-        for (const QImage* sheet : {&s.OverSheet, &s.DownSheet, &s.DisableSheet, &s.HideSheet}) {
+        for (const QImage* sheet : {&s.OverSheet(), &s.DownSheet(), &s.DisableSheet(), &s.HideSheet()}) {
             ASSERT_FALSE(sheet->isNull()) << screen.file;
-            EXPECT_EQ(sheet->size(), s.NormalSheet.size()) << screen.file;
+            EXPECT_EQ(sheet->size(), s.NormalSheet().size()) << screen.file;
         }
         for (const char* name : screen.elements) {
             const TSkinButton* b = s.FindButton(QString::fromUtf8(name));
@@ -71,7 +71,7 @@ TEST(DefaultSet, WindowsAreShapedAndKeyboardsHaveTheirKeys) {
     for (const char* file : {n::d55_keyboard::kFile, n::d55_keyboard::kFileUK}) {
         Loaded l = Load(file);
         ASSERT_NE(l.skin, nullptr);
-        EXPECT_FALSE(l.skin->ColorMaskSheet.isNull());
+        EXPECT_FALSE(l.skin->ColorMaskSheet().isNull());
         // Every key position plus the Enter key's second part; keys the
         // layout lacks are tiny invisible elements.
         int keys = 0, ghosts = 0, leds = 0;

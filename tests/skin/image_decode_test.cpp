@@ -25,9 +25,10 @@ struct Px {
     int r, g, b;
 };
 
+// Pixels are stored blue, green, red (the bitmap byte order).
 Px At(const Bitmap24& b, int x, int y) {
     const uint8_t* p = b.row(y) + x * 3;
-    return {p[0], p[1], p[2]};
+    return {p[kRedByte], p[kGreenByte], p[kBlueByte]};
 }
 
 #define EXPECT_PX(bmp, x, y, R, G, B)                                        \

@@ -43,9 +43,9 @@ TEST(SkinCreate, AbsentOptionalSheetsAndCorruptOnesCountAsAbsent) {
     t.close();
     auto skin = f.Create();
     ASSERT_NE(skin, nullptr);
-    EXPECT_TRUE(skin->OverSheet.isNull());
-    EXPECT_FALSE(skin->DownSheet.isNull());
-    EXPECT_TRUE(skin->DisableSheet.isNull());
+    EXPECT_TRUE(skin->OverSheet().isNull());
+    EXPECT_FALSE(skin->DownSheet().isNull());
+    EXPECT_TRUE(skin->DisableSheet().isNull());
 }
 
 TEST(SkinCreate, SheetsLargerThanTheMaximumAreCut) {
@@ -54,7 +54,7 @@ TEST(SkinCreate, SheetsLargerThanTheMaximumAreCut) {
     auto cut = f.Create(nullptr, 50, 40);
     ASSERT_NE(cut, nullptr);
     EXPECT_EQ(cut->Canvas.size(), QSize(50, 40));
-    EXPECT_EQ(cut->OverSheet.size(), QSize(50, 40));
+    EXPECT_EQ(cut->OverSheet().size(), QSize(50, 40));
     auto whole = f.Create(nullptr, 0, 0);
     ASSERT_NE(whole, nullptr);
     EXPECT_EQ(whole->Canvas.size(), QSize(100, 60));

@@ -303,9 +303,9 @@ TEST(ButtonImages, PaintedIntoTheSheetsAtTheButton) {
     ASSERT_NE(skin, nullptr);
     skin->SetButtonImages("B", f.Folder(), "n.bmp", "o.bmp", "", "", false);
     EXPECT_EQ(PixelOf(skin->Canvas, 15, 15), QColor(1, 100, 1));
-    EXPECT_EQ(PixelOf(skin->DisableSheet, 15, 15), QColor(1, 100, 1));  // disabled defaults to normal
-    EXPECT_EQ(PixelOf(skin->DownSheet, 15, 15), kDown);
-    EXPECT_EQ(PixelOf(skin->NormalSheet, 5, 5), kNormal);
+    EXPECT_EQ(PixelOf(skin->DisableSheet(), 15, 15), QColor(1, 100, 1));  // disabled defaults to normal
+    EXPECT_EQ(PixelOf(skin->DownSheet(), 15, 15), kDown);
+    EXPECT_EQ(PixelOf(skin->NormalSheet(), 5, 5), kNormal);
     Move(*skin, 15, 15);
     EXPECT_EQ(PixelOf(skin->Canvas, 15, 15), QColor(1, 1, 100));
 }

@@ -191,15 +191,18 @@ bool WriteBmp24(const QImage& image, const QString& path) {
     const QImage img = image.convertToFormat(QImage::Format_RGB32);
     const int w = img.width(), h = img.height();
     const int stride = (w * 3 + 3) & ~3;
+    // Top-down rows (negative height), the pixel data at a 4-byte aligned
+    // offset: the engine reads such a file straight into the picture.
+    const int offset = 56;
     QByteArray b;
-    b.reserve(54 + stride * h);
+    b.reserve(offset + stride * h);
     b.append("BM", 2);
-    Put32(b, uint32_t(54 + stride * h));
+    Put32(b, uint32_t(offset + stride * h));
     Put32(b, 0);
-    Put32(b, 54);
+    Put32(b, offset);
     Put32(b, 40);
     Put32(b, uint32_t(w));
-    Put32(b, uint32_t(h));
+    Put32(b, uint32_t(-h));
     Put16(b, 1);
     Put16(b, 24);
     Put32(b, 0);
@@ -208,8 +211,9 @@ bool WriteBmp24(const QImage& image, const QString& path) {
     Put32(b, 3780);
     Put32(b, 0);
     Put32(b, 0);
+    Put16(b, 0);  // padding up to the pixel data
     QByteArray row(stride, 0);
-    for (int y = h - 1; y >= 0; --y) {
+    for (int y = 0; y < h; ++y) {
         const QRgb* s = reinterpret_cast<const QRgb*>(img.constScanLine(y));
         for (int x = 0; x < w; ++x) {
             row[x * 3] = char(qBlue(s[x]));

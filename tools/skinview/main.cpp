@@ -75,7 +75,7 @@ QString Slug(const QString& file) {
 }
 
 QImage NamesOverlay(const TSkin& skin) {
-    QImage img = skin.NormalSheet.convertToFormat(QImage::Format_RGB32);
+    QImage img = skin.NormalSheet().convertToFormat(QImage::Format_RGB32);
     QPainter p(&img);
     QFont f(QStringLiteral("DejaVu Sans"));
     f.setPixelSize(9);
