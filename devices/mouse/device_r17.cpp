@@ -2,6 +2,7 @@
 
 #include "devices/ini.h"
 #include "devices/memory_transfer.h"
+#include "devices/record_file.h"
 #include "devices/sum.h"
 #include "platform/desktop_settings.h"
 
@@ -91,9 +92,29 @@ void TClassDeviceR17::LoadProfiles(int slot) {
 }
 
 bool TClassDeviceR17::SaveProfiles(int slot) {
-    bool ok = Storage().SaveProfiles(slot);
+    // A file that already holds exactly the record is left alone: every
+    // write saves all five profiles, and writing (and flushing to disk) four
+    // unchanged files would cost more than the whole exchange with the mouse.
+    bool ok = true;
+    bool saved = false;
+    for (int s = slot < 0 ? 0 : slot; s < kProfileCount && (slot < 0 || s == slot); ++s) {
+        Storage().UpdateChecksum(s);
+        auto onDisk = ReadExactFile(Storage().SlotFileName(s), sizeof(MouseProfile));
+        if (onDisk && std::memcmp(onDisk->data(), BytesOf(Profile(s)), sizeof(MouseProfile)) == 0) continue;
+        if (!Storage().SaveProfiles(s)) ok = false;
+        saved = true;
+    }
+    if (!saved) Storage().RefreshProgramPaths();
     SyncProgramPaths();
     return ok;
+}
+
+void TClassDeviceR17::WriteActiveProfileSetting(int slot) {
+    // Same for the ini file: only a different value is written.
+    bool found = false;
+    const std::string text = ReadIniText(Storage().IniFileName(), "Setting", "ActiveProfile", &found);
+    if (found && text == std::to_string(slot)) return;
+    Storage().WriteActiveProfile(slot);
 }
 
 void TClassDeviceR17::EnsureProfilesLoaded() {
@@ -230,7 +251,7 @@ bool TClassDeviceR17::WriteSlotToDevice(int slot, bool saveActive, bool force) {
     EnsureProfilesLoaded();
     if (saveActive) {
         ActiveProfile = slot;
-        Storage().WriteActiveProfile(slot);
+        WriteActiveProfileSetting(slot);
     }
     RebuildDeviceImages(slot);
     SaveProfiles(-1);

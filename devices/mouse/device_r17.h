@@ -152,7 +152,8 @@ public:
     // program paths, and the device-state copies are re-seeded from the
     // active profile (keeping the mouse's DPI stage).
     void LoadProfiles(int slot = -1);
-    // Saves the slot (or all five) and refreshes the program paths. False
+    // Saves the slot (or all five) and refreshes the program paths; a file
+    // that already holds exactly its record is not written again. False
     // when a file could not be written.
     bool SaveProfiles(int slot = -1);
     // Device images of all five profiles from their actions, then the
@@ -215,6 +216,8 @@ private:
     static constexpr int kPartCount = 1 + kMouseButtons;
 
     void EnsureProfilesLoaded();
+    // "ActiveProfile" in "config_R17.ini".
+    void WriteActiveProfileSetting(int slot);
     void SyncProgramPaths();
     void HandleStatus(const uint8_t* d);
     void HandleMemoryAnswer(const uint8_t* d, uint16_t size);

@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include <vector>
 
 using namespace vx::devices;
@@ -319,6 +321,35 @@ TEST_F(MouseProtocol, ApplyMakesTheCurrentProfileActiveAndSavesIt) {
     ExpectMouseHolds(dev->Profile(2));
     EXPECT_TRUE(dev->LastWriteSucceeded());
     ExpectProfileFilesValid(*rig);
+}
+
+TEST_F(MouseProtocol, ApplySavesEveryProfileFileThatDiffersFromItsRecord) {
+    Start();
+    auto inode = [&](int slot) {
+        struct stat st {};
+        const std::string f = rig->configFile("Default" + std::to_string(slot + 1) + ".R17");
+        return ::stat(f.c_str(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    dev->CurrentProfile = 1;
+    dev->Current().settings.speed = 1;
+    // A slot file damaged behind the program's back is written again too.
+    const std::string fifth = rig->configFile("Default5.R17");
+    ASSERT_EQ(std::remove(fifth.c_str()), 0);
+    std::vector<ino_t> before;
+    for (int s = 0; s < 5; ++s) before.push_back(inode(s));
+    dev->ApplySettings(true);
+    ExpectProfileFilesValid(*rig);
+    EXPECT_NE(inode(1), before[1]);   // changed: replaced
+    EXPECT_NE(inode(4), ino_t(0));    // missing: written
+    for (int s : {0, 2, 3}) EXPECT_EQ(inode(s), before[size_t(s)]) << "slot " << s;
+    // What the files hold is the records, byte for byte.
+    for (int s = 0; s < 5; ++s) {
+        QFile f(QString::fromStdString(rig->configFile("Default" + std::to_string(s + 1) + ".R17")));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray b = f.readAll();
+        ASSERT_EQ(size_t(b.size()), sizeof(MouseProfile));
+        EXPECT_EQ(0, std::memcmp(b.constData(), &dev->Profile(s), sizeof(MouseProfile))) << "slot " << s;
+    }
 }
 
 TEST_F(MouseProtocol, ResetWritesEveryBlockEvenWhenUnchanged) {
