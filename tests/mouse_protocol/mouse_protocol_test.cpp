@@ -489,6 +489,62 @@ TEST_F(MouseProtocol, WindowShownReloadsAsksForStatusAndSelectsTheActiveProfile)
     EXPECT_EQ(FeaturesSince(mark).size(), 1u);
 }
 
+class FakePage : public PageSkin {
+public:
+    void BringToFront() override {}
+    void SetFont(const std::u16string&, int, bool) override {}
+    void ResetPointer() override {}
+};
+
+TEST_F(MouseProtocol, PageHooksRunWhereThePagesComeIn) {
+    Start();
+    std::vector<std::string> calls;
+    dev->Hooks.layoutPage = [&](int page) { calls.push_back("layout " + std::to_string(page)); };
+    dev->Hooks.refreshPages = [&] { calls.push_back("refresh"); };
+    // The performance page's DPI edits go into the profile before Apply writes.
+    dev->Hooks.commitDpiFields = [&] {
+        calls.push_back("commit");
+        dev->Current().settings.stages[2].dpiCode = CodeOfDpi(4000);
+    };
+    size_t mark = Mark();
+    dev->OnPageShown(1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"layout 1", "refresh"}));
+    EXPECT_EQ(FeaturesSince(mark).size(), 1u);   // the preview, between the two
+    calls.clear();
+    mark = Mark();
+    dev->ApplySettings(true);
+    EXPECT_EQ(calls, std::vector<std::string>{"commit"});
+    EXPECT_EQ(Since(mark), Write(true, {}));
+    EXPECT_EQ(mouse->storedSettings()[16], CodeOfDpi(4000));
+}
+
+TEST_F(MouseProtocol, LightingSynchronisationPreviewsOnlyWithABacklightPage) {
+    Start();
+    LightSyncRecord effect = DefaultLightSync();
+    effect.effect = 0;
+    effect.colour = LightSyncColour{0, 0, 0xFF, 0};
+    ASSERT_EQ(dev->Current().settings.effect, 3);
+    size_t mark = Mark();
+    dev->ApplySyncEffect(&effect, false, false);
+    EXPECT_EQ(dev->Current().settings.effect, 1);
+    EXPECT_EQ(dev->Current().settings.colour1, (Rgb{0, 0, 0xFF}));
+    EXPECT_TRUE(FeaturesSince(mark).empty());
+
+    int backlightRefreshes = 0;
+    dev->Hooks.refreshBacklight = [&] { ++backlightRefreshes; };
+    dev->Pages[1] = std::make_unique<FakePage>();
+    mark = Mark();
+    dev->ApplySyncEffect(&effect, false, false);
+    EXPECT_EQ(backlightRefreshes, 1);
+    ASSERT_EQ(FeaturesSince(mark).size(), 1u);
+    EXPECT_EQ(mouse->shownSettings()[2], 1);
+    EXPECT_EQ(mouse->shownSettings()[29], 0xFF);
+    // Leaving the effect brings back the settings from before the first one.
+    dev->ApplySyncEffect(nullptr, false, false);
+    EXPECT_EQ(dev->Current().settings.effect, 3);
+    EXPECT_EQ(dev->Current().settings.colour1, (Rgb{0xFF, 0, 0}));
+}
+
 // ---- Input reports ------------------------------------------------------------------------------
 
 struct StatusCase {
