@@ -1,0 +1,212 @@
+// The firmware-file commands of veltraxctl:
+//
+//   hex FILE
+//       reads an Intel HEX firmware file the way the configurator does and
+//       prints the image's 16-bit sum, the information block entries and
+//       whether the keyboard region's 32-bit sum holds; a malformed file
+//       fails with its line number and the reason.
+//   flash --device keyboard|mouse FILE
+//       checks the file as the configurator does (name pattern, sum, image)
+//       and updates the device with it, with a progress bar. With --emulate
+//       the emulated device starts with old firmware.
+#include "tools/veltraxctl/veltraxctl.h"
+
+#include "devices/keyboard/device_d55.h"
+#include "devices/mouse/device_r17.h"
+#include "emulator/boot/boot_session.h"
+#include "firmware/boot_loader.h"
+#include "firmware/firmware_update.h"
+#include "firmware/image_layout.h"
+#include "firmware/intel_hex.h"
+#include "mouseflash/configurator_update.h"
+#include "platform/hid_controller.h"
+#include "platform/hid_device.h"
+#include "shell/lang/language_table.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace vx::veltraxctl {
+
+namespace {
+
+using namespace vx::firmware;
+using vx::hid::HidDevice;
+
+std::string Hex(unsigned value, int digits) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%0*X", digits, value);
+    return buf;
+}
+
+int HexCommand(const Invocation& inv) {
+    std::ostream& out = *inv.out;
+    std::ostream& err = *inv.err;
+    if (inv.args.size() != 1) {
+        err << "usage: veltraxctl hex FILE\n";
+        return kExitUsage;
+    }
+    const std::string& file = inv.args[0];
+    HexError e;
+    if (LoadHexFirmware(file, nullptr, &e)) {
+        err << file << ": ";
+        if (e.line >= 0) err << "line " << e.line + 1 << ": ";
+        err << HexErrorText(e.kind) << "\n";
+        return kExitFileRefused;
+    }
+    const ImageBytes& image = FirmwareImage();
+    out << "image sum (16-bit): " << Hex(FirmwareImageSum(), 4) << "\n";
+    InfoBlock block = ReadInfoBlock(image);
+    out << "information block: "
+        << (block.variant == InfoBlockVariant::Keyboard      ? "keyboard"
+            : block.variant == InfoBlockVariant::ElevenField ? "eleven-field"
+                                                             : "none")
+        << "\n";
+    for (const auto& line : InfoBlockLines(block)) out << "  " << line << "\n";
+    out << "keyboard region sum (32-bit at 0x8000): " << (ImageSumHolds(image) ? "holds" : "does not hold")
+        << " (stored " << Hex(StoredImageSum(image), 8) << ", computed " << Hex(ComputedImageSum(image), 8)
+        << ")\n";
+    return kExitOk;
+}
+
+// A progress bar on the terminal: "progress [#####.....]  45%".
+class TerminalProgress : public BootProgress {
+public:
+    explicit TerminalProgress(std::ostream& out) : out_(out) {}
+    ~TerminalProgress() override { endLine(); }
+    void setRange(int min, int max, int value) override {
+        min_ = min;
+        max_ = max > min ? max : min + 1;
+        drawn_ = -1;
+        setPosition(value);
+    }
+    void setPosition(int value) override {
+        value_ = std::clamp(value, min_, max_);
+        draw();
+    }
+    void advance(int step) override { setPosition(value_ + step); }
+    void finish() override {
+        setPosition(max_);
+        endLine();
+    }
+
+private:
+    void draw() {
+        const int percent = int(int64_t(value_ - min_) * 100 / (max_ - min_));
+        if (percent == drawn_) return;
+        drawn_ = percent;
+        const int width = 40, filled = percent * width / 100;
+        out_ << "\rprogress [" << std::string(size_t(filled), '#') << std::string(size_t(width - filled), '.')
+             << "] " << std::string(percent < 10 ? 2 : percent < 100 ? 1 : 0, ' ') << percent << "%" << std::flush;
+        open_ = true;
+    }
+    void endLine() {
+        if (open_) out_ << "\n" << std::flush;
+        open_ = false;
+    }
+    std::ostream& out_;
+    int min_ = 0, max_ = 100, value_ = 0, drawn_ = -1;
+    bool open_ = false;
+};
+
+int FlashCommand(const Invocation& inv) {
+    std::ostream& out = *inv.out;
+    std::ostream& err = *inv.err;
+    std::string device = inv.device;
+    std::string file;
+    // The HID options (--emulate, --hid-trace, --emulator-...) are read from
+    // the whole command line; here they are only stepped over.
+    static const char* const kValueOptions[] = {
+        "--hid-trace", "--config-dir", "--emulator-state", "--emulator-latency", "--emulator-memory",
+        "--emulator-layout", "--emulator-mouse-version", "--emulator-keyboard-version"};
+    bool extra = false;
+    for (size_t i = 0; i < inv.args.size(); ++i) {
+        const std::string& a = inv.args[i];
+        if (a == "--device" && i + 1 < inv.args.size()) {
+            device = inv.args[++i];
+        } else if (a.rfind("--device=", 0) == 0) {
+            device = a.substr(9);
+        } else if (a.rfind("--", 0) == 0) {
+            for (const char* o : kValueOptions)
+                if (a == o) ++i;
+        } else if (file.empty()) {
+            file = a;
+        } else {
+            extra = true;
+        }
+    }
+    if (extra) file.clear();
+    if ((device != "keyboard" && device != "mouse") || file.empty()) {
+        err << "usage: veltraxctl flash --device keyboard|mouse FILE [--emulate] [--hid-trace FILE]\n";
+        return kExitUsage;
+    }
+    const bool keyboard = device == "keyboard";
+
+    // The device object supplies the rules of its firmware files and the
+    // identity of its interface; it binds nothing itself here.
+    vx::devices::DeviceHost host;
+    std::unique_ptr<vx::devices::TClassDevice> model;
+    if (keyboard) model = std::make_unique<vx::devices::TClassDeviceD55>(host);
+    else model = std::make_unique<vx::devices::TClassDeviceR17>(host);
+
+    FirmwareFileCheck check = CheckFirmwareFile(FirmwareRulesOf(*model), file);
+    if (check.result != 0) {
+        err << file << ": refused: " << check.reason << "\n";
+        return kExitFileRefused;
+    }
+    out << file << ": accepted (version " << Hex(unsigned(check.version) & 0xFFFF, 4) << ", sum "
+        << Hex(unsigned(check.sum) & 0xFFFF, 4) << ")\n";
+
+    auto controller = vx::emu::CreateUpdaterController(inv.argc, inv.argv, {keyboard, !keyboard});
+    controller->rescan();
+    auto bind = [&]() -> HidDevice* {
+        return controller->checkOutByCallback([&](HidDevice& d) { return model->MatchHidDevice(d); });
+    };
+    HidDevice* hid = bind();
+    if (!hid) {
+        err << "no " << device << " found\n";
+        return kExitNoDevice;
+    }
+
+    const auto* english = vx::lang::TableByTag(vx::lang::kTagEnglish);
+    auto showRow = [&](int row) {
+        out << (english ? english->text(row).toStdString() : std::to_string(row)) << "\n" << std::flush;
+    };
+    TerminalProgress progress(out);
+    bool ok = false;
+    if (keyboard) {
+        BootLoader loader(*controller, BootFlavor::Configurator);
+        loader.setProgress(&progress);
+        KeyboardDownloadHooks hooks;
+        hooks.showStateRow = showRow;
+        ok = RunKeyboardDownload(loader, hid, FirmwareImage(), hooks) == DownloadOutcome::Success;
+    } else {
+        vx::mouseflash::ConfiguratorMouseUpdater updater(*controller, true);
+        vx::mouseflash::MouseUpdateHooks hooks;
+        hooks.showStateRow = showRow;
+        hooks.progress = &progress;
+        // Like the device object: the mouse is bound again when it comes back.
+        hooks.mouseUsable = [&] {
+            if (hid && hid->pluggedIn()) return true;
+            if (hid) controller->checkIn(hid);
+            hid = bind();
+            return hid != nullptr;
+        };
+        ok = updater.Run(hid, FirmwareImage(), hooks) == vx::mouseflash::MouseUpdateOutcome::Success;
+    }
+    if (hid) controller->checkIn(hid);
+    return ok ? kExitOk : kExitFailed;
+}
+
+}  // namespace
+
+std::vector<Subcommand> FirmwareSubcommands() {
+    return {
+        {"hex", "FILE", "image sum, information block and region sum of an Intel HEX firmware file", HexCommand},
+        {"flash", "--device keyboard|mouse FILE", "check a firmware file and update the device with it", FlashCommand},
+    };
+}
+
+}  // namespace vx::veltraxctl

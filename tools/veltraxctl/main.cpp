@@ -1,0 +1,15 @@
+// veltraxctl: the command-line companion of the Veltrax suite.
+//
+//   veltraxctl [global options] <subcommand> [arguments]
+//   veltraxctl --help
+#include "tools/veltraxctl/veltraxctl.h"
+
+#include <QCoreApplication>
+
+#include <iostream>
+
+int main(int argc, char** argv) {
+    // The device waits run the event loop.
+    QCoreApplication app(argc, argv);
+    return vx::veltraxctl::Run(argc, argv, std::cout, std::cerr);
+}
