@@ -5,6 +5,8 @@
 #include "emulator/session.h"
 #include "platform/hid_controller.h"
 #include "shell/app/message_box.h"
+#include "shell/app/shell_integration.h"
+#include "shell/tray/tray_icon.h"
 #include "shell/core/utils.h"
 #include "shell/lang/interface_font_qt.h"
 #include "shell/lang/languages.h"
@@ -13,6 +15,7 @@
 #include "skin/skin.h"
 #include "skin/skin_env.h"
 #include "skin/skin_image.h"
+#include "skin/skinned_menu.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -158,6 +161,10 @@ TForm1::TForm1(const std::vector<std::string>& args, QWidget* parent)
             if (!skinsFolder_.endsWith(u'/')) skinsFolder_ += u'/';
         }
     host_.configFolder = configFolder_;
+
+    // Skinned menus, the language menu, the tray icon and its icons, the
+    // button-function menu and the services; they fill parts_.
+    shell_ = std::make_unique<TShellIntegration>(*this);
 
     if (!QApplication::closingDown()) started_ = RunStartup();
     if (!started_) {
@@ -337,8 +344,10 @@ void TForm1::PostCreate() {
         for (int i = 0; i < registry_.Count(); ++i)
             if (auto* d = registry_.DeviceAt(i)) d->SetPageFont(face.toStdU16String(), charset);
     });
+    if (shell_) shell_->PostCreate();  // the tray menu is attached
     flags_.EventsEnabled = true;
     events_->HidCtrlDeviceChange();
+    if (shell_) shell_->Tray().SetInputEnabled(true);
     timerActive_ = true;
     timerLightSync_.setInterval(kStampIntervalMs);
     timerLightSync_.start();
@@ -358,8 +367,13 @@ TForm1::~TForm1() {
     registry_.Clear();
     events_.reset();
     controller_.reset();
+    shell_.reset();
     instance_.Release();
 }
+
+vx::shell::TButtonFunctionMenu& TForm1::ButtonFunctionMenu() const { return shell_->ButtonFunctionMenu(); }
+
+vx::shell::TShellServices& TForm1::Services() const { return shell_->Services(); }
 
 void TForm1::DeleteConfiguration() {
     const QString folder = QString::fromStdString(configFolder_);
@@ -590,11 +604,15 @@ void TForm1::DeviceMenuPopup(TSkinButton* under) {
             if (!SelectDevice(i, false, true)) NextDevice();
         });
     }
+    // The skinned menu is as wide as the element it drops from.
+    if (under) vx::skin::SetMenuMinimumWidth(under->Main.Rect.right - under->Main.Rect.left);
     deviceMenu_->popup(BelowElement(under));
 }
 
 void TForm1::ProfileMenuPopup(TSkinButton* under) {
     RefreshProfileCaptions();
+    // The skinned menu is as wide as the element it drops from.
+    if (under) vx::skin::SetMenuMinimumWidth(under->Main.Rect.right - under->Main.Rect.left);
     profileMenu_->popup(BelowElement(under));
 }
 

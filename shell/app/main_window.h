@@ -40,9 +40,15 @@ class TSkinButton;
 class TSkinImage;
 }
 
+namespace vx::shell {
+class TButtonFunctionMenu;
+class TShellServices;
+}  // namespace vx::shell
+
 namespace vx::app {
 
 class TFormHint;
+class TShellIntegration;
 
 // What other parts of the program add to the main window.
 struct ShellParts {
@@ -115,6 +121,11 @@ public:
     QTimer& LightSyncTimer() { return timerLightSync_; }
     QMenu* ProfileMenu() const { return profileMenu_; }
     QMenu* DeviceMenu() const { return deviceMenu_; }
+    // The tray, the language menu, the button-function menu and the shell
+    // services (made in the constructor, before the start-up runs).
+    TShellIntegration& Shell() const { return *shell_; }
+    vx::shell::TButtonFunctionMenu& ButtonFunctionMenu() const;
+    vx::shell::TShellServices& Services() const;
 
     // The other windows made at start-up (the program's entry creates them).
     TFormHint* FormHint = nullptr;
@@ -197,6 +208,7 @@ private:
     SingleInstance instance_;
     QString lockPath_;
     ShellParts parts_;
+    std::unique_ptr<TShellIntegration> shell_;
     bool started_ = false;
 
     std::string configFolder_;

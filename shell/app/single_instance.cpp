@@ -1,5 +1,7 @@
 #include "shell/app/single_instance.h"
 
+#include "shell/core/instance_lock.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -37,13 +39,7 @@ bool PeerCredentials(qintptr fd, uid_t* uid, pid_t* pid) {
 
 }  // namespace
 
-QString InstanceLockPath(const QString& configFolder) {
-    const QString runtime = RuntimeDir();
-    if (!runtime.isEmpty()) return runtime + QStringLiteral("/veltrax-configurator.lock");
-    QString folder = configFolder;
-    if (!folder.endsWith(u'/')) folder += u'/';
-    return folder + QStringLiteral(".configurator.lock");
-}
+QString InstanceLockPath(const QString& configFolder) { return vx::shell::InstanceLockPath(configFolder); }
 
 QString InstanceSocketName() {
     const QString name = QString::fromLatin1(kInstanceName) + u'-' + QString::number(getuid());
@@ -140,13 +136,6 @@ bool SingleInstance::Send(const QString& socketName, const InstanceRequest& requ
     return true;
 }
 
-bool InstanceLockHeld(const QString& lockPath) {
-    const QByteArray path = QFile::encodeName(lockPath);
-    int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0;
-    ::close(fd);
-    return held;
-}
+bool InstanceLockHeld(const QString& lockPath) { return vx::shell::InstanceLockHeld(lockPath); }
 
 }  // namespace vx::app

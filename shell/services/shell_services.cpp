@@ -180,7 +180,7 @@ bool TShellServices::OverlayControlOnSkinColour(vx::skin::TSkin* skin, const QSt
     Colour back = kNoColour;
     if (b) {
         const QPoint p(b->Main.Rect.left + x, b->Main.Rect.top + y);
-        const QImage& sheet = skin->NormalSheet;
+        const QImage& sheet = skin->NormalSheet();
         if (!sheet.isNull() && sheet.rect().contains(p)) back = vx::skin::FromQColor(sheet.pixelColor(p));
     }
     return OverlayControl(skin, element, control, focus, b ? b->Fonts[vx::skin::kFontNormal].Color : kNoColour, back);

@@ -155,10 +155,16 @@ void TTrayIcon::SetEmulatedActions(std::vector<EmulatedAction> actions) {
     if (emulated_.empty()) return;
     emulatedMenu_ = new QMenu(kEmulatedMenuCaption, menu_.get());
     for (size_t i = 0; i < emulated_.size(); ++i) {
+        if (emulated_[i].separatorBefore) emulatedMenu_->addSeparator();
         QAction* a = emulatedMenu_->addAction(emulated_[i].caption);
         connect(a, &QAction::triggered, this, [this, i] {
             if (inputEnabled_ && i < emulated_.size() && emulated_[i].run) emulated_[i].run();
         });
+        if (auto checked = emulated_[i].checked) {
+            a->setCheckable(true);
+            a->setChecked(checked());
+            connect(emulatedMenu_, &QMenu::aboutToShow, a, [a, checked] { a->setChecked(checked()); });
+        }
     }
     // Placed before "Exit", after its own separator.
     emulatedSeparator_ = new QAction(menu_.get());

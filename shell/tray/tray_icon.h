@@ -47,6 +47,11 @@ struct TrayCallbacks {
 struct EmulatedAction {
     QString caption;
     std::function<void()> run;
+    // When set, the item is checkable and shows this state each time the
+    // submenu opens (e.g. whether a device is plugged in).
+    std::function<bool()> checked = {};
+    // A separator goes before the item.
+    bool separatorBefore = false;
 };
 
 class TTrayIcon : public QObject {

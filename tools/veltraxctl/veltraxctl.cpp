@@ -1,5 +1,6 @@
 #include "tools/veltraxctl/veltraxctl.h"
 
+#include "tools/veltraxctl/instance_guard.h"
 
 #include <cstring>
 #include <string_view>
@@ -48,7 +49,7 @@ void PrintHelp(std::ostream& out) {
         out << head << c.help << "\n";
     }
     out << "\nexit codes: 0 done, 1 usage, 2 the device failed, 3 no device, 4 unsupported firmware,\n"
-           "5 file refused or not writable\n";
+           "5 file refused or not writable, 6 a configurator is running (the device is in use)\n";
 }
 
 }  // namespace
@@ -111,8 +112,12 @@ int Run(int argc, char** argv, std::ostream& out, std::ostream& err) {
         PrintHelp(err);
         return kExitUsage;
     }
-    for (const Subcommand& c : AllSubcommands())
-        if (c.name == name) return c.run(inv);
+    for (const Subcommand& c : AllSubcommands()) {
+        if (c.name != name) continue;
+        if (NeedsExclusiveDevice(name, argc, argv) && !CheckNoConfiguratorRunning(argc, argv, err))
+            return kExitConfiguratorRunning;
+        return c.run(inv);
+    }
     err << "veltraxctl: unknown command \"" << name << "\" (see veltraxctl --help)\n";
     return kExitUsage;
 }

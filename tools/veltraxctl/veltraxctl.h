@@ -22,6 +22,7 @@ enum ExitCode : int {
     kExitNoDevice = 3,       // no matching device is connected
     kExitUnsupported = 4,    // the device's firmware version is not supported
     kExitFileRefused = 5,    // a file that is not accepted or cannot be written
+    kExitConfiguratorRunning = 6,  // a configurator instance runs and drives the devices
 };
 
 // What a subcommand is run with.

@@ -1,0 +1,245 @@
+// The configurator with its tray, language menu and services joined: what a
+// user reaches from the tray and the main window.
+#include "shell/app/application.h"
+#include "shell/app/main_window.h"
+#include "shell/app/shell_integration.h"
+
+#include "emulator/session.h"
+#include "platform/wait.h"
+#include "shell/lang/language_table.h"
+#include "shell/lang/languages.h"
+#include "shell/services/shell_services.h"
+#include "shell/tray/button_menu.h"
+#include "shell/tray/language_menu.h"
+#include "shell/tray/tray_icon.h"
+#include "skin/names/skin_names.h"
+#include "skin/skin.h"
+#include "skin/skinned_menu.h"
+#include "tests/app/skin_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace vx::app {
+namespace {
+
+namespace mw = vx::skin::names::main_window;
+using vx::shell::TTrayIcon;
+
+constexpr int kWaitMs = 10000;
+
+QString Caption(TForm1& f, const char* element) {
+    auto* b = f.MainSkin()->FindButton(QLatin1String(element));
+    return b ? b->Caption : QStringLiteral("<missing>");
+}
+
+QString Row(int tag, int row) { return vx::lang::TableByTag(tag)->text(row); }
+
+QAction* ActionWithText(QMenu* menu, const QString& text) {
+    for (QAction* a : menu->actions())
+        if (a->text() == text) return a;
+    return nullptr;
+}
+
+class ShellIntegrationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        apptest::SkinFixture::PrivateRuntimeDir();
+        ASSERT_TRUE(config_.isValid());
+        // Start in English whatever the machine's language.
+        QFile ini(config_.filePath(QStringLiteral("config_main.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Setting]\nLanguage=0\n");
+    }
+    std::unique_ptr<ConfiguratorWindows> Start(std::vector<std::string> extra) {
+        std::vector<std::string> args{"--config-dir", config_.path().toStdString(), "--skins-dir",
+                                      skins_.Folder().toStdString()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        auto w = CreateConfigurator(args);
+        EXPECT_TRUE(w->form1->StartupSucceeded());
+        return w;
+    }
+    QByteArray MainIni() const {
+        QFile ini(config_.filePath(QStringLiteral("config_main.ini")));
+        return ini.open(QIODevice::ReadOnly) ? ini.readAll() : QByteArray();
+    }
+    apptest::SkinFixture skins_;
+    QTemporaryDir config_;
+};
+
+// The tray after start-up: attached menu in the documented order, captions
+// from the language table, input enabled, and the "Emulated devices"
+// submenu exactly with --emulate.
+TEST_F(ShellIntegrationTest, TrayAfterStartupHasItsMenuAndTheEmulatedSubmenuOnlyWithEmulate) {
+    struct Case {
+        std::vector<std::string> args;
+        bool emulated;
+    };
+    const Case cases[] = {{{"--emulate"}, true}, {{"Demo"}, false}, {{"--emulate", "Hide"}, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front() + (c.args.size() > 1 ? " " + c.args[1] : std::string()));
+        auto w = Start(c.args);
+        TTrayIcon& tray = w->form1->Shell().Tray();
+        EXPECT_TRUE(tray.MenuAttached());
+        EXPECT_TRUE(tray.InputEnabled());
+        EXPECT_EQ(tray.Icon()->contextMenu(), tray.Menu());
+        EXPECT_EQ(tray.ConfigAction()->text(), Row(0, TTrayIcon::kRowConfig));
+        EXPECT_EQ(tray.ExitAction()->text(), Row(0, TTrayIcon::kRowExit));
+        EXPECT_FALSE(tray.CheckUpdateAction()->isVisible());
+        EXPECT_EQ(tray.Menu()->actions().back(), tray.ExitAction());
+        ASSERT_EQ(tray.EmulatedMenu() != nullptr, c.emulated);
+        if (c.emulated) {
+            EXPECT_EQ(tray.EmulatedMenu()->title(), QStringLiteral("Emulated devices"));
+            QAction* mouse = ActionWithText(tray.EmulatedMenu(), QStringLiteral("R17 mouse plugged in"));
+            ASSERT_NE(mouse, nullptr);
+            EXPECT_TRUE(mouse->isCheckable());
+        }
+        // The button-function menu is made with the window and reachable.
+        EXPECT_NE(w->form1->ButtonFunctionMenu().ActionFor("KeyDisabled"), nullptr);
+        EXPECT_TRUE(vx::skin::SkinnedMenusInstalled());
+    }
+}
+
+TEST_F(ShellIntegrationTest, TrayExitEndsTheEventLoopAndDoubleClickShowsTheWindow) {
+    auto w = Start({"--emulate"});
+    TForm1& f = *w->form1;
+    TTrayIcon& tray = f.Shell().Tray();
+    ASSERT_TRUE(vx::platform::WaitUntil([&] { return f.isVisible(); }, kWaitMs));
+
+    // A close that is not an exit hides to the tray; a double click brings
+    // the window back.
+    f.CloseMainWindow(false);
+    EXPECT_FALSE(f.isVisible());
+    tray.HandleDoubleClick();
+    EXPECT_TRUE(f.isVisible());
+
+    bool safetyStop = false;
+    QTimer::singleShot(0, qApp, [&] { tray.ExitAction()->trigger(); });
+    QTimer::singleShot(30000, qApp, [&] {
+        safetyStop = true;
+        QCoreApplication::quit();
+    });
+    QCoreApplication::exec();
+    EXPECT_FALSE(safetyStop) << "\"Exit\" did not end the event loop";
+    EXPECT_TRUE(f.Flags().Terminating);
+    EXPECT_FALSE(f.isVisible());
+    w.reset();  // the windows are destroyed; the lock is free again
+    EXPECT_FALSE(InstanceLockHeld(InstanceLockPath(config_.path())));
+}
+
+TEST_F(ShellIntegrationTest, LanguageSwitchFromTheMainWindowRecaptionsEverythingAndWritesTheTag) {
+    auto w = Start({"--emulate"});
+    TForm1& f = *w->form1;
+    ASSERT_EQ(vx::lang::Languages().currentTag(), 0);
+    ASSERT_EQ(Caption(f, mw::kApply), Row(0, 83));
+
+    // The "Language" element drops the language menu; the user picks the
+    // item of tag 3.
+    int menusShown = 0;
+    f.Shell().ExecMenu = [&](QMenu* menu, const QPoint&) {
+        ++menusShown;
+        EXPECT_EQ(menu, f.Shell().Languages().Menu());
+        for (QAction* a : menu->actions())
+            if (a->data().toInt() == 3) a->trigger();
+    };
+    f.ClickElement(QLatin1String(mw::kLanguage));
+    EXPECT_EQ(menusShown, 1);
+    EXPECT_EQ(vx::lang::Languages().currentTag(), 3);
+
+    struct Check {
+        const char* element;
+        int row;
+    };
+    const Check checks[] = {{mw::kApply, 83}, {mw::kCancel, 82}, {mw::kLanguage, 1}, {mw::kResetDefault, 90},
+                            {mw::kProfileManagement, 198}, {mw::kLightSync, 182}};
+    for (const Check& c : checks) {
+        ASSERT_NE(Row(0, c.row), Row(3, c.row)) << c.row;  // the check must be able to tell them apart
+        EXPECT_EQ(Caption(f, c.element), Row(3, c.row)) << c.element;
+    }
+    TTrayIcon& tray = f.Shell().Tray();
+    EXPECT_EQ(tray.ConfigAction()->text(), Row(3, TTrayIcon::kRowConfig));
+    EXPECT_EQ(tray.ExitAction()->text(), Row(3, TTrayIcon::kRowExit));
+    EXPECT_EQ(f.ButtonFunctionMenu().ActionFor("KeyDisabled")->text(), Row(3, 77));
+
+    const QByteArray ini = MainIni();
+    EXPECT_TRUE(ini.contains("[Setting]")) << ini.constData();
+    EXPECT_TRUE(ini.contains("Language=3")) << ini.constData();
+
+    // Choosing the language that is active writes nothing.
+    QFile::remove(config_.filePath(QStringLiteral("config_main.ini")));
+    f.ClickElement(QLatin1String(mw::kLanguage));
+    EXPECT_EQ(menusShown, 2);
+    EXPECT_FALSE(QFile::exists(config_.filePath(QStringLiteral("config_main.ini"))));
+
+    // Back to English for the other tests of this process.
+    EXPECT_TRUE(f.Shell().SetLanguage(0));
+    EXPECT_EQ(Caption(f, mw::kApply), Row(0, 83));
+    EXPECT_TRUE(MainIni().contains("Language=0"));
+}
+
+TEST_F(ShellIntegrationTest, UnpluggingBothEmulatedDevicesPutsTheTrayInItsNoDeviceState) {
+    auto w = Start({"--emulate"});
+    TForm1& f = *w->form1;
+    TTrayIcon& tray = f.Shell().Tray();
+    vx::emu::EmulatedSession* session = f.Emulator();
+    ASSERT_NE(session, nullptr);
+    ASSERT_TRUE(vx::platform::WaitUntil([&] { return tray.DevicePresent(); }, kWaitMs));
+    EXPECT_TRUE(tray.ConfigAction()->isEnabled());
+
+    session->keyboard()->unplug();
+    session->mouse()->unplug();
+    ASSERT_TRUE(vx::platform::WaitUntil([&] { return !tray.DevicePresent(); }, kWaitMs));
+    EXPECT_FALSE(tray.ConfigAction()->isEnabled());
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_TRUE(tray.Icon()->isVisible());
+    // No icon files beside the test program: the drawn no-device icon.
+    EXPECT_EQ(tray.CurrentIcon().pixmap(16, 16).toImage(), TTrayIcon::DrawnIcon(false).pixmap(16, 16).toImage());
+
+    // Plugging the mouse back in through the tray's submenu brings the
+    // device-present state back.
+    QAction* mouse = ActionWithText(tray.EmulatedMenu(), QStringLiteral("R17 mouse plugged in"));
+    ASSERT_NE(mouse, nullptr);
+    mouse->trigger();
+    EXPECT_TRUE(session->mouse()->plugged());
+    ASSERT_TRUE(vx::platform::WaitUntil([&] { return tray.DevicePresent(); }, kWaitMs));
+    EXPECT_TRUE(tray.ConfigAction()->isEnabled());
+    EXPECT_EQ(tray.CurrentIcon().pixmap(16, 16).toImage(), TTrayIcon::DrawnIcon(true).pixmap(16, 16).toImage());
+}
+
+TEST_F(ShellIntegrationTest, ServicesSwitchTheTrayInputAndHoldTheHooks) {
+    auto w = Start({"--emulate"});
+    TForm1& f = *w->form1;
+    ShellParts& p = f.Parts();
+    ASSERT_TRUE(p.userInterfaceEnabled && p.typeText && p.openPath && p.removeKeyboardHook &&
+                p.hideOverlayControls && p.languageMenu && p.updateTrayState && p.applyMenuTexts);
+    // Windows that do not exist yet leave their hooks empty.
+    EXPECT_FALSE(p.manageProfiles);
+    EXPECT_FALSE(p.openUpdateWindow);
+    EXPECT_FALSE(p.runLightSyncEditor);
+
+    // Disabling the user interface makes the tray ignore input until the
+    // matching enable.
+    vx::shell::TShellServices& s = f.Services();
+    s.SetUserInterfaceEnabled(false);
+    s.SetUserInterfaceEnabled(false);
+    EXPECT_FALSE(p.userInterfaceEnabled());
+    EXPECT_FALSE(f.Shell().Tray().InputEnabled());
+    s.SetUserInterfaceEnabled(true);
+    EXPECT_FALSE(f.Shell().Tray().InputEnabled());
+    s.SetUserInterfaceEnabled(true);
+    EXPECT_TRUE(p.userInterfaceEnabled());
+    EXPECT_TRUE(f.Shell().Tray().InputEnabled());
+
+    // A launch path that does not exist opens nothing.
+    EXPECT_FALSE(p.openPath(config_.filePath(QStringLiteral("no-such-program"))));
+}
+
+}  // namespace
+}  // namespace vx::app

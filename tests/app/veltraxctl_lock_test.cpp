@@ -1,0 +1,92 @@
+// veltraxctl refuses to drive a device while a configurator instance holds
+// its lock, and only then.
+#include "shell/app/single_instance.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+namespace vx::app {
+namespace {
+
+constexpr int kRefused = 6;
+
+struct Result {
+    int exitCode = -1;
+    QString err;
+};
+
+Result RunCtl(const QString& runtimeDir, const QStringList& args) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(VX_VELTRAXCTL_PATH), args);
+    Result r;
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+    r.err = QString::fromLocal8Bit(p.readAllStandardError());
+    return r;
+}
+
+TEST(VeltraxctlLock, RefusesDeviceCommandsWhileAConfiguratorHoldsTheLock) {
+    QTemporaryDir runtime, config;
+    ASSERT_TRUE(runtime.isValid() && config.isValid());
+    QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString hexFile = config.filePath(QStringLiteral("missing.hex"));
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    const QString lockPath = InstanceLockPath(config.path());
+    ASSERT_TRUE(lockPath.startsWith(runtime.path()));
+
+    struct Case {
+        QStringList args;
+        bool refusedWhileHeld;
+    };
+    const QString cfg = config.path();
+    const Case cases[] = {
+        {{"--config-dir", cfg, "list"}, true},
+        {{"--config-dir", cfg, "select-profile", "2"}, true},
+        {{"--config-dir", cfg, "--device", "mouse", "read"}, true},
+        // Touches no device.
+        {{"--config-dir", cfg, "hex", hexFile}, false},
+        // The emulated devices belong to this process alone.
+        {{"--config-dir", cfg, "--emulate", "list"}, false},
+    };
+
+    {
+        SingleInstance instance;
+        ASSERT_TRUE(instance.Acquire(lockPath));
+        ASSERT_TRUE(instance.Held());
+        ASSERT_TRUE(InstanceLockHeld(lockPath));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.args.join(u' ').toStdString());
+            const Result r = RunCtl(runtime.path(), c.args);
+            ASSERT_NE(r.exitCode, -1) << "veltraxctl did not end";
+            if (c.refusedWhileHeld) {
+                EXPECT_EQ(r.exitCode, kRefused);
+                EXPECT_TRUE(r.err.contains(QStringLiteral("configurator is running"))) << r.err.toStdString();
+            } else {
+                EXPECT_NE(r.exitCode, kRefused) << r.err.toStdString();
+                EXPECT_FALSE(r.err.contains(QStringLiteral("configurator is running")));
+            }
+        }
+    }
+
+    // The instance has ended: the same commands are no longer refused.
+    EXPECT_FALSE(InstanceLockHeld(lockPath));
+    const Result r = RunCtl(runtime.path(), cases[0].args);
+    EXPECT_NE(r.exitCode, kRefused) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("configurator is running")));
+}
+
+}  // namespace
+}  // namespace vx::app
