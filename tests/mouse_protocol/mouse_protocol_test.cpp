@@ -596,6 +596,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MouseProtocol, DpiButtonOnTheMouseReachesTheProfileAndTheDisplayTimer) {
     Start();
     ASSERT_NE(dev->Profile(0).settings.dpiStage, 0);
+    // The status read on binding restarted the timer too: start clean.
+    dev->StopDpiDisplayTimer();
+    dpiRefreshes = 0;
     mouse->setDpiStage(0);
     ASSERT_TRUE(EmulatedRig::WaitFor([&] { return dev->Profile(0).settings.dpiStage == 0; }));
     EXPECT_EQ(dev->DeviceState().settings.dpiStage, 0);
