@@ -404,6 +404,10 @@ int Import(const Invocation& inv) {
             return kExitFailed;
         }
         s.out() << m->title << ": the active profile was written to the device\n";
+    } else if (f->slot == d.ActiveProfile) {
+        s.out() << m->title << ": profile " << f->slot + 1
+                << " is the active profile but the device is not connected; apply it once the device is "
+                   "connected, or the device's own settings replace it when the device is found\n";
     }
     return kExitOk;
 }
