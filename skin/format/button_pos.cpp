@@ -112,6 +112,10 @@ std::optional<ButtonPosEntry> ParseButtonPos(const QString& value) {
             }
         }
     }
+    // Skews wider than the button leave no room for text: an empty text
+    // rectangle rather than an inverted one.
+    e.textRight = std::max(e.textRight, e.textLeft);
+    e.textBottom = std::max(e.textBottom, e.textTop);
     return e;
 }
 

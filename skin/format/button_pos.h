@@ -24,7 +24,8 @@ struct ButtonPosScan {
 };
 ButtonPosScan ScanButtonPos(const QString& value);
 
-// Rectangles use left/top inclusive, right/bottom exclusive.
+// Rectangles use left/top inclusive, right/bottom exclusive. A skew wider
+// than the button gives an empty text rectangle (right = left).
 struct ButtonPosEntry {
     QString name;
     QString flags;

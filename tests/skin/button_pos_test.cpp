@@ -59,6 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Skew: a negative right skew narrows the text on the right only.
         Case{"A, 10,20,30,40,-4", true, {10, 20, 40, 60}, {10, 20, 36, 60}, -4, -4, false},
         Case{"A, 10,20,30,40,3,-6", true, {10, 20, 40, 60}, {13, 20, 34, 60}, 3, -6, false},
+        // A skew wider than the button leaves an empty text rectangle, not an inverted one.
+        Case{"A, 10,20,30,40,50,-50", true, {10, 20, 40, 60}, {60, 20, 60, 60}, 50, -50, false},
         // Text rectangle: both parts fit; the horizontal part outside the button is ignored.
         Case{"A, 10,20,30,40,12,22,10,5", true, {10, 20, 40, 60}, {12, 22, 22, 27}, 0, 0, false},
         Case{"A, 10,20,30,40,5,22,10,5", true, {10, 20, 40, 60}, {10, 22, 40, 27}, 0, 0, false},
