@@ -56,7 +56,7 @@ void SetLook(TSkin& skin, const Initial& initial, Look look) {
             b->UpPart.Hover = b->UpPart.Pressed = clickable;
             break;
         case Look::Checked:
-            if (b->Kind == ButtonKind::Check) b->Checked = true;
+            if (b->Kind == ButtonKind::Check || b->Kind == ButtonKind::Tinted) b->Checked = true;
             break;
         case Look::Disabled:
             if (b->Kind != ButtonKind::Picture) b->Enabled = false;

@@ -212,6 +212,27 @@ void ApplyPreview(TSkin& skin, const QString& file, const QString& skinsDir) {
     const bool keyboard = file.contains(QLatin1String("skin_keyboard"));
     // Both devices have three pages: the fourth page button stays hidden.
     if (file == QLatin1String(names::main_window::kFile)) skin.SetVisible(names::main_window::kPage4, false);
+    if (file == QLatin1String(names::d55_backlight::kFile)) {
+        namespace bl = names::d55_backlight;
+        // The page shows either the seven colours or the two of the two-colour effect.
+        skin.SetVisible(QStringList{bl::kBasicColorA1, bl::kBasicColorA2, bl::kBasicColorA1Caption, bl::kBasicColorA2Caption},
+                        false);
+        for (int i = 0; i < 4; ++i) skin.LinkCompanion(bl::kLightEffects[i], bl::kLightEffectAreas[i], true, true, false);
+        skin.SetButtonImages(bl::kColorChange, skinsDir + u'/', names::pictures::kColorChangeNormal,
+                             names::pictures::kColorChangeOver, names::pictures::kColorChangeDown,
+                             names::pictures::kColorChangeDisable, false);
+    }
+    if (file == QLatin1String(names::d55_assignment::kFile)) {
+        namespace as = names::d55_assignment;
+        for (int i = 0; i < 4; ++i) skin.LinkCompanion(as::kMacroButtons[i], as::kMacroAreas[i], true, true, false);
+    }
+    if (file.startsWith(QLatin1String("skin_macro"))) {
+        for (const char* edit : {"Edit_Fixed_Delay", "Edit_Times"}) {
+            const char* pic = QByteArray(edit) == "Edit_Times" ? names::pictures::kMacroRepeatEdit
+                                                               : names::pictures::kMacroDelayEdit;
+            skin.SetButtonImages(edit, skinsDir + u'/', pic, pic, pic, pic, false);
+        }
+    }
     int swatches = 0;
     int index = 0;
     for (const auto& bp : skin.Buttons) {
@@ -290,12 +311,6 @@ void ApplyPreview(TSkin& skin, const QString& file, const QString& skinsDir) {
             if (kind == u"label" && !IsHeading(name)) st.wrap = true;
         }
         ApplyStyle(skin, b, caption, st);
-    }
-    if (file == QLatin1String(names::d55_backlight::kFile)) {
-        // The page shows either the seven colours or the two of the two-colour effect.
-        skin.SetVisible(QStringList{names::d55_backlight::kBasicColorA1, names::d55_backlight::kBasicColorA2,
-                                    names::d55_backlight::kBasicColorA1Caption, names::d55_backlight::kBasicColorA2Caption},
-                        false);
     }
     if (keyboard) {
         if (skin.FindButton(names::d55_keyboard::kEnterExt))
