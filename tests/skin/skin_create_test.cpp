@@ -2,6 +2,7 @@
 // from the file with their colours, and the dirty-rectangle flush.
 #include "tests/skin/skin_fixture.h"
 
+#include "skin/page_skin_adapter.h"
 #include "skin/skin_image.h"
 
 #include <gtest/gtest.h>
@@ -149,4 +150,24 @@ TEST(SkinFont, SetFontRedrawsOnlyWhenSomethingChanged) {
     skin->SetFont("DejaVu Serif", 128, false);
     EXPECT_EQ(skin->FontCharset, 128);
     EXPECT_EQ(skin->FlushCount(), flushes + 1);
+}
+
+TEST(SkinPage, ForwardsTheDeviceCallsToItsSkin) {
+    SkinFixture f;
+    f.WriteIni({"B, 10,10,20,20"});
+    auto created = f.Create();
+    ASSERT_NE(created, nullptr);
+    TSkin* skin = created.get();
+    auto* other = new QWidget(f.Parent());
+    other->show();
+    SkinPage page(std::move(created));
+    EXPECT_EQ(page.Skin(), skin);
+    page.BringToFront();
+    EXPECT_EQ(f.Parent()->children().back(), skin->Image.data());
+    page.SetFont(u"DejaVu Serif", 7, false);
+    EXPECT_EQ(skin->FontName, QStringLiteral("DejaVu Serif"));
+    EXPECT_EQ(skin->FontCharset, 7);
+    Press(*skin, 15, 15);
+    page.ResetPointer();
+    EXPECT_FALSE(skin->FindButton("B")->Main.Pressed);
 }

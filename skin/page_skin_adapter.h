@@ -1,0 +1,38 @@
+// A device page as the device framework sees it (devices/page_skin.h): a
+// skin owned by the page object, with the three calls the device forwards.
+// Header only; the device pages create one per page skin.
+#pragma once
+
+#include "devices/page_skin.h"
+#include "skin/skin.h"
+
+#include <QString>
+
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace vx::skin {
+
+class SkinPage : public vx::devices::PageSkin {
+public:
+    explicit SkinPage(std::unique_ptr<TSkin> skin) : skin_(std::move(skin)) {}
+
+    TSkin* Skin() const { return skin_.get(); }
+
+    void BringToFront() override {
+        if (skin_) skin_->BringImageToFront();
+    }
+    void SetFont(const std::u16string& name, int charset, bool redraw) override {
+        if (skin_)
+            skin_->SetFont(QString::fromUtf16(name.data(), qsizetype(name.size())), charset, redraw);
+    }
+    void ResetPointer() override {
+        if (skin_) skin_->ResetPointer();
+    }
+
+private:
+    std::unique_ptr<TSkin> skin_;
+};
+
+}  // namespace vx::skin
