@@ -19,6 +19,6 @@ inline constexpr int kThumbLong = 20;   // slider thumbs: 14 x 20 (horizontal tr
 inline constexpr int kThumbShort = 14;
 inline constexpr int kDeviceImageW = 200, kDeviceImageH = 96;
 inline constexpr int kColorChangeW = 288, kColorChangeH = 28;
-inline constexpr int kMacroEditW = 96, kMacroEditH = 28;
+inline constexpr int kMacroEditW = 88, kMacroEditH = 28;
 
 }  // namespace skingen
