@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cstdio>
 #include <cctype>
 #include <cstring>
 
@@ -148,6 +149,28 @@ std::string TClassDevice::FirmwareNameStem(const std::string& fileName) {
                    [](unsigned char ch) { return char(std::tolower(ch)); });
     if (ext != ".hex") return {};
     return fileName.substr(0, fileName.size() - 3);
+}
+
+bool TClassDevice::ScanFirmwareName(const std::string& fileName, const char* pattern, int& first, int& second) {
+    first = second = -1;
+    std::string stem = FirmwareNameStem(fileName);
+    if (stem.empty()) return false;
+    unsigned a = 0, b = 0;
+    // `pattern` is always one of the models' literal patterns, never input.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    int n = std::sscanf(stem.c_str(), pattern, &a, &b);
+#pragma GCC diagnostic pop
+    if (n < 1) return false;
+    first = int(a);
+    if (n >= 2) second = int(b);
+    return true;
+}
+
+void TClassDevice::DeleteModelConfigFiles(const std::string& iniName) {
+    if (Host().configFolder.empty()) return;
+    std::remove(ConfigFile(iniName).c_str());
+    for (int slot = 0; slot < kProfileCount; ++slot) std::remove(ProfileFilePath(slot).c_str());
 }
 
 void TClassDevice::ClearProgramPaths() {

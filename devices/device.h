@@ -196,6 +196,11 @@ protected:
     // the name without its last three characters when it ends in ".hex"
     // (ignoring case), so the "." stays; empty otherwise.
     static std::string FirmwareNameStem(const std::string& fileName);
+    // Scans the stem with one of the models' fixed patterns, which ends in two
+    // "%04x" fields: true when at least one converts (-1 for one that did not).
+    static bool ScanFirmwareName(const std::string& fileName, const char* pattern, int& first, int& second);
+    // Removes the model's configuration ini and its five profile files.
+    void DeleteModelConfigFiles(const std::string& iniName);
 
 private:
     // WaitIdle for the exchange that started with AttachCount `attach`.

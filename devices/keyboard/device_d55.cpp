@@ -785,22 +785,10 @@ std::vector<std::string> TClassDeviceD55::DescribeDeviceState() const {
     return out;
 }
 
-void TClassDeviceD55::DeleteConfigFiles() {
-    if (Host().configFolder.empty()) return;
-    std::remove(ConfigFile(kConfigIni).c_str());
-    for (int slot = 0; slot < kProfileCount; ++slot) std::remove(ProfileFilePath(slot).c_str());
-}
+void TClassDeviceD55::DeleteConfigFiles() { DeleteModelConfigFiles(kConfigIni); }
 
 bool TClassDeviceD55::ParseFirmwareFileName(const std::string& fileName, int& first, int& second) const {
-    first = second = -1;
-    std::string stem = FirmwareNameStem(fileName);
-    if (stem.empty()) return false;
-    unsigned a = 0, b = 0;
-    int n = std::sscanf(stem.c_str(), "Brisca-Halvard-Fennic-%*[^-]-%*[^.].%*[^-]-%04x-%04x.", &a, &b);
-    if (n < 1) return false;
-    first = int(a);
-    if (n >= 2) second = int(b);
-    return true;
+    return ScanFirmwareName(fileName, "Brisca-Halvard-Fennic-%*[^-]-%*[^.].%*[^-]-%04x-%04x.", first, second);
 }
 
 }  // namespace vx::devices

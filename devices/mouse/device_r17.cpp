@@ -453,22 +453,10 @@ void TClassDeviceR17::ApplySyncEffect(const LightSyncRecord* effect, bool commit
     ApplyMouseSyncEffect(Current(), syncBackup_, effect, commit, hooks);
 }
 
-void TClassDeviceR17::DeleteConfigFiles() {
-    if (Host().configFolder.empty()) return;
-    std::remove(ConfigFile(kConfigIni).c_str());
-    for (int slot = 0; slot < kProfileCount; ++slot) std::remove(ProfileFilePath(slot).c_str());
-}
+void TClassDeviceR17::DeleteConfigFiles() { DeleteModelConfigFiles(kConfigIni); }
 
 bool TClassDeviceR17::ParseFirmwareFileName(const std::string& fileName, int& first, int& second) const {
-    first = second = -1;
-    std::string stem = FirmwareNameStem(fileName);
-    if (stem.empty()) return false;
-    unsigned a = 0, b = 0;
-    int n = std::sscanf(stem.c_str(), "Brisca-GamingMouse-Ostrel-%04x-%04x.", &a, &b);
-    if (n < 1) return false;
-    first = int(a);
-    if (n >= 2) second = int(b);
-    return true;
+    return ScanFirmwareName(fileName, "Brisca-GamingMouse-Ostrel-%04x-%04x.", first, second);
 }
 
 // ---- Decoded state ------------------------------------------------------------------------
