@@ -3,6 +3,7 @@
 #include "devices/device.h"
 #include "shell/app/emulated_devices_menu.h"
 #include "shell/app/main_window.h"
+#include "shell/core/startup.h"
 #include "shell/core/utils.h"
 #include "shell/lang/interface_font_qt.h"
 #include "shell/lang/locale_language.h"
@@ -60,10 +61,14 @@ TShellIntegration::TShellIntegration(TForm1& form) : form_(form) {
     tc.hideMainWindow = [this] { form_.hide(); };
     tray_ = std::make_unique<vx::shell::TTrayIcon>(std::move(tc));
     tray_->SetInputEnabled(false);
-    const QString programFolder = QString::fromStdString(vx::shell::ProgramFolder());
-    tray_->LoadIcons(programFolder);
-    const QIcon appIcon(QDir(programFolder).filePath(QStringLiteral("Icon.ico")));
-    if (QFileInfo::exists(QDir(programFolder).filePath(QStringLiteral("Icon.ico"))) && !appIcon.isNull())
+    // The icons lie beside the program in a portable install; a build or a
+    // system install carries them with the generated skins instead.
+    QString iconFolder = QString::fromStdString(vx::shell::ProgramFolder());
+    if (!QFileInfo::exists(QDir(iconFolder).filePath(QStringLiteral("Icon.ico"))))
+        iconFolder = QString::fromStdString(vx::shell::SkinsFolder());
+    tray_->LoadIcons(iconFolder);
+    const QIcon appIcon(QDir(iconFolder).filePath(QStringLiteral("Icon.ico")));
+    if (QFileInfo::exists(QDir(iconFolder).filePath(QStringLiteral("Icon.ico"))) && !appIcon.isNull())
         QApplication::setWindowIcon(appIcon);
 
     buttonMenu_ = std::make_unique<vx::shell::TButtonFunctionMenu>();
