@@ -102,7 +102,9 @@ std::string ConfigFolder(const std::vector<std::string>& args, const std::string
     if (!xdg.empty() && xdg.front() == '/') return WithSlash(xdg) + "veltrax/";
     std::string home = env("HOME");
     if (home.empty()) home = "/";
-    return WithSlash(home) + ".config/veltrax/";
+    std::string folder = WithSlash(home);
+    folder += ".config/veltrax/";
+    return folder;
 }
 
 std::string ConfigFolder(int argc, char** argv) {

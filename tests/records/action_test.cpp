@@ -242,9 +242,15 @@ TEST(ActionCaption, ChoosesDescriptionTextOrRow) {
     for (const Case& c : cases) {
         ActionCaptionSource s = ActionCaptionOf(FromHex(c.descriptor), c.launch, c.text);
         EXPECT_EQ(int(s.kind), int(c.kind)) << c.descriptor;
-        if (c.kind == K::Describe) EXPECT_EQ(s.describeType, c.value) << c.descriptor;
-        if (c.kind == K::Row) EXPECT_EQ(s.row, c.value) << c.descriptor;
-        if (c.kind == K::Text) EXPECT_EQ(s.text, c.caption) << c.descriptor;
+        if (c.kind == K::Describe) {
+            EXPECT_EQ(s.describeType, c.value) << c.descriptor;
+        }
+        if (c.kind == K::Row) {
+            EXPECT_EQ(s.row, c.value) << c.descriptor;
+        }
+        if (c.kind == K::Text) {
+            EXPECT_EQ(s.text, c.caption) << c.descriptor;
+        }
     }
 }
 
