@@ -31,7 +31,7 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 echo "== fuzz targets (short runs)"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVX_HEADLESS_ONLY=ON -DVX_FUZZ=ON -DVX_BENCH=OFF >/dev/null
-cmake --build build-fuzz -j "$JOBS"
+cmake --build build-fuzz -j "$JOBS" --target vx_fuzzers
 FUZZ_SECONDS="${FUZZ_SECONDS:-10}"
 found=0
 for f in build-fuzz/fuzz/*_fuzz; do
