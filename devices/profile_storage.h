@@ -9,10 +9,12 @@
 #pragma once
 
 #include "devices/record_bytes.h"
+#include "devices/sum.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <span>
@@ -34,6 +36,37 @@ struct ProfileFormat {
     // and the file checksum are set afterwards by the storage.
     std::function<void(int slot, std::span<uint8_t> record)> fillDefaults;
 };
+
+// The format of one model's profile files: the record type, its checksum
+// seed and names, and the function that fills a record with the model's
+// defaults (applied over whatever the record held).
+template <class Record>
+ProfileFormat MakeProfileFormat(uint16_t seed, std::string extension, std::string iniName,
+                                void (*fillDefaults)(Record&)) {
+    ProfileFormat f;
+    f.recordSize = sizeof(Record);
+    f.seed = seed;
+    f.extension = std::move(extension);
+    f.iniName = std::move(iniName);
+    f.fillDefaults = [fillDefaults](int, std::span<uint8_t> rec) {
+        auto p = std::make_unique<Record>();
+        std::memcpy(p.get(), rec.data(), sizeof *p);
+        fillDefaults(*p);
+        std::memcpy(rec.data(), p.get(), sizeof *p);
+    };
+    return f;
+}
+
+// A zeroed record with the model's defaults, named "PROFILE<slot+1>", with
+// its file checksum (the last two bytes) set.
+template <class Record>
+void BuildDefaultRecord(Record& p, int slot, uint16_t seed, void (*fillDefaults)(Record&)) {
+    std::memset(&p, 0, sizeof p);
+    fillDefaults(p);
+    std::string name = "PROFILE" + std::to_string(slot + 1);
+    p.name.set(std::u16string(name.begin(), name.end()));
+    p.checksum.set(Sum16(seed, BytesOf(p), sizeof p - 2));
+}
 
 // The program path of every slot as last seen by RefreshProgramPaths; the
 // automatic profile switch reads these.

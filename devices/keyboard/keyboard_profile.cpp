@@ -61,27 +61,10 @@ void FillKeyboardDefaults(KeyboardProfile& p) {
 }  // namespace
 
 ProfileFormat KeyboardProfileFormat() {
-    ProfileFormat f;
-    f.recordSize = sizeof(KeyboardProfile);
-    f.seed = kKeyboardFileSeed;
-    f.extension = ".D55";
-    f.iniName = "config_D55.ini";
-    f.fillDefaults = [](int, std::span<uint8_t> rec) {
-        auto p = std::make_unique<KeyboardProfile>();
-        std::memcpy(p.get(), rec.data(), sizeof *p);
-        FillKeyboardDefaults(*p);
-        std::memcpy(rec.data(), p.get(), sizeof *p);
-    };
-    return f;
+    return MakeProfileFormat<KeyboardProfile>(kKeyboardFileSeed, ".D55", "config_D55.ini", FillKeyboardDefaults);
 }
 
-void BuildDefaultKeyboardProfile(KeyboardProfile& p, int slot) {
-    std::memset(&p, 0, sizeof p);
-    FillKeyboardDefaults(p);
-    std::string name = "PROFILE" + std::to_string(slot + 1);
-    p.name.set(std::u16string(name.begin(), name.end()));
-    p.checksum.set(Sum16(kKeyboardFileSeed, BytesOf(p), sizeof p - 2));
-}
+void BuildDefaultKeyboardProfile(KeyboardProfile& p, int slot) { BuildDefaultRecord(p, slot, kKeyboardFileSeed, FillKeyboardDefaults); }
 
 void UpdateKeyboardChecksums(KeyboardProfile& p) {
     p.settings.sum.set(Sum16(kDeviceBlockSeed, BytesOf(p.settings), 187));

@@ -54,27 +54,10 @@ void FillMouseDefaults(MouseProfile& p) {
 }  // namespace
 
 ProfileFormat MouseProfileFormat() {
-    ProfileFormat f;
-    f.recordSize = sizeof(MouseProfile);
-    f.seed = kMouseFileSeed;
-    f.extension = ".R17";
-    f.iniName = "config_R17.ini";
-    f.fillDefaults = [](int, std::span<uint8_t> rec) {
-        auto p = std::make_unique<MouseProfile>();
-        std::memcpy(p.get(), rec.data(), sizeof *p);
-        FillMouseDefaults(*p);
-        std::memcpy(rec.data(), p.get(), sizeof *p);
-    };
-    return f;
+    return MakeProfileFormat<MouseProfile>(kMouseFileSeed, ".R17", "config_R17.ini", FillMouseDefaults);
 }
 
-void BuildDefaultMouseProfile(MouseProfile& p, int slot) {
-    std::memset(&p, 0, sizeof p);
-    FillMouseDefaults(p);
-    std::string name = "PROFILE" + std::to_string(slot + 1);
-    p.name.set(std::u16string(name.begin(), name.end()));
-    p.checksum.set(Sum16(kMouseFileSeed, BytesOf(p), sizeof p - 2));
-}
+void BuildDefaultMouseProfile(MouseProfile& p, int slot) { BuildDefaultRecord(p, slot, kMouseFileSeed, FillMouseDefaults); }
 
 uint8_t MouseShiftMask(const MouseProfile& p) {
     uint8_t mask = 0;
