@@ -15,6 +15,10 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
+#include <memory>
+#include <new>
+
 namespace vx::shell {
 
 using vx::skin::Colour;
@@ -24,8 +28,36 @@ namespace {
 
 const char kDispatchProperty[] = "vxShellMenuDispatch";
 
+bool IsColourControl(const QWidget* w) {
+    return qobject_cast<const vx::widgets::TFullColorPanel*>(w) ||
+           qobject_cast<const vx::widgets::TFullColorTrackBar*>(w);
+}
+
+// Edits, lists and colour controls: they take the background colour of the
+// element they lie over and are hidden together.
 bool IsEditLike(const QWidget* w) {
-    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractItemView*>(w);
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractItemView*>(w) || IsColourControl(w);
+}
+
+// The text a colour component edit must show instead of `text`, or a null
+// string when it may stay: not a number or below 0 gives "0", above 255
+// gives "255".
+QString CorrectedComponentText(const QString& text) {
+    QString t = text.trimmed();
+    bool negative = false;
+    if (t.startsWith(u'+') || t.startsWith(u'-')) {
+        negative = t.startsWith(u'-');
+        t.remove(0, 1);
+    }
+    const bool digits = !t.isEmpty() && std::all_of(t.cbegin(), t.cend(), [](QChar c) {
+        return c >= u'0' && c <= u'9';
+    });
+    if (!digits) return QStringLiteral("0");
+    // Only leading zeros may make a long run of digits small.
+    while (t.size() > 1 && t.front() == u'0') t.remove(0, 1);
+    if (negative && t != u"0") return QStringLiteral("0");
+    if (t.size() > 3 || t.toInt() > 255) return QStringLiteral("255");
+    return {};
 }
 
 }  // namespace
@@ -51,19 +83,24 @@ bool TShellServices::createEditOf(QPointer<Edit>& ref, bool readOnly, QWidget* o
     if (ref) return true;
     if (poolSize >= kPoolLimit) return false;
     Edit* edit = new Edit(owner ? owner : main_.data());
+    setUpPooledEdit(edit, readOnly, maxLength, std::move(onKey), std::move(onChange), numeric);
+    ++poolSize;
+    ref = edit;
+    return true;
+}
+
+void TShellServices::setUpPooledEdit(QLineEdit* edit, bool readOnly, int maxLength, EditKeyHandler onKey,
+                                     EditChangeHandler onChange, bool numeric) {
     edit->hide();
     edit->setFrame(false);
     edit->setReadOnly(readOnly);
     if (maxLength > 0) edit->setMaxLength(maxLength);
     edit->setContextMenuPolicy(Qt::NoContextMenu);
     edit->installEventFilter(this);
+    editEntries_.push_back({edit, std::move(onKey), numeric});
     if (onChange) {
         connect(edit, &QLineEdit::textChanged, this, [edit, onChange] { onChange(edit); });
     }
-    editEntries_.push_back({edit, std::move(onKey), numeric});
-    ++poolSize;
-    ref = edit;
-    return true;
 }
 
 bool TShellServices::CreateEdit(QPointer<QLineEdit>& ref, bool readOnly, QWidget* owner, EditKeyHandler onKey,
@@ -94,6 +131,82 @@ bool TShellServices::CreateTimer(QPointer<QTimer>& ref, int intervalMs, QObject*
     return true;
 }
 
+bool TShellServices::CreateColourPicker(ColourPickerRef& ref, ColourChangeHandler onColourChange, QWidget* owner,
+                                        EditChangeHandler onEdit) {
+    using vx::widgets::TFullColorPanel;
+    using vx::widgets::TFullColorTrackBar;
+    if (!ref.Empty()) return ref.Complete();
+    if (colourPickers_ >= kPoolLimit) return false;
+    QWidget* parent = owner ? owner : main_.data();
+
+    // Each edit corrects its text to a component value before the caller
+    // sees it; the correction's own change passes through untouched.
+    auto makeChangeHandler = [onEdit] {
+        auto correcting = std::make_shared<bool>(false);
+        return [onEdit, correcting](QLineEdit* edit) {
+            if (*correcting) return;
+            const QString fixed = CorrectedComponentText(edit->text());
+            if (!fixed.isNull()) {
+                *correcting = true;
+                edit->setText(fixed);
+                *correcting = false;
+            }
+            if (onEdit) onEdit(edit);
+        };
+    };
+
+    // The parts are owned here until all of them exist: a part that cannot
+    // be made takes the others with it and leaves the reference empty.
+    std::unique_ptr<TFullColorPanel> panel;
+    std::unique_ptr<TFullColorTrackBar> bar;
+    std::unique_ptr<vx::skin::TCenterEdit> edits[3];
+    try {
+        panel = std::make_unique<TFullColorPanel>(parent);
+        bar = std::make_unique<TFullColorTrackBar>(parent);
+        for (auto& edit : edits) edit = std::make_unique<vx::skin::TCenterEdit>(parent);
+
+        panel->hide();
+        panel->SetColor(vx::widgets::MakeColour(0, 0, 0));
+        panel->setFocusPolicy(Qt::ClickFocus);
+        panel->SetAxisConfig(vx::widgets::AxisConfig::XZY);
+        panel->SetReverseAxisX(true);
+        panel->SetReverseAxisY(true);
+        panel->SetCrossColor(vx::widgets::MakeColour(255, 255, 255));
+        panel->setCursor(Qt::PointingHandCursor);
+
+        bar->hide();
+        bar->SetColor(vx::widgets::MakeColour(0, 0, 0));
+        bar->setFocusPolicy(Qt::ClickFocus);
+        bar->SetAxisConfig(panel->GetAxisConfig());
+        bar->setCursor(Qt::PointingHandCursor);
+        bar->SetArrowColor(panel->CrossColor());
+        bar->SetArrowPosition(1);
+        bar->SetArrowWidth(5);
+        panel->SetTrackBar(bar.get());
+
+        for (auto& edit : edits) setUpPooledEdit(edit.get(), false, 3, {}, makeChangeHandler(), true);
+    } catch (const std::bad_alloc&) {
+        // The unique pointers destroy what was made; drop its edit entries.
+        for (auto& edit : edits) edit.reset();
+        std::erase_if(editEntries_, [](const EditEntry& e) { return e.edit.isNull(); });
+        return false;
+    }
+
+    if (onColourChange) {
+        TFullColorPanel* p = panel.get();
+        TFullColorTrackBar* b = bar.get();
+        connect(p, &TFullColorPanel::colorChanged, this, [p, onColourChange](quint32 c) { onColourChange(p, c); });
+        connect(b, &TFullColorTrackBar::colorChanged, this, [b, onColourChange](quint32 c) { onColourChange(b, c); });
+    }
+    ++colourPickers_;
+    ref.panel = panel.release();
+    ref.trackBar = bar.release();
+    ref.red = edits[0].release();
+    ref.green = edits[1].release();
+    ref.blue = edits[2].release();
+    return true;
+}
+
 bool TShellServices::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         for (const EditEntry& e : editEntries_) {
@@ -117,6 +230,8 @@ void TShellServices::PlaceControl(QWidget* control, const QRect& rect, bool focu
                                   Colour backColour) {
     if (!control) return;
     control->setGeometry(rect);
+    if (auto* bar = qobject_cast<vx::widgets::TFullColorTrackBar*>(control))
+        bar->SetOrientation(rect.width() >= rect.height() ? Qt::Horizontal : Qt::Vertical);
     QPalette pal = control->palette();
     if (fontColour != kNoColour) {
         pal.setColor(QPalette::Text, vx::skin::ToQColor(fontColour));

@@ -9,6 +9,9 @@
 // input, shell hook, skins' pointer state) without this class knowing them.
 #pragma once
 
+#include "platform/widgets/full_color_panel.h"
+#include "platform/widgets/full_color_track_bar.h"
+#include "skin/center_edit.h"
 #include "skin/skin_types.h"
 
 #include <QObject>
@@ -42,6 +45,20 @@ using EditChangeHandler = std::function<void(QLineEdit* edit)>;
 using TimerTickHandler = std::function<void(QTimer* timer)>;
 // A popup menu's chosen item, by the tag it was added with.
 using MenuTagHandler = std::function<void(int tag)>;
+// The user changed a colour picker's colour with its field or its slider
+// (`control` is the one that changed; colour 0x00BBGGRR).
+using ColourChangeHandler = std::function<void(QWidget* control, quint32 colour)>;
+
+// The controls of one pooled colour picker: the colour field, its slider and
+// the red, green and blue edits. Empty until the pool fills it.
+struct ColourPickerRef {
+    QPointer<vx::widgets::TFullColorPanel> panel;
+    QPointer<vx::widgets::TFullColorTrackBar> trackBar;
+    QPointer<vx::skin::TCenterEdit> red, green, blue;
+
+    bool Empty() const { return !panel && !trackBar && !red && !green && !blue; }
+    bool Complete() const { return panel && trackBar && red && green && blue; }
+};
 
 class TShellServices : public QObject {
     Q_OBJECT
@@ -83,14 +100,29 @@ public:
     bool CreateNumericEdit(QPointer<vx::skin::TCenterEdit>& ref, bool readOnly, QWidget* owner,
                            EditChangeHandler onChange, int maxLength);
     bool CreateTimer(QPointer<QTimer>& ref, int intervalMs, QObject* owner, TimerTickHandler onTick, bool enabled);
+    // A colour field (hue across, saturation down, both reversed, white
+    // cross) linked to its slider (value, white arrow on the far side) and
+    // three numeric edits of at most 3 digits, all hidden, without tab stop.
+    // The field and slider report user changes to `onColourChange`. An edit's
+    // changed text is first corrected to a component value (not a number or
+    // below 0: "0"; above 255: "255"), then passed to `onEdit`. When a part
+    // cannot be made, nothing of the picker is left and the reference stays
+    // empty. The edits belong to the picker's pool, not to the edit pools.
+    // A reference some of whose parts were destroyed is not refilled (false).
+    bool CreateColourPicker(ColourPickerRef& ref, ColourChangeHandler onColourChange, QWidget* owner,
+                            EditChangeHandler onEdit);
     int PopupMenuPoolSize() const { return menus_; }
     int EditPoolSize() const { return edits_; }
     int CenterEditPoolSize() const { return centerEdits_; }
     int TimerPoolSize() const { return timers_; }
+    int ColourPickerPoolSize() const { return colourPickers_; }
 
     // ---- placement ----------------------------------------------------------
     // Bounds `rect` (in the control's parent), font colour and background
-    // colour (kNoColour keeps them); shows, raises and optionally focuses.
+    // colour (kNoColour keeps them; the background is set on edits, lists and
+    // colour controls); shows, raises and optionally focuses. A colour slider
+    // lies horizontally in a rectangle at least as wide as high, vertically
+    // otherwise.
     void PlaceControl(QWidget* control, const QRect& rect, bool focus, vx::skin::Colour fontColour,
                       vx::skin::Colour backColour);
     // Places `control` over the element's text rectangle (an edit narrowed to
@@ -157,12 +189,16 @@ private:
     template <typename Edit>
     bool createEditOf(QPointer<Edit>& ref, bool readOnly, QWidget* owner, EditKeyHandler onKey,
                       EditChangeHandler onChange, int maxLength, bool numeric, int& poolSize);
+    // Hidden, frameless, no context menu; keys filtered (digits only when
+    // numeric), changes reported to `onChange`.
+    void setUpPooledEdit(QLineEdit* edit, bool readOnly, int maxLength, EditKeyHandler onKey,
+                         EditChangeHandler onChange, bool numeric);
     void setMenuItemSizing(QMenu* menu, int minimumWidth);
 
     QPointer<QWidget> main_;
     Hooks hooks_;
     QPointer<QMenu> buttonMenu_;
-    int menus_ = 0, edits_ = 0, centerEdits_ = 0, timers_ = 0;
+    int menus_ = 0, edits_ = 0, centerEdits_ = 0, timers_ = 0, colourPickers_ = 0;
     std::vector<EditEntry> editEntries_;
     MenuTagHandler menuHandler_;
     bool popupShowing_ = false;

@@ -14,12 +14,16 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+using vx::shell::ColourPickerRef;
 using vx::shell::TShellServices;
+using vx::widgets::TFullColorPanel;
+using vx::widgets::TFullColorTrackBar;
 
 namespace {
 
@@ -244,6 +248,206 @@ TEST_F(ServicesTest, PopupUnderAnElementSizesTheMenuAndRoutesTags) {
     buttons.ActionFor("VolInc")->trigger();
     ASSERT_EQ(tags.size(), 3u);
     EXPECT_EQ(buttons.EntryAt(tags.back())->name, "VolInc");
+}
+
+namespace {
+
+void ClickAt(QWidget* w, const QPoint& p) {
+    QMouseEvent e(QEvent::MouseButtonPress, QPointF(p), w->mapToGlobal(QPointF(p)), Qt::LeftButton, Qt::LeftButton,
+                  Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+std::vector<QWidget*> PartsOf(const ColourPickerRef& ref) {
+    return {ref.panel, ref.trackBar, ref.red, ref.green, ref.blue};
+}
+
+}  // namespace
+
+TEST_F(ServicesTest, ColourPickerIsMadeOnceWithItsParts) {
+    TShellServices services(&window);
+    ColourPickerRef ref;
+    EXPECT_TRUE(ref.Empty());
+    ASSERT_TRUE(services.CreateColourPicker(ref, {}, nullptr, {}));
+    ASSERT_TRUE(ref.Complete());
+    for (QWidget* part : PartsOf(ref)) {
+        EXPECT_EQ(part->parentWidget(), &window);
+        EXPECT_TRUE(part->isHidden());
+    }
+
+    TFullColorPanel* panel = ref.panel;
+    EXPECT_EQ(panel->Color(), vx::skin::Rgb(0, 0, 0));
+    EXPECT_EQ(panel->focusPolicy(), Qt::ClickFocus);
+    EXPECT_EQ(panel->GetAxisConfig(), vx::widgets::AxisConfig::XZY);
+    EXPECT_TRUE(panel->ReverseAxisX());
+    EXPECT_TRUE(panel->ReverseAxisY());
+    EXPECT_EQ(panel->CrossColor(), vx::skin::Rgb(255, 255, 255));
+    EXPECT_EQ(panel->cursor().shape(), Qt::PointingHandCursor);
+    TFullColorTrackBar* bar = ref.trackBar;
+    EXPECT_EQ(bar->Color(), vx::skin::Rgb(0, 0, 0));
+    EXPECT_EQ(bar->focusPolicy(), Qt::ClickFocus);
+    EXPECT_EQ(bar->GetAxisConfig(), panel->GetAxisConfig());
+    EXPECT_EQ(bar->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(bar->ArrowColor(), panel->CrossColor());
+    EXPECT_EQ(bar->ArrowPosition(), 1);
+    EXPECT_EQ(bar->ArrowWidth(), 5);
+    EXPECT_EQ(bar->Panel(), panel);
+    EXPECT_EQ(panel->TrackBar(), bar);
+    for (vx::skin::TCenterEdit* edit : {ref.red.data(), ref.green.data(), ref.blue.data()}) {
+        EXPECT_EQ(edit->maxLength(), 3);
+        EXPECT_FALSE(edit->isReadOnly());
+        EXPECT_FALSE(edit->hasFrame());
+        EXPECT_EQ(edit->contextMenuPolicy(), Qt::NoContextMenu);
+    }
+    QTest::keyClicks(ref.green, "1a2-");
+    EXPECT_EQ(ref.green->text(), "12");  // digits only
+    EXPECT_NE(ref.red, ref.green);
+    EXPECT_NE(ref.green, ref.blue);
+
+    // A filled reference is left as it is.
+    const std::vector<QWidget*> first = PartsOf(ref);
+    EXPECT_TRUE(services.CreateColourPicker(ref, {}, nullptr, {}));
+    EXPECT_EQ(PartsOf(ref), first);
+    EXPECT_EQ(services.ColourPickerPoolSize(), 1);
+    EXPECT_EQ(services.CenterEditPoolSize(), 0);  // its edits are the picker's
+
+    // With an owner the parts are the owner's.
+    QWidget owner(&window);
+    ColourPickerRef owned;
+    ASSERT_TRUE(services.CreateColourPicker(owned, {}, &owner, {}));
+    for (QWidget* part : PartsOf(owned)) EXPECT_EQ(part->parentWidget(), &owner);
+    EXPECT_EQ(services.ColourPickerPoolSize(), 2);
+}
+
+TEST_F(ServicesTest, FullColourPickerPoolLeavesTheReferenceEmpty) {
+    TShellServices services(&window);
+    std::vector<ColourPickerRef> refs(TShellServices::kPoolLimit + 1);
+    for (int i = 0; i < TShellServices::kPoolLimit; ++i)
+        ASSERT_TRUE(services.CreateColourPicker(refs[size_t(i)], {}, nullptr, {})) << i;
+    const int children = int(window.findChildren<QWidget*>().size());
+    EXPECT_FALSE(services.CreateColourPicker(refs.back(), {}, nullptr, {}));
+    EXPECT_TRUE(refs.back().Empty());
+    EXPECT_EQ(services.ColourPickerPoolSize(), TShellServices::kPoolLimit);
+    EXPECT_EQ(int(window.findChildren<QWidget*>().size()), children);  // nothing half made
+    // The other pools are not touched by the pickers.
+    QPointer<vx::skin::TCenterEdit> edit;
+    EXPECT_TRUE(services.CreateNumericEdit(edit, false, nullptr, {}, 3));
+}
+
+TEST_F(ServicesTest, ColourPickerHandlersGetTheControlThatChanged) {
+    TShellServices services(&window);
+    std::vector<std::pair<QWidget*, quint32>> colours;
+    std::vector<QLineEdit*> edits;
+    ColourPickerRef ref;
+    ASSERT_TRUE(services.CreateColourPicker(
+        ref, [&](QWidget* control, quint32 colour) { colours.emplace_back(control, colour); }, nullptr,
+        [&](QLineEdit* edit) { edits.push_back(edit); }));
+    ref.panel->resize(161, 111);
+    ref.trackBar->resize(200, 16);
+
+    ref.panel->SetFullColor(vx::skin::Rgb(255, 0, 0));  // set by the program: not reported
+    EXPECT_TRUE(colours.empty());
+    ClickAt(ref.panel, ref.panel->FieldRect().topLeft() + QPoint(100, 0));
+    ASSERT_EQ(colours.size(), 1u);
+    EXPECT_EQ(colours[0].first, ref.panel.data());
+    EXPECT_EQ(colours[0].second, ref.panel->FullColor());
+    EXPECT_EQ(colours[0].second, vx::skin::Rgb(0, 255, 0));
+    ClickAt(ref.trackBar, ref.trackBar->BarRect().topLeft());
+    ASSERT_EQ(colours.size(), 2u);
+    EXPECT_EQ(colours[1].first, ref.trackBar.data());
+    EXPECT_EQ(colours[1].second, vx::skin::Rgb(0, 0, 0));
+
+    ref.blue->setText("17");
+    ref.red->setText("5");
+    EXPECT_EQ(edits, (std::vector<QLineEdit*>{ref.blue, ref.red}));
+}
+
+// A changed edit is corrected to a component value once, before its handler
+// sees it.
+TEST_F(ServicesTest, ColourPickerEditsAreCorrectedBeforeTheirHandler) {
+    TShellServices services(&window);
+    std::vector<QString> seen;
+    ColourPickerRef ref;
+    ASSERT_TRUE(services.CreateColourPicker(ref, {}, nullptr, [&](QLineEdit* edit) { seen.push_back(edit->text()); }));
+    struct Case {
+        const char* typed;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"300", "255"}, {"abc", "0"}, {"-5", "0"}, {"256", "255"}, {"255", "255"},
+        {"0", "0"},     {"42", "42"}, {"", "0"},   {"1x", "0"},   {"999", "255"},
+    };
+    for (const Case& c : cases) {
+        ref.green->setText("7");
+        seen.clear();
+        ref.green->setText(QString::fromLatin1(c.typed));
+        EXPECT_EQ(ref.green->text(), c.shown) << c.typed;
+        EXPECT_EQ(seen, (std::vector<QString>{c.shown})) << c.typed;
+    }
+
+    // Typed: each key's text is checked as it comes.
+    ref.red->clear();
+    seen.clear();
+    QTest::keyClicks(ref.red, "39");
+    QTest::keyClick(ref.red, Qt::Key_End);
+    QTest::keyClicks(ref.red, "9");
+    EXPECT_EQ(ref.red->text(), "255");
+
+    // Without an edit handler the edits are still corrected.
+    ColourPickerRef bare;
+    ASSERT_TRUE(services.CreateColourPicker(bare, {}, nullptr, {}));
+    bare.blue->setText("400");
+    EXPECT_EQ(bare.blue->text(), "255");
+}
+
+TEST_F(ServicesTest, PlacedColourSliderLiesAlongItsRectangle) {
+    TShellServices services(&window);
+    ColourPickerRef ref;
+    ASSERT_TRUE(services.CreateColourPicker(ref, {}, nullptr, {}));
+    struct Case {
+        QRect rect;
+        Qt::Orientation orientation;
+    };
+    const Case cases[] = {
+        {{10, 10, 120, 20}, Qt::Horizontal},
+        {{10, 10, 20, 120}, Qt::Vertical},
+        {{10, 10, 30, 30}, Qt::Horizontal},  // square: horizontal
+        {{10, 10, 30, 31}, Qt::Vertical},
+    };
+    for (const Case& c : cases) {
+        services.PlaceControl(ref.trackBar, c.rect, false, vx::skin::kNoColour, vx::skin::kNoColour);
+        EXPECT_EQ(ref.trackBar->Orientation(), c.orientation) << c.rect.width() << 'x' << c.rect.height();
+        EXPECT_EQ(ref.trackBar->geometry(), c.rect);
+        EXPECT_TRUE(ref.trackBar->isVisible());
+    }
+    // Colour controls take the background colour.
+    services.PlaceControl(ref.panel, {10, 40, 120, 90}, false, vx::skin::kNoColour, vx::skin::Rgb(10, 20, 30));
+    EXPECT_EQ(ref.panel->Color(), vx::skin::Rgb(10, 20, 30));
+    EXPECT_TRUE(ref.panel->isVisible());
+    services.PlaceControl(ref.trackBar, {10, 140, 120, 16}, false, vx::skin::kNoColour, vx::skin::Rgb(1, 2, 3));
+    EXPECT_EQ(ref.trackBar->Color(), vx::skin::Rgb(1, 2, 3));
+}
+
+TEST_F(ServicesTest, HideEditControlsHidesTheColourControlsOfThatWindow) {
+    TShellServices services(&window);
+    QWidget other;
+    other.show();
+    ColourPickerRef mine, theirs;
+    ASSERT_TRUE(services.CreateColourPicker(mine, {}, nullptr, {}));
+    ASSERT_TRUE(services.CreateColourPicker(theirs, {}, &other, {}));
+    QPushButton* button = new QPushButton(&window);
+    button->show();
+    int top = 0;
+    for (const ColourPickerRef* ref : {&mine, &theirs})
+        for (QWidget* part : PartsOf(*ref)) {
+            services.PlaceControl(part, {0, top, 40, 20}, false, vx::skin::kNoColour, vx::skin::kNoColour);
+            top += 20;
+        }
+
+    services.HideEditControls(&window);
+    for (QWidget* part : PartsOf(mine)) EXPECT_FALSE(part->isVisible());
+    for (QWidget* part : PartsOf(theirs)) EXPECT_TRUE(part->isVisible());
+    EXPECT_TRUE(button->isVisible());
 }
 
 TEST(KeyboardGrabTest, KeysReachTheRecorderWithCodeFlagsAndTime) {

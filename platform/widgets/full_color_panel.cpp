@@ -1,0 +1,185 @@
+#include "platform/widgets/full_color_panel.h"
+
+#include "platform/widgets/full_color_track_bar.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <vector>
+
+namespace vx::widgets {
+
+namespace {
+
+QColor ToQColor(Colour c) { return QColor(ColourRed(c), ColourGreen(c), ColourBlue(c)); }
+Colour FromQColor(const QColor& c) { return MakeColour(c.red(), c.green(), c.blue()); }
+
+}  // namespace
+
+TFullColorPanel::TFullColorPanel(QWidget* parent) : QWidget(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+TFullColorPanel::~TFullColorPanel() {
+    // The slider keeps showing the last colour on its own.
+    if (trackBar_) {
+        trackBar_->own_ = point_;
+        trackBar_->config_ = config_;
+        trackBar_->panel_ = nullptr;
+        trackBar_->update();
+    }
+}
+
+void TFullColorPanel::SetFullColor(Colour colour) {
+    if (!point_.setColour(colour)) return;
+    update();
+    if (trackBar_) trackBar_->pointChangedElsewhere();
+}
+
+void TFullColorPanel::SetAxisConfig(AxisConfig config) {
+    if (config == config_) return;
+    config_ = config;
+    update();
+    if (trackBar_) {
+        trackBar_->config_ = config;
+        trackBar_->pointChangedElsewhere();
+    }
+}
+
+void TFullColorPanel::SetReverseAxisX(bool reversed) {
+    reverseX_ = reversed;
+    update();
+}
+
+void TFullColorPanel::SetReverseAxisY(bool reversed) {
+    reverseY_ = reversed;
+    update();
+}
+
+void TFullColorPanel::SetCrossColor(Colour colour) {
+    crossColour_ = colour;
+    update();
+}
+
+Colour TFullColorPanel::Color() const { return FromQColor(palette().color(QPalette::Window)); }
+
+void TFullColorPanel::SetColor(Colour colour) {
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, ToQColor(colour));
+    setPalette(pal);
+    update();
+}
+
+void TFullColorPanel::SetTrackBar(TFullColorTrackBar* trackBar) {
+    if (trackBar == trackBar_) return;
+    if (trackBar_) {
+        trackBar_->own_ = point_;
+        trackBar_->config_ = config_;
+        trackBar_->panel_ = nullptr;
+        trackBar_->update();
+    }
+    trackBar_ = trackBar;
+    if (!trackBar) return;
+    if (trackBar->panel_) trackBar->panel_->trackBar_ = nullptr;
+    trackBar->panel_ = this;
+    trackBar->config_ = config_;
+    trackBar->update();
+}
+
+QRect TFullColorPanel::FieldRect() const {
+    const QRect inner = rect().adjusted(kCrossSize, kCrossSize, -kCrossSize, -kCrossSize);
+    return inner.isEmpty() ? rect() : inner;
+}
+
+QPoint TFullColorPanel::CrossPoint() const {
+    const QRect f = FieldRect();
+    return {f.left() + AxisOffsetOf(point_.axis(HorizontalAxis(config_)), f.width(), reverseX_),
+            f.top() + AxisOffsetOf(point_.axis(VerticalAxis(config_)), f.height(), reverseY_)};
+}
+
+void TFullColorPanel::moveCrossTo(const QPoint& p) {
+    const QRect f = FieldRect();
+    const Colour before = point_.colour();
+    point_.setAxis(HorizontalAxis(config_), AxisValueAt(p.x() - f.left(), f.width(), reverseX_));
+    point_.setAxis(VerticalAxis(config_), AxisValueAt(p.y() - f.top(), f.height(), reverseY_));
+    update();
+    // The slider's gradient runs through the new position.
+    if (trackBar_) trackBar_->pointChangedElsewhere();
+    if (point_.colour() != before) emit colorChanged(point_.colour());
+}
+
+void TFullColorPanel::pointChangedElsewhere() { update(); }
+
+void TFullColorPanel::rebuildField(const QSize& size) {
+    const int hAxis = HorizontalAxis(config_), vAxis = VerticalAxis(config_);
+    field_ = QImage(size, QImage::Format_RGB32);
+    std::vector<double> across(size_t(size.width()));
+    for (int x = 0; x < size.width(); ++x) across[size_t(x)] = AxisValueAt(x, size.width(), reverseX_);
+    AxisValues axes = point_.axes();
+    for (int y = 0; y < size.height(); ++y) {
+        axes[size_t(vAxis)] = AxisValueAt(y, size.height(), reverseY_);
+        auto* line = reinterpret_cast<QRgb*>(field_.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            axes[size_t(hAxis)] = across[size_t(x)];
+            const Colour c = ColourAt(axes);
+            line[x] = qRgb(ColourRed(c), ColourGreen(c), ColourBlue(c));
+        }
+    }
+    fieldSliderValue_ = point_.axis(SliderAxis(config_));
+    fieldConfig_ = config_;
+    fieldReverseX_ = reverseX_;
+    fieldReverseY_ = reverseY_;
+    ++fieldBuilds_;
+}
+
+void TFullColorPanel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QColor back = palette().color(QPalette::Window);
+    p.fillRect(rect(), back);
+    const QRect f = FieldRect();
+    if (f.isEmpty()) return;
+    // The picture depends only on the slider's value, the size and the axes.
+    if (field_.size() != f.size() || fieldSliderValue_ != point_.axis(SliderAxis(config_)) ||
+        fieldConfig_ != config_ || fieldReverseX_ != reverseX_ || fieldReverseY_ != reverseY_)
+        rebuildField(f.size());
+    p.drawImage(f.topLeft(), field_);
+    if (!isEnabled()) {
+        QColor veil = back;
+        veil.setAlpha(160);
+        p.fillRect(f, veil);
+        return;
+    }
+    const QPoint c = CrossPoint();
+    p.setPen(QPen(ToQColor(crossColour_), 1));
+    const int in = kCrossCentre + 1, out = kCrossSize;
+    p.drawLine(c.x() - out, c.y(), c.x() - in, c.y());
+    p.drawLine(c.x() + in, c.y(), c.x() + out, c.y());
+    p.drawLine(c.x(), c.y() - out, c.x(), c.y() - in);
+    p.drawLine(c.x(), c.y() + in, c.x(), c.y() + out);
+}
+
+void TFullColorPanel::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    moveCrossTo(event->position().toPoint());
+}
+
+void TFullColorPanel::mouseMoveEvent(QMouseEvent* event) {
+    if (!(event->buttons() & Qt::LeftButton)) return QWidget::mouseMoveEvent(event);
+    moveCrossTo(event->position().toPoint());
+}
+
+void TFullColorPanel::keyPressEvent(QKeyEvent* event) {
+    QPoint step;
+    switch (event->key()) {
+    case Qt::Key_Left: step = {-1, 0}; break;
+    case Qt::Key_Right: step = {1, 0}; break;
+    case Qt::Key_Up: step = {0, -1}; break;
+    case Qt::Key_Down: step = {0, 1}; break;
+    default: return QWidget::keyPressEvent(event);
+    }
+    moveCrossTo(CrossPoint() + step);
+}
+
+}  // namespace vx::widgets
