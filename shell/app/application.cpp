@@ -94,7 +94,7 @@ int RunConfigurator(int argc, char** argv) {
         auto report = [&clock] {
             std::printf("shown_ms=%lld rss_kib=%ld\n", static_cast<long long>(clock.elapsed()), ResidentKiB());
             std::fflush(stdout);
-            QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
+            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
         };
         if (windows->form1->isVisible())
             report();
@@ -105,7 +105,7 @@ int RunConfigurator(int argc, char** argv) {
         QTimer::singleShot(0, qApp, [&clock] {
             std::printf("idle_ms=%lld rss_kib=%ld\n", static_cast<long long>(clock.elapsed()), ResidentKiB());
             std::fflush(stdout);
-            QCoreApplication::quit();
+            QCoreApplication::exit(0);
         });
     }
     int rc = 0;

@@ -471,7 +471,9 @@ void TForm1::CloseMainWindow(bool exiting) {
     if (exiting) {
         flags_.Terminating = true;
         timerLightSync_.stop();
-        QCoreApplication::quit();
+        // exit(), not quit(): quit() first asks every window to close, and
+        // a window that hides itself to the tray instead would cancel it.
+        QCoreApplication::exit(0);
     }
 }
 

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QApplication>
 #include <QFile>
 #include <QMenu>
@@ -120,11 +121,18 @@ TEST_F(ShellIntegrationTest, TrayExitEndsTheEventLoopAndDoubleClickShowsTheWindo
     tray.HandleDoubleClick();
     EXPECT_TRUE(f.isVisible());
 
+    // A window that refuses to close (as the main window does when it hides
+    // to the tray) must not keep "Exit" from ending the program.
+    struct StubbornWindow : QWidget {
+        void closeEvent(QCloseEvent* e) override { e->ignore(); }
+    } stubborn;
+    stubborn.show();
+
     bool safetyStop = false;
     QTimer::singleShot(0, qApp, [&] { tray.ExitAction()->trigger(); });
     QTimer::singleShot(30000, qApp, [&] {
         safetyStop = true;
-        QCoreApplication::quit();
+        QCoreApplication::exit(1);
     });
     QCoreApplication::exec();
     EXPECT_FALSE(safetyStop) << "\"Exit\" did not end the event loop";
