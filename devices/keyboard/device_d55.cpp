@@ -519,7 +519,15 @@ bool TClassDeviceD55::LedMirrorAllowed() const {
 }
 
 void TClassDeviceD55::OnLedTimer() {
-    // The timer keeps running; a tick that may not read just waits for the next.
+    // While the main window is hidden in the tray nothing can be mirrored and
+    // the timer stops, so an idle program does not wake 20 times a second;
+    // showing the window (OnWindowShown, BeforePageShow) starts it again.
+    // Otherwise it keeps running and a tick that may not read waits for the
+    // next.
+    if (!Hooks.mainWindowVisible || !Hooks.mainWindowVisible()) {
+        StopLedMirror();
+        return;
+    }
     if (LedMirrorAllowed()) MirrorLeds();
 }
 

@@ -762,6 +762,35 @@ TEST(Window, LedMirrorRunsOnlyWhenTheShellAllowsIt) {
     EXPECT_FALSE(b.kb->LedMirrorRunning());
 }
 
+TEST(Window, LedMirrorStopsWhileTheWindowIsHiddenAndShowingStartsIt) {
+    Board b;
+    bool visible = false;
+    b.kb->Hooks.isShownDevice = [] { return true; };
+    b.kb->Hooks.keyboardPictureExists = [] { return true; };
+    b.kb->Hooks.mainWindowVisible = [&] { return visible; };
+    b.kb->Hooks.mainWindowInFront = [] { return true; };
+
+    // Started for a hidden window (start-up with "Hide"): the first tick
+    // stops it without reading the keyboard.
+    b.kb->OnWindowShown(false);
+    EXPECT_TRUE(b.kb->LedMirrorRunning());
+    const int reads = b.vendor().counters().featureGets;
+    ASSERT_TRUE(EmulatedRig::WaitFor([&] { return !b.kb->LedMirrorRunning(); }));
+    EXPECT_EQ(b.vendor().counters().featureGets, reads);
+
+    // Showing the window starts it again, and it mirrors.
+    visible = true;
+    const int paints = b.paints;
+    b.kb->OnWindowShown(true);
+    EXPECT_TRUE(b.kb->LedMirrorRunning());
+    ASSERT_TRUE(EmulatedRig::WaitFor([&] { return b.paints >= paints + 2; }));
+    EXPECT_TRUE(b.kb->LedMirrorRunning());
+
+    // Hidden to the tray again: it stops once more.
+    visible = false;
+    ASSERT_TRUE(EmulatedRig::WaitFor([&] { return !b.kb->LedMirrorRunning(); }));
+}
+
 // ---- Profile access -----------------------------------------------------------------------------------------
 
 TEST(Profiles, AccessorsReachIntoTheCurrentProfile) {
