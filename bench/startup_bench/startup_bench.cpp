@@ -1,16 +1,23 @@
 // Runs the configurator several times on the emulated devices, each run with
 // a fresh configuration folder and runtime folder, and prints the median
 // time to the main window shown and to idle with "Hide", and the resident
-// memory the program reported. Usage: startup_bench [runs] [configurator]
+// memory the program reported; then leaves one instance idle in the tray and
+// counts how often it wakes and how much CPU it uses over a quiet stretch.
+// Usage: startup_bench [runs] [configurator] [idle seconds]
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -71,6 +78,57 @@ void Report(const char* what, const std::vector<Sample>& samples) {
                 what, Median(wall), Median(inside), double(Median(rss)) / 1024.0, wall.size(), samples.size());
 }
 
+// Voluntary context switches of every thread of `pid` (each is one wake-up
+// from a sleep) and the process's CPU time in clock ticks.
+struct Activity {
+    long long wakeups = 0;
+    long long cpuTicks = 0;
+};
+
+Activity ReadActivity(qint64 pid) {
+    Activity a;
+    const QString base = QStringLiteral("/proc/%1").arg(pid);
+    for (const QString& tid : QDir(base + QStringLiteral("/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f(base + QStringLiteral("/task/") + tid + QStringLiteral("/status"));
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        for (const QByteArray& line : f.readAll().split('\n'))
+            if (line.startsWith("voluntary_ctxt_switches:")) a.wakeups += line.mid(24).trimmed().toLongLong();
+    }
+    QFile stat(base + QStringLiteral("/stat"));
+    if (stat.open(QIODevice::ReadOnly)) {
+        const QByteArray text = stat.readAll();
+        // Fields after the command name (which may hold spaces): state is
+        // field 3, utime 14, stime 15.
+        const QList<QByteArray> f = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (f.size() > 12) a.cpuTicks = f[11].toLongLong() + f[12].toLongLong();
+    }
+    return a;
+}
+
+void IdleActivity(const QString& program, int seconds) {
+    QTemporaryDir runtime, config;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    if (!env.contains(QStringLiteral("DISPLAY")) && !env.contains(QStringLiteral("QT_QPA_PLATFORM")))
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.start(program, {QStringLiteral("--emulate"), QStringLiteral("--config-dir"), config.path(), QStringLiteral("Hide")});
+    if (!p.waitForStarted(10000)) {
+        std::printf("idle activity: the program did not start\n");
+        return;
+    }
+    QThread::sleep(3);  // past start-up
+    const Activity before = ReadActivity(p.processId());
+    QThread::sleep(unsigned(seconds));
+    const Activity after = ReadActivity(p.processId());
+    p.terminate();
+    if (!p.waitForFinished(10000)) p.kill();
+    const long long hz = sysconf(_SC_CLK_TCK);
+    std::printf("idle in tray for %d s:  %lld wake-ups (all threads), %lld ms CPU\n", seconds,
+                after.wakeups - before.wakeups, (after.cpuTicks - before.cpuTicks) * 1000 / (hz > 0 ? hz : 100));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -84,5 +142,7 @@ int main(int argc, char** argv) {
     }
     Report("main window shown", shown);
     Report("idle in tray (Hide)", idle);
+    const int idleSeconds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 25;
+    IdleActivity(program, idleSeconds);
     return 0;
 }
