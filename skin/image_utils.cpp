@@ -188,9 +188,40 @@ void PlaceInZOrder(QWidget* control, QWidget* reference, bool above) {
 
 QRegion RegionFromMask(const QImage& mask, Colour transparent) {
     if (mask.isNull()) return QRegion();
-    const QImage rgb = mask.convertToFormat(QImage::Format_RGB32);
-    const QImage bits = rgb.createMaskFromColor(ToQColor(transparent).rgb(), Qt::MaskInColor);
-    return QRegion(QBitmap::fromImage(bits));
+    // Scans the rows for runs of kept pixels and joins equal neighbouring rows
+    // into one band; a window mask is mostly one rectangle with cut corners,
+    // so this gives a few dozen rectangles instead of a bitmap conversion of
+    // the whole sheet.
+    const QImage src = mask.format() == kFormat24 ? mask : mask.convertToFormat(kFormat24);
+    const QColor t = ToQColor(transparent);
+    const uint8_t tr = uint8_t(t.red()), tg = uint8_t(t.green()), tb = uint8_t(t.blue());
+    const int w = src.width(), h = src.height();
+    std::vector<std::pair<int, int>> runs, bandRuns;  // [left, right) of kept pixels
+    QList<QRect> rects;
+    int bandTop = 0;
+    auto closeBand = [&](int bottom) {
+        for (const auto& [l, r] : bandRuns) rects.append(QRect(l, bandTop, r - l, bottom - bandTop));
+    };
+    for (int y = 0; y < h; ++y) {
+        runs.clear();
+        const uint8_t* p = src.constScanLine(y);  // B, G, R per pixel
+        for (int x = 0; x < w;) {
+            auto kept = [&](int i) { return !(p[3 * i] == tb && p[3 * i + 1] == tg && p[3 * i + 2] == tr); };
+            while (x < w && !kept(x)) ++x;
+            const int start = x;
+            while (x < w && kept(x)) ++x;
+            if (x > start) runs.emplace_back(start, x);
+        }
+        if (y == 0 || runs != bandRuns) {
+            if (y > 0) closeBand(y);
+            bandRuns.swap(runs);
+            bandTop = y;
+        }
+    }
+    closeBand(h);
+    QRegion region;
+    if (!rects.isEmpty()) region.setRects(rects.constData(), int(rects.size()));
+    return region;
 }
 
 bool ShapeWindowFromFile(QWidget* window, const QString& maskPath, Colour transparent) {

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 using namespace vx::skin;
 
 namespace {
@@ -156,6 +158,50 @@ TEST(Controls, RegionFromMaskCutsTheTransparentColour) {
     QWidget w;
     EXPECT_FALSE(ShapeWindowFromFile(&w, "/nonexistent/mask.bmp", Rgb(255, 255, 255)));
     EXPECT_TRUE(w.mask().isEmpty());
+}
+
+// The region keeps exactly the pixels whose colour differs from the
+// transparent one, whatever the shape: compared pixel by pixel with a
+// region built from a one-bit mask of the same picture.
+TEST(Controls, RegionFromMaskKeepsExactlyTheOtherPixels) {
+    // Each case says per pixel: 0 transparent, 1 kept (a far colour), 2 kept
+    // (the transparent colour with one channel off by one).
+    struct Case {
+        const char* name;
+        std::function<int(int x, int y)> kind;
+    };
+    const Case cases[] = {
+        {"all transparent", [](int, int) { return 0; }},
+        {"nothing transparent", [](int, int) { return 1; }},
+        {"rounded corners", [](int x, int y) { return std::min(x, 39 - x) + std::min(y, 29 - y) < 4 ? 0 : 1; }},
+        {"hole and islands", [](int x, int y) {
+             if (x >= 10 && x < 20 && y >= 8 && y < 16) return 0;
+             return (x / 3 + y / 5) % 4 == 0 ? 0 : 1;
+         }},
+        {"near colours are kept", [](int x, int y) { return (x + y) % 2 ? 2 : 0; }},
+        {"single column and row", [](int x, int y) { return x == 7 || y == 29 ? 1 : 0; }},
+    };
+    for (const QColor t : {QColor(255, 255, 255), QColor(255, 0, 128)}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << " on " << t.name().toStdString());
+            const QColor near(t.red(), t.green(), t.blue() ^ 1);
+            QImage m(40, 30, QImage::Format_BGR888);
+            for (int y = 0; y < m.height(); ++y)
+                for (int x = 0; x < m.width(); ++x) {
+                    const int k = c.kind(x, y);
+                    m.setPixelColor(x, y, k == 0 ? t : k == 2 ? near : QColor(10, 200, 30));
+                }
+            const QRegion got = RegionFromMask(m, FromQColor(t));
+            const QImage bits = m.convertToFormat(QImage::Format_RGB32).createMaskFromColor(t.rgb(), Qt::MaskInColor);
+            const QRegion want(QBitmap::fromImage(bits));
+            int differing = 0;
+            for (int y = 0; y < m.height(); ++y)
+                for (int x = 0; x < m.width(); ++x)
+                    differing += got.contains(QPoint(x, y)) != want.contains(QPoint(x, y));
+            EXPECT_EQ(differing, 0);
+            EXPECT_EQ(got.boundingRect(), want.boundingRect());
+        }
+    }
 }
 
 #include "image_utils_test.moc"
