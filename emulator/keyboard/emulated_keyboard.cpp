@@ -12,7 +12,6 @@ namespace {
 constexpr uint8_t kStatus = 1, kBegin = 2, kRead = 3, kWriteKeys = 4, kWriteConfig = 5, kEnd = 7,
                   kPreviewBegin = 0x21, kPreviewUpdateEnd = 0x22, kPreviewEnd = 0x23, kFactory = 0x71;
 constexpr uint8_t kButtonEvent = 0x11, kReread = 0x72;
-constexpr size_t kMaxPiece = 59;
 constexpr size_t kMemorySize = 0x1000;
 
 // Row and column of every key position of the keyboard picture (-1: none).
@@ -104,7 +103,7 @@ void KeyboardKeysInterface::onOutputReport(const std::vector<uint8_t>& report) {
 // --- the keyboard ------------------------------------------------------------
 
 EmulatedKeyboard::EmulatedKeyboard(MemoryKind memory, KeyboardLayout layout, std::u16string serial)
-    : EmulatedDevice("D55"), layout_(layout), mem_(kMemorySize, 0xFF) {
+    : EmulatedDevice("D55"), layout_(layout), mem_(kMemorySize, 0xFF), commands_(kKeyboardReportId) {
     keys_ = std::make_shared<KeyboardKeysInterface>();
     vendor_ = std::make_shared<KeyboardVendorInterface>(this);
     for (auto* i : {static_cast<EmulatedInterface*>(keys_.get()), static_cast<EmulatedInterface*>(vendor_.get())}) {
@@ -225,12 +224,7 @@ std::vector<uint8_t> EmulatedKeyboard::keyBlock(int k) const {
 }
 
 std::vector<uint8_t> EmulatedKeyboard::readMemory(uint16_t address, size_t count) const {
-    std::vector<uint8_t> out;
-    for (size_t i = 0; i < count; ++i) {
-        size_t a = size_t(address) + i;
-        out.push_back(a < mem_.size() ? mem_[a] : 0xFF);
-    }
-    return out;
+    return ReadBytes(mem_, address, count);
 }
 
 void EmulatedKeyboard::pokeMemory(uint16_t address, const std::vector<uint8_t>& bytes) {
@@ -259,78 +253,54 @@ void EmulatedKeyboard::breakKeyChecksum(int k) {
     mem_[kKeysAddress + k * kKeyBlockLength + 254] ^= 0x5A;
 }
 
-int EmulatedKeyboard::commandCount(uint8_t code) const {
-    auto it = commandCounts_.find(code);
-    return it == commandCounts_.end() ? 0 : it->second;
-}
-
 int EmulatedKeyboard::matrixCode(int position) const {
     return position < 0 || position >= kKeyPositions ? -1 : codes_[position];
 }
 
-std::vector<uint8_t> EmulatedKeyboard::answer(uint8_t code) const {
-    std::vector<uint8_t> a(kCommandReportLength, 0);
-    a[0] = kKeyboardReportId;
-    a[1] = code;
-    return a;
-}
-
 std::vector<uint8_t> EmulatedKeyboard::statusReport() const {
-    auto a = answer(kStatus);
+    auto a = commands_.answer(kStatus);
     std::copy_n(workSettings_.begin(), 34, a.begin() + 2);   // d[1..34]
     return a;
 }
 
 void EmulatedKeyboard::handleCommand(const std::vector<uint8_t>& r) {
-    if (r.size() < 5 || r[0] != kKeyboardReportId) return;
-    const uint8_t code = r[1];
-    const uint16_t address = uint16_t(r[2] | (r[3] << 8));
-    const size_t n = std::min<size_t>({r[4], kMaxPiece, r.size() - 5});
-    const uint8_t* data = r.data() + 5;
-    auto a = answer(code);
-    auto echoAddress = [&](size_t count) {
-        a[2] = uint8_t(address);
-        a[3] = uint8_t(address >> 8);
-        a[4] = uint8_t(count);
-    };
+    auto command = commands_.read(r);
+    if (!command) return;
+    VendorCommand& c = *command;
     auto inRange = [](size_t at, size_t from, size_t len) { return at >= from && at < from + len; };
 
-    switch (code) {
+    switch (c.code) {
     case kStatus:
-        a = statusReport();
+        c.answer = statusReport();
         break;
     case kBegin:
         writing_ = true;
         break;
-    case kRead: {
-        size_t count = std::min<size_t>(r[4], kMaxPiece);
-        echoAddress(count);
-        auto bytes = readMemory(address, count);
-        std::copy(bytes.begin(), bytes.end(), a.begin() + 5);
+    case kRead:
+        c.answerRead(mem_);
         break;
-    }
     case kWriteKeys:
-        for (size_t i = 0; i < n; ++i) {
-            size_t at = size_t(address) + i;
-            if (inRange(at, kKeysAddress, kKeysLength)) mem_[at] = data[i];
+        for (size_t i = 0; i < c.count; ++i) {
+            size_t at = size_t(c.address) + i;
+            if (inRange(at, kKeysAddress, kKeysLength)) mem_[at] = c.data[i];
         }
-        echoAddress(n);
+        c.echoAddress(c.count);
         break;
     case kWriteConfig:
-        for (size_t i = 0; i < n; ++i) {
-            size_t at = size_t(address) + i;
+        for (size_t i = 0; i < c.count; ++i) {
+            size_t at = size_t(c.address) + i;
             uint8_t* work = nullptr;
             if (inRange(at, kSettingsAddress, kSettingsLength)) work = &workSettings_[at - kSettingsAddress];
             else if (inRange(at, kColourAddress, kColourLength)) work = &workColours_[at - kColourAddress];
             else continue;
             if (previewUpdate_) {
-                *work = data[i];          // shown only, not stored
+                *work = c.data[i];          // shown only, not stored
             } else {
-                mem_[at] = data[i];
-                if (!previewShown_) *work = data[i];
+                mem_[at] = c.data[i];
+                if (!previewShown_) *work = c.data[i];
             }
         }
-        echoAddress(n);
+        c.echoAddress(c.count);
         break;
     case kEnd:
         writing_ = false;
@@ -342,7 +312,9 @@ void EmulatedKeyboard::handleCommand(const std::vector<uint8_t>& r) {
         previewShown_ = true;
         break;
     case kPreviewUpdateEnd:
-        if (r[4] != 2 || data[0] != 0 || data[1] != 0) {
+        // Exactly two data bytes, 00 00 (a report too short to carry them
+        // is malformed too).
+        if (c.length != 2 || c.count < 2 || c.data[0] != 0 || c.data[1] != 0) {
             ++malformedPreviewEnds_;
             return;   // not answered
         }
@@ -357,11 +329,10 @@ void EmulatedKeyboard::handleCommand(const std::vector<uint8_t>& r) {
         memoryCommitted();
         break;
     default:
-        ++unknownCommands_;
+        commands_.unknown();
         return;
     }
-    ++commandCounts_[code];
-    vendor_->sendReport(std::move(a));
+    vendor_->sendReport(commands_.answered(std::move(c)));
 }
 
 bool EmulatedKeyboard::handleGetFeature(uint8_t id, std::vector<uint8_t>& report) {
@@ -530,13 +501,13 @@ void EmulatedKeyboard::sendStatus() {
 }
 
 void EmulatedKeyboard::sendButtonEvent(uint8_t value) {
-    auto a = answer(kButtonEvent);
+    auto a = commands_.answer(kButtonEvent);
     a[2] = value;
     vendor_->sendReport(std::move(a));
 }
 
 void EmulatedKeyboard::requestReread() {
-    vendor_->sendReport(answer(kReread));
+    vendor_->sendReport(commands_.answer(kReread));
 }
 
 void EmulatedKeyboard::changeSetting(size_t index, uint8_t value, bool notify) {

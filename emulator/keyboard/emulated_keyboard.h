@@ -22,13 +22,13 @@
 // events on its own.
 #pragma once
 
+#include "emulator/command_dispatch.h"
 #include "emulator/emulated_device.h"
 #include "emulator/identities.h"
 #include "emulator/memory_util.h"
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -112,8 +112,8 @@ public:
     bool previewing() const { return previewShown_; }
     bool inPreviewUpdate() const { return previewUpdate_; }
     bool writing() const { return writing_; }
-    int commandCount(uint8_t code) const;
-    int unknownCommands() const { return unknownCommands_; }
+    int commandCount(uint8_t code) const { return commands_.count(code); }
+    int unknownCommands() const { return commands_.unknownCount(); }
     // Preview-end commands (0x22) refused for not carrying 00 00.
     int malformedPreviewEnds() const { return malformedPreviewEnds_; }
     std::optional<uint32_t> lastHostStamp() const { return stamp_; }
@@ -160,7 +160,6 @@ private:
     void handleCommand(const std::vector<uint8_t>& report);
     bool handleSetFeature(const std::vector<uint8_t>& report);
     bool handleGetFeature(uint8_t id, std::vector<uint8_t>& report);
-    std::vector<uint8_t> answer(uint8_t code) const;
     std::vector<uint8_t> statusReport() const;
     void showStored();
     int64_t lightingMillis() const;
@@ -185,8 +184,7 @@ private:
     int64_t lightingStart_ = 0;
     std::optional<uint32_t> stamp_;
     int stampCount_ = 0;
-    std::map<uint8_t, int> commandCounts_;
-    int unknownCommands_ = 0;
+    CommandDispatch commands_;
     int malformedPreviewEnds_ = 0;
 };
 

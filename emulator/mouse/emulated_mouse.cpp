@@ -9,7 +9,6 @@ namespace {
 constexpr uint8_t kStatus = 1, kBegin = 2, kRead = 3, kWriteTable = 4, kWriteSettings = 5,
                   kErase = 6, kEnd = 7;
 constexpr uint8_t kButtonEvent = 0x11;
-constexpr size_t kMaxPiece = 59;
 constexpr uint8_t kPreviewOn = 0x32;
 
 bool ValidInterval(uint8_t code) { return code == 1 || code == 2 || code == 4 || code == 8; }
@@ -71,7 +70,7 @@ void MousePointerInterface::sendPointer(uint8_t buttons, int16_t dx, int16_t dy,
 // --- the mouse ---------------------------------------------------------------
 
 EmulatedMouse::EmulatedMouse(MemoryKind memory, std::u16string serial)
-    : EmulatedDevice("R17"), mem_(0x10000, 0xFF) {
+    : EmulatedDevice("R17"), mem_(0x10000, 0xFF), commands_(kMouseReportId) {
     pointer_ = std::make_shared<MousePointerInterface>();
     vendor_ = std::make_shared<MouseVendorInterface>(this);
     for (auto* i : {static_cast<EmulatedInterface*>(pointer_.get()), static_cast<EmulatedInterface*>(vendor_.get())}) {
@@ -163,12 +162,7 @@ std::vector<uint8_t> EmulatedMouse::buttonBlock(int j) const {
 }
 
 std::vector<uint8_t> EmulatedMouse::readMemory(uint16_t address, size_t count) const {
-    std::vector<uint8_t> out;
-    for (size_t i = 0; i < count; ++i) {
-        size_t a = size_t(address) + i;
-        out.push_back(a < mem_.size() ? mem_[a] : 0xFF);
-    }
-    return out;
+    return ReadBytes(mem_, address, count);
 }
 
 void EmulatedMouse::pokeMemory(uint16_t address, const std::vector<uint8_t>& bytes) {
@@ -199,68 +193,43 @@ std::vector<uint8_t> EmulatedMouse::shownSettings() const {
     return s;
 }
 
-int EmulatedMouse::commandCount(uint8_t code) const {
-    auto it = commandCounts_.find(code);
-    return it == commandCounts_.end() ? 0 : it->second;
-}
-
-std::vector<uint8_t> EmulatedMouse::answer(uint8_t code) const {
-    std::vector<uint8_t> a(kCommandReportLength, 0);
-    a[0] = kMouseReportId;
-    a[1] = code;
-    return a;
-}
-
 void EmulatedMouse::handleCommand(const std::vector<uint8_t>& r) {
-    if (r.size() < 5 || r[0] != kMouseReportId) return;
-    const uint8_t code = r[1];
-    const uint16_t address = uint16_t(r[2] | (r[3] << 8));
-    // The report carries at most 59 data bytes whatever the length byte says.
-    const size_t n = std::min<size_t>({r[4], kMaxPiece, r.size() - 5});
-    const uint8_t* data = r.data() + 5;
-    auto a = answer(code);
-    auto echoAddress = [&](size_t count) {
-        a[2] = uint8_t(address);
-        a[3] = uint8_t(address >> 8);
-        a[4] = uint8_t(count);
-    };
+    auto command = commands_.read(r);
+    if (!command) return;
+    VendorCommand& c = *command;
 
-    switch (code) {
+    switch (c.code) {
     case kStatus:
-        a = statusReport();
+        c.answer = statusReport();
         break;
     case kBegin:
         writing_ = true;
         break;
-    case kRead: {
-        size_t count = std::min<size_t>(r[4], kMaxPiece);
-        echoAddress(count);
-        auto bytes = readMemory(address, count);
-        std::copy(bytes.begin(), bytes.end(), a.begin() + 5);
+    case kRead:
+        c.answerRead(mem_);
         break;
-    }
     case kWriteTable:
         // Flash programming clears bits only; bytes outside the table are
         // not touched.
-        for (size_t i = 0; i < n; ++i) {
-            size_t at = size_t(address) + i;
-            if (at >= kTableAddress && at < kTableAddress + kTableLength) mem_[at] &= data[i];
+        for (size_t i = 0; i < c.count; ++i) {
+            size_t at = size_t(c.address) + i;
+            if (at >= kTableAddress && at < kTableAddress + kTableLength) mem_[at] &= c.data[i];
         }
-        echoAddress(n);
+        c.echoAddress(c.count);
         break;
     case kWriteSettings:
-        for (size_t i = 0; i < n; ++i) {
-            size_t at = size_t(address) + i;
-            if (at >= kSettingsAddress && at < kSettingsAddress + kSettingsLength) mem_[at] = data[i];
+        for (size_t i = 0; i < c.count; ++i) {
+            size_t at = size_t(c.address) + i;
+            if (at >= kSettingsAddress && at < kSettingsAddress + kSettingsLength) mem_[at] = c.data[i];
         }
-        echoAddress(n);
+        c.echoAddress(c.count);
         break;
     case kErase:
         // Only the start address of one of the eight blocks erases anything.
-        if (address >= kTableAddress && address < kTableAddress + kTableLength &&
-            (address - kTableAddress) % kBlockLength == 0)
-            std::fill_n(mem_.begin() + address, kBlockLength, 0xFF);
-        echoAddress(0);
+        if (c.address >= kTableAddress && c.address < kTableAddress + kTableLength &&
+            (c.address - kTableAddress) % kBlockLength == 0)
+            std::fill_n(mem_.begin() + c.address, kBlockLength, 0xFF);
+        c.echoAddress(0);
         break;
     case kEnd:
         writing_ = false;
@@ -269,11 +238,10 @@ void EmulatedMouse::handleCommand(const std::vector<uint8_t>& r) {
         memoryCommitted();
         break;
     default:
-        ++unknownCommands_;
+        commands_.unknown();
         return;   // no answer: the firmware does not know the code
     }
-    ++commandCounts_[code];
-    vendor_->sendReport(std::move(a));
+    vendor_->sendReport(commands_.answered(std::move(c)));
 }
 
 bool EmulatedMouse::handlePreview(const std::vector<uint8_t>& r) {
@@ -321,7 +289,7 @@ std::vector<uint8_t> EmulatedMouse::statusReport() const {
     // d[1] report interval code, d[2] DPI stage, d[16] = 1: d[17] holds the
     // lighting effect. All of what the mouse shows now.
     auto s = shownSettings();
-    auto a = answer(kStatus);
+    auto a = commands_.answer(kStatus);
     a[2] = s[0];
     a[3] = s[1];
     a[17] = 1;
@@ -335,7 +303,7 @@ void EmulatedMouse::sendStatus() {
 }
 
 void EmulatedMouse::sendButtonEvent(uint8_t value) {
-    auto a = answer(kButtonEvent);
+    auto a = commands_.answer(kButtonEvent);
     a[2] = value;
     vendor_->sendReport(std::move(a));
 }

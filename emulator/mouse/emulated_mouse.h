@@ -20,13 +20,13 @@
 // action asks the host for something sends event 0x11.
 #pragma once
 
+#include "emulator/command_dispatch.h"
 #include "emulator/emulated_device.h"
 #include "emulator/identities.h"
 #include "emulator/memory_util.h"
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -100,8 +100,8 @@ public:
     std::optional<uint32_t> lastHostStamp() const { return stamp_; }
     int hostStampCount() const { return stampCount_; }
     // Commands handled since the mouse was made, by code.
-    int commandCount(uint8_t code) const;
-    int unknownCommands() const { return unknownCommands_; }
+    int commandCount(uint8_t code) const { return commands_.count(code); }
+    int unknownCommands() const { return commands_.unknownCount(); }
 
     // --- things done on the mouse itself ---------------------------------
     // Presses and releases button j (0..7): runs the action stored for it
@@ -128,7 +128,6 @@ private:
     friend class MouseVendorInterface;
     void handleCommand(const std::vector<uint8_t>& report);
     bool handlePreview(const std::vector<uint8_t>& report);
-    std::vector<uint8_t> answer(uint8_t code) const;
     std::vector<uint8_t> statusReport() const;
     void runItem(uint16_t item, bool press);
     void changeStoredSetting(size_t index, uint8_t value);
@@ -143,8 +142,7 @@ private:
     bool writing_ = false;
     std::optional<uint32_t> stamp_;
     int stampCount_ = 0;
-    std::map<uint8_t, int> commandCounts_;
-    int unknownCommands_ = 0;
+    CommandDispatch commands_;
     uint8_t pointerButtons_ = 0;
     uint8_t heldShift_ = 0;       // buttons holding the layer shift
     uint8_t pressedLayer_ = 0;    // bit j: button j was pressed on layer B
