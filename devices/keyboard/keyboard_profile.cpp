@@ -180,15 +180,7 @@ KeyboardRepeatValues KeyboardLoadFollowUp(const KeyboardProfile& active, Keyboar
 void ApplyKeyboardSyncEffect(KeyboardProfile& current, KeyboardSyncBackup& backup, const LightSyncRecord* effect,
                              bool commit, bool deferred, const KeyboardSyncHooks& hooks) {
     KeyboardSettingsBlock& s = current.settings;
-    if (!effect && !backup.held) return;
-    if (effect && !backup.held && !commit) {
-        backup.settings = s;
-        backup.held = true;
-    }
-    if (!effect && backup.held) {
-        s = backup.settings;
-        backup.held = false;
-    }
+    if (!backup.begin(s, effect != nullptr, commit)) return;
     if (effect) {
         // A slot number out of range (a damaged or foreign record) leaves the
         // slot's type and colours alone instead of writing past the block.
@@ -208,7 +200,7 @@ void ApplyKeyboardSyncEffect(KeyboardProfile& current, KeyboardSyncBackup& backu
     }
     if (hooks.refreshPages) hooks.refreshPages();
     if (hooks.sendPreview) hooks.sendPreview(deferred);
-    if (commit) backup.held = false;
+    backup.end(commit);
 }
 
 }  // namespace vx::devices

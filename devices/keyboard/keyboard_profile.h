@@ -8,6 +8,7 @@
 #include "devices/light_sync.h"
 #include "devices/profile_storage.h"
 #include "devices/record_bytes.h"
+#include "devices/sync_backup.h"
 
 #include <array>
 #include <cstddef>
@@ -147,10 +148,7 @@ struct KeyboardRepeatValues {
 KeyboardRepeatValues KeyboardLoadFollowUp(const KeyboardProfile& active, KeyboardDeviceState& state);
 
 // Lighting synchronisation on a profile's settings block.
-struct KeyboardSyncBackup {
-    KeyboardSettingsBlock settings{};
-    bool held = false;
-};
+using KeyboardSyncBackup = SyncBackup<KeyboardSettingsBlock>;
 struct KeyboardSyncHooks {
     std::function<void()> refreshPages;
     // deferred: mark the settings pending and start the retry timer;

@@ -131,15 +131,7 @@ void MouseLoadFollowUp(MouseProfile& active, MouseDeviceState& state) {
 void ApplyMouseSyncEffect(MouseProfile& current, MouseSyncBackup& backup, const LightSyncRecord* effect,
                           bool commit, const MouseSyncHooks& hooks) {
     MouseSettingsBlock& s = current.settings;
-    if (!effect && !backup.held) return;
-    if (effect && !backup.held && !commit) {
-        backup.settings = s;
-        backup.held = true;
-    }
-    if (!effect && backup.held) {
-        s = backup.settings;
-        backup.held = false;
-    }
+    if (!backup.begin(s, effect != nullptr, commit)) return;
     if (effect) {
         const Rgb c = effect->colour.rgb();
         s.colour1 = c;
@@ -154,7 +146,7 @@ void ApplyMouseSyncEffect(MouseProfile& current, MouseSyncBackup& backup, const 
         if (hooks.refreshBacklight) hooks.refreshBacklight();
         if (hooks.sendPreview) hooks.sendPreview();
     }
-    if (commit) backup.held = false;
+    backup.end(commit);
 }
 
 }  // namespace vx::devices

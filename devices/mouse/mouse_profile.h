@@ -8,6 +8,7 @@
 #include "devices/light_sync.h"
 #include "devices/profile_storage.h"
 #include "devices/record_bytes.h"
+#include "devices/sync_backup.h"
 
 #include <array>
 #include <cstddef>
@@ -153,10 +154,7 @@ void MouseLoadFollowUp(MouseProfile& active, MouseDeviceState& state);
 
 // Lighting synchronisation on a profile's settings block, with the backup
 // that lets a preview be undone.
-struct MouseSyncBackup {
-    MouseSettingsBlock settings{};
-    bool held = false;
-};
+using MouseSyncBackup = SyncBackup<MouseSettingsBlock>;
 struct MouseSyncHooks {
     // Whether the backlight page exists; when it does, the palette follows
     // colour 1 and `refreshBacklight` then `sendPreview` run.
