@@ -286,4 +286,15 @@ std::string DescribeDescriptor(const ActionDescriptor& d) {
     return s;
 }
 
+std::string DescribeMenuAction(const ActionDescriptor& d) {
+    const ActionMenuEntry* e = FindMenuAction(ButtonConfigMenu(), d);
+    if (!e) return "no menu entry: " + DescribeDescriptor(d);
+    // Any macro matches the macro entry, whatever its items are.
+    if (d.kind() == kActionMacro) return e->name + ": " + DescribeDescriptor(d);
+    if (d.actionId == e->tag->actionId) return e->name;
+    char id[8];
+    std::snprintf(id, sizeof id, "%02X", unsigned(d.actionId));
+    return e->name + " (action id 0x" + id + ")";
+}
+
 }  // namespace vx::devices

@@ -238,5 +238,10 @@ std::u16string FileNamePart(std::u16string_view path);
 
 // A readable one-line form of a descriptor ("type 0 id 0x0D repeat 0: 2001").
 std::string DescribeDescriptor(const ActionDescriptor& d);
+// A descriptor as the button-function menu names it: the entry's name for an
+// exact match, the name and the descriptor for a macro, the name and the
+// differing action id for an entry that matches but for its id, and
+// "no menu entry: " and the descriptor for none.
+std::string DescribeMenuAction(const ActionDescriptor& d);
 
 }  // namespace vx::devices

@@ -2,6 +2,7 @@
 
 #include "devices/ini.h"
 #include "devices/memory_transfer.h"
+#include "devices/profile_texts.h"
 #include "devices/sum.h"
 #include "platform/wait.h"
 
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <type_traits>
 
 namespace vx::devices {
 
@@ -51,15 +53,6 @@ std::string Hex(unsigned v, int digits) {
     return buf;
 }
 
-std::string DescribeKeyAction(const ActionDescriptor& d) {
-    if (const ActionMenuEntry* e = FindMenuAction(ButtonConfigMenu(), d)) {
-        if (d.kind() == kActionMacro) return e->name + ": " + DescribeDescriptor(d);
-        if (d.actionId == e->tag->actionId) return e->name;
-        return e->name + " (action id 0x" + Hex(d.actionId, 2) + ")";
-    }
-    return "no menu entry: " + DescribeDescriptor(d);
-}
-
 }  // namespace
 
 TClassDeviceD55* TClassDeviceD55::instance_ = nullptr;
@@ -73,10 +66,7 @@ TClassDeviceD55::TClassDeviceD55(DeviceHost& host) : TClassDevice(host, kVendorI
     }
     storage_ = std::make_unique<ProfileStorage>(KeyboardProfileFormat(), host.configFolder, records);
 
-    int profile = 0;
-    if (!host.configFolder.empty())
-        profile = ReadIniInt(ConfigFile(kConfigIni), "Setting", "ActiveProfile", 0, false);
-    ActiveProfile = (profile >= 0 && profile < kProfileCount) ? profile : 0;
+    ActiveProfile = host.configFolder.empty() ? 0 : storage_->ReadActiveProfile();
     AppliedProfile = ActiveProfile;
     CurrentProfile = ActiveProfile;
 
@@ -714,16 +704,16 @@ ActionRecord* TClassDeviceD55::GetButtonAction(int index) {
     return &Current().actions[index];
 }
 
+// One launch path and one string per programmable key.
+static_assert(std::extent_v<decltype(KeyboardProfile::launchPaths)> == kKeyboardKeys);
+static_assert(std::extent_v<decltype(KeyboardProfile::sendStrings)> == kKeyboardKeys);
+
 char16_t* TClassDeviceD55::GetLaunchPath(int index, uint8_t* slot) {
-    if (index < 0 || index >= kKeyboardKeys) return nullptr;
-    if (slot) *slot = uint8_t(index);
-    return reinterpret_cast<char16_t*>(Current().launchPaths[index].b);
+    return ActionText(Current().launchPaths, index, slot);
 }
 
 char16_t* TClassDeviceD55::GetSendString(int index, uint8_t* slot) {
-    if (index < 0 || index >= kKeyboardKeys) return nullptr;
-    if (slot) *slot = uint8_t(index);
-    return reinterpret_cast<char16_t*>(Current().sendStrings[index].b);
+    return ActionText(Current().sendStrings, index, slot);
 }
 
 char16_t* TClassDeviceD55::GetProfileInfo(int profile, char16_t** programPath) {
@@ -732,9 +722,7 @@ char16_t* TClassDeviceD55::GetProfileInfo(int profile, char16_t** programPath) {
         if (programPath) *programPath = nullptr;
         return nullptr;
     }
-    KeyboardProfile& p = Profile(slot);
-    if (programPath) *programPath = reinterpret_cast<char16_t*>(p.program.b);
-    return reinterpret_cast<char16_t*>(p.name.b);
+    return ProfileTexts(Profile(slot), programPath);
 }
 
 void TClassDeviceD55::OnWindowMoved() {
@@ -781,7 +769,7 @@ std::vector<std::string> TClassDeviceD55::DescribeDeviceState() const {
         const KeyboardKeyBlock& b = state_.keys[size_t(k)];
         const std::string name = "key P" + std::to_string(k + 1);
         if (!KeySealed(b)) out.push_back(name + " checksum: WRONG");
-        out.push_back(name + ": " + DescribeKeyAction(b.action));
+        out.push_back(name + ": " + DescribeMenuAction(b.action));
     }
     if (layout_.valid) {
         out.push_back("key matrix: " + std::to_string(layout_.rows()) + " rows, " + std::to_string(layout_.columns()) +

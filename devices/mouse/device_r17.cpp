@@ -2,6 +2,7 @@
 
 #include "devices/ini.h"
 #include "devices/memory_transfer.h"
+#include "devices/profile_texts.h"
 #include "devices/record_file.h"
 #include "devices/sum.h"
 #include "platform/desktop_settings.h"
@@ -10,6 +11,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 namespace vx::devices {
 
@@ -31,19 +33,6 @@ std::string Hex(unsigned v, int digits) {
     return buf;
 }
 
-std::string DescribeAction(const ActionDescriptor& d) {
-    if (const ActionMenuEntry* e = FindMenuAction(ButtonConfigMenu(), d)) {
-        // Only an exact match is the entry itself; a macro matches the macro
-        // entry whatever its items are.
-        if (d.kind() == kActionMacro || d.actionId == e->tag->actionId) {
-            if (d.kind() == kActionMacro) return e->name + ": " + DescribeDescriptor(d);
-            return e->name;
-        }
-        return e->name + " (action id 0x" + Hex(d.actionId, 2) + ")";
-    }
-    return "no menu entry: " + DescribeDescriptor(d);
-}
-
 }  // namespace
 
 TClassDeviceR17::TClassDeviceR17(DeviceHost& host)
@@ -55,10 +44,7 @@ TClassDeviceR17::TClassDeviceR17(DeviceHost& host)
     }
     storage_ = std::make_unique<ProfileStorage>(MouseProfileFormat(), host.configFolder, pointers);
     instance_ = this;
-    int profile = 0;
-    if (!host.configFolder.empty())
-        profile = ReadIniInt(ConfigFile(kConfigIni), "Setting", "ActiveProfile", 0, false);
-    ActiveProfile = (profile >= 0 && profile < kProfileCount) ? profile : 0;
+    ActiveProfile = host.configFolder.empty() ? 0 : storage_->ReadActiveProfile();
     AppliedProfile = ActiveProfile;
     CurrentProfile = ActiveProfile;
     ClearProgramPaths();
@@ -422,27 +408,23 @@ ActionRecord* TClassDeviceR17::GetButtonAction(int index) {
     return &Current().action(index);
 }
 
+// One launch path and one string per action (eight buttons, two layers).
+static_assert(std::extent_v<decltype(MouseProfile::launchPaths)> == kMouseActions);
+static_assert(std::extent_v<decltype(MouseProfile::sendStrings)> == kMouseActions);
+
 char16_t* TClassDeviceR17::GetLaunchPath(int index, uint8_t* slot) {
-    if (index < 0 || index >= kMouseActions) return nullptr;
-    if (slot) *slot = uint8_t(index);
-    // The text fields are arrays of bytes; they are read and written as
-    // 16-bit units in the host's order, which is little-endian here.
-    return reinterpret_cast<char16_t*>(Current().launchPaths[index].b);
+    return ActionText(Current().launchPaths, index, slot);
 }
 
 char16_t* TClassDeviceR17::GetSendString(int index, uint8_t* slot) {
-    if (index < 0 || index >= kMouseActions) return nullptr;
-    if (slot) *slot = uint8_t(index);
-    return reinterpret_cast<char16_t*>(Current().sendStrings[index].b);
+    return ActionText(Current().sendStrings, index, slot);
 }
 
 char16_t* TClassDeviceR17::GetProfileInfo(int profile, char16_t** programPath) {
     if (programPath) *programPath = nullptr;
     if (profile < 0) profile = CurrentProfile;
     if (profile >= kProfileCount) return nullptr;
-    MouseProfile& p = Profile(profile);
-    if (programPath) *programPath = reinterpret_cast<char16_t*>(p.program.b);
-    return reinterpret_cast<char16_t*>(p.name.b);
+    return ProfileTexts(Profile(profile), programPath);
 }
 
 void TClassDeviceR17::ApplySyncEffect(const LightSyncRecord* effect, bool commit, bool) {
@@ -487,8 +469,8 @@ std::vector<std::string> TClassDeviceR17::DescribeDeviceState() const {
         const MouseButtonBlock& b = state_.buttons[size_t(j)];
         const std::string name = "button " + std::to_string(j + 1);
         if (!BlockSealed(b)) out.push_back(name + " checksum: WRONG");
-        out.push_back(name + " layer A: " + DescribeAction(b.layerA));
-        out.push_back(name + " layer B: " + DescribeAction(b.layerB));
+        out.push_back(name + " layer A: " + DescribeMenuAction(b.layerA));
+        out.push_back(name + " layer B: " + DescribeMenuAction(b.layerB));
     }
     return out;
 }

@@ -198,6 +198,23 @@ TEST(FindMenuAction, MatchesByTypeRepeatAndItems) {
     }
 }
 
+TEST(DescribeMenuAction, NamesTheEntryAndWhatDiffersFromIt) {
+    struct Case {
+        const char* descriptor;
+        const char* text;
+    } cases[] = {
+        {"00 0D 00 01 01 20", "MouseBtnLeft"},
+        {"00 55 00 01 01 20", "MouseBtnLeft (action id 0x55)"},
+        {"00 00 00 01 01 20", "MouseBtnLeft (action id 0x00)"},
+        {"07 4D 01 00", "KeyDisabled"},
+        // A macro: the macro entry and the macro itself, whatever its id.
+        {"08 07 01 02 04 00 04 40", "MacroSelect: type 8 id 0x07 repeat 1 items 2: 0004 4004"},
+        {"88 31 00 01 1E 00", "MacroSelect: type 8+80 id 0x31 repeat 0 items 1: 001E"},
+        {"05 00 00 01 99 10", "no menu entry: type 5 id 0x00 repeat 0 items 1: 1099"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DescribeMenuAction(FromHex(c.descriptor)), c.text) << c.descriptor;
+}
+
 TEST(NormalizeAction, GivesIdsOrDisablesUnknownActions) {
     struct Case {
         const char* in;
