@@ -171,6 +171,13 @@ std::vector<Model*> UsableDevices(DeviceSession& s, int* exitCode) {
     return out;
 }
 
+// False (message written) when command `name` was given arguments.
+bool TakesNoArguments(const Invocation& inv, const char* name) {
+    if (inv.args.empty()) return true;
+    *inv.err << "veltraxctl: " << name << " takes no arguments\n";
+    return false;
+}
+
 // Options of apply and reset: --profile N and --force.
 struct WriteOptions {
     std::optional<int> profile;
@@ -199,10 +206,7 @@ bool ParseWriteOptions(const Invocation& inv, bool allowForce, WriteOptions* o) 
 // ---- list -----------------------------------------------------------------------------
 
 int List(const Invocation& inv) {
-    if (!inv.args.empty()) {
-        *inv.err << "veltraxctl: list takes no arguments\n";
-        return kExitUsage;
-    }
+    if (!TakesNoArguments(inv, "list")) return kExitUsage;
     DeviceSession s(inv);
     if (!s.Open()) return kExitUsage;
     int found = 0;
@@ -228,10 +232,7 @@ int List(const Invocation& inv) {
 // ---- read -----------------------------------------------------------------------------
 
 int Read(const Invocation& inv) {
-    if (!inv.args.empty()) {
-        *inv.err << "veltraxctl: read takes no arguments\n";
-        return kExitUsage;
-    }
+    if (!TakesNoArguments(inv, "read")) return kExitUsage;
     DeviceSession s(inv);
     if (!s.Open()) return kExitUsage;
     int code = kExitOk;
