@@ -10,7 +10,7 @@
 
 using namespace vx::devices;
 using vx::platform::RecordingDesktopSettings;
-using vx::test::Hex;
+using vx::test::PutHex;
 using vx::test::RawBytes;
 using vx::test::RefSum;
 using vx::test::ToHex;
@@ -24,37 +24,32 @@ std::unique_ptr<KeyboardProfile> Default(int slot) {
     return p;
 }
 
-void Put(std::vector<uint8_t>& v, size_t at, const std::string& hex) {
-    std::vector<uint8_t> b = Hex(hex);
-    std::copy(b.begin(), b.end(), v.begin() + long(at));
-}
-
 const char* kSevenColours = "00 00 FF  FF 00 FF  FF 00 00  FF FF 00  00 FF 00  00 FF FF  FF FF FF";
 
 // The default record from the listed values, by offset.
 std::vector<uint8_t> ExpectedDefault(int slot) {
     std::vector<uint8_t> v(13449, 0);
-    Put(v, 0, "50 00 52 00 4F 00 46 00 49 00 4C 00 45 00");
+    PutHex(v, 0, "50 00 52 00 4F 00 46 00 49 00 4C 00 45 00");
     v[14] = uint8_t('1' + slot);
     const char* keys[4] = {"07 2F 00 01 23 12", "07 40 00 01 8A 11", "07 2E 00 01 94 11", "07 3F 00 01 92 11"};
     for (int k = 0; k < 4; ++k) {
-        Put(v, 1084 + 300 * size_t(k) + 46, keys[k]);
+        PutHex(v, 1084 + 300 * size_t(k) + 46, keys[k]);
         size_t block = 10620 + 256 * size_t(k);
-        Put(v, block, keys[k]);
+        PutHex(v, block, keys[k]);
         PutLe16(v.data() + block + 254, RefSum(0x8032, v.data() + block, 254));
     }
     const size_t s = 11644;
-    Put(v, s, "00 00 04 01 03 00 08 02 05 01");
-    for (int t = 0; t < 12; ++t) Put(v, s + 10 + 2 * size_t(t), "00 03");
-    for (int i = 0; i < 7; ++i) Put(v, s + 34 + 21 * size_t(i), kSevenColours);
-    Put(v, s + 181, "FF 00 00 FF 7F 00");
+    PutHex(v, s, "00 00 04 01 03 00 08 02 05 01");
+    for (int t = 0; t < 12; ++t) PutHex(v, s + 10 + 2 * size_t(t), "00 03");
+    for (int i = 0; i < 7; ++i) PutHex(v, s + 34 + 21 * size_t(i), kSevenColours);
+    PutHex(v, s + 181, "FF 00 00 FF 7F 00");
     PutLe16(v.data() + s + 187, RefSum(0x8032, v.data() + s, 187));
     // Custom tables: matrix codes 18, 11, 19, 27 are places 38, 55, 56, 57.
     for (int n = 0; n < 4; ++n)
         for (size_t place : {38, 55, 56, 57}) v[11833 + 378 * size_t(n) + 252 + place] = 0xFF;
     PutLe16(v.data() + 13345, RefSum(0x8032, v.data() + 11833, 1512));
-    Put(v, 13347, "01 00 00 00 1F 00 00 00");
-    for (int n = 0; n < 4; ++n) Put(v, 13355 + 21 * size_t(n), kSevenColours);
+    PutHex(v, 13347, "01 00 00 00 1F 00 00 00");
+    for (int n = 0; n < 4; ++n) PutHex(v, 13355 + 21 * size_t(n), kSevenColours);
     PutLe16(v.data() + 13447, RefSum(0xC4BB, v.data(), 13447));
     return v;
 }

@@ -10,7 +10,7 @@
 
 using namespace vx::devices;
 using vx::platform::RecordingDesktopSettings;
-using vx::test::Hex;
+using vx::test::PutHex;
 using vx::test::RawBytes;
 using vx::test::RefSum;
 using vx::test::ToHex;
@@ -24,30 +24,25 @@ std::unique_ptr<MouseProfile> Default(int slot) {
     return p;
 }
 
-void Put(std::vector<uint8_t>& v, size_t at, const std::string& hex) {
-    std::vector<uint8_t> b = Hex(hex);
-    std::copy(b.begin(), b.end(), v.begin() + long(at));
-}
-
 // The default record built from the listed values by offset, independent of
 // the record structure.
 std::vector<uint8_t> ExpectedDefault(int slot) {
     std::vector<uint8_t> v(43407, 0);
-    Put(v, 0, "50 00 52 00 4F 00 46 00 49 00 4C 00 45 00");  // "PROFILE"
+    PutHex(v, 0, "50 00 52 00 4F 00 46 00 49 00 4C 00 45 00");  // "PROFILE"
     v[14] = uint8_t('1' + slot);
     const char* buttons[8] = {"00 0D 00 01 01 20", "00 0E 00 01 02 20", "00 0F 00 01 04 20", "00 15 00 01 10 20",
                               "00 14 00 01 08 20", "07 4D 01 00",       "07 4D 01 00",       "07 4D 01 00"};
-    for (int a = 0; a < 16; ++a) Put(v, 1084 + 600 * size_t(a % 8) + 300 * size_t(a / 8) + 46, buttons[a % 8]);
+    for (int a = 0; a < 16; ++a) PutHex(v, 1084 + 600 * size_t(a % 8) + 300 * size_t(a / 8) + 46, buttons[a % 8]);
     for (int j = 0; j < 8; ++j) {
         size_t block = 39228 + 512 * size_t(j);
-        Put(v, block, buttons[j]);
-        Put(v, block + 254, buttons[j]);
+        PutHex(v, block, buttons[j]);
+        PutHex(v, block + 254, buttons[j]);
         PutLe16(v.data() + block + 510, RefSum(0x8032, v.data() + block, 510));
     }
-    Put(v, 43324,
+    PutHex(v, 43324,
         "01 02 03 03 04  01 12 FF 00 00  01 24 FF 7F 00  01 49 FF FF 00  00 0A 0A 00 00 00 14  FF 00 00  FF 00 00");
     PutLe16(v.data() + 43324 + 33, RefSum(0x8032, v.data() + 43324, 33));
-    Put(v, 43359,
+    PutHex(v, 43359,
         "0A 00 00 00  00  26 02 00 00  03 00 00 00 00  FF 00 00 00  FF 7F 00 00  FF FF 00 00  00 FF 00 00 "
         " 00 00 FF 00  00 FF FF 00  FF 00 FF 00  00 00 00 00");
     PutLe16(v.data() + 43405, RefSum(0xC4B8, v.data(), 43405));

@@ -23,6 +23,13 @@ inline std::vector<uint8_t> Hex(const std::string& text) {
     return out;
 }
 
+// Writes the bytes of `hex` into `v` from `at` on (std::out_of_range, a
+// failing test, when they do not fit).
+inline void PutHex(std::vector<uint8_t>& v, size_t at, const std::string& hex) {
+    const std::vector<uint8_t> bytes = Hex(hex);
+    for (size_t i = 0; i < bytes.size(); ++i) v.at(at + i) = bytes[i];
+}
+
 inline std::string ToHex(const uint8_t* p, size_t n) {
     static const char* digits = "0123456789ABCDEF";
     std::string s;
