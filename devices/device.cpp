@@ -309,7 +309,7 @@ bool TClassDevice::WaitIdleFor(int attach) {
     // loop until the gap since the last transfer has passed.
     vx::platform::WaitUntilMicros(
         [this, attach] { return host_->terminating() || !IsHidUsable(HidDevice) || AttachCount != attach; },
-        lastIoMicros_ + kIdleGapMicros);
+        lastIoMicros_ + IdleGapMicros);
     return AttachCount == attach && IsHidUsable(HidDevice);
 }
 
@@ -359,7 +359,7 @@ bool TClassDevice::SendCommand(uint8_t code, uint16_t param, const uint8_t* data
             [&] {
                 return host_->terminating() || AttachCount != attach || !IsHidUsable(HidDevice) || answered();
             },
-            kAnswerTimeoutMs);
+            AnswerTimeoutMs);
         return AttachCount == attach && answered();
     };
 

@@ -185,6 +185,15 @@ public:
     bool FwUpdateAvailable = false;
     bool FwUpdateExcluded = true;
 
+    // ---- Transport pacing (a test seam) ------------------------------------------
+    // The wait for one command's answer and the least gap between two
+    // transfers. Always kAnswerTimeoutMs and kIdleGapMicros in the programs;
+    // only tests shorten them: one whose device must stay silent, or a sweep
+    // of thousands of transfers against the instant emulator, where the
+    // pacing is not what it checks.
+    int AnswerTimeoutMs = kAnswerTimeoutMs;
+    int IdleGapMicros = kIdleGapMicros;
+
 protected:
     // The identity test of the vendor interface: plugged in, this object's
     // vendor and product id, usage page and usage `usage`, 64-byte input and

@@ -35,6 +35,10 @@ struct RigOptions {
     // Firmware versions (the emulator's defaults when unset).
     std::optional<uint16_t> mouseVersion = std::nullopt;
     std::optional<uint16_t> keyboardVersion = std::nullopt;
+    // The device objects' least gap between two transfers. The programs'
+    // 2 ms by default; an unplug sweep of thousands of transfers, which does
+    // not check the pacing, sets 0.
+    int hostIdleGapMicros = vx::devices::TClassDevice::kIdleGapMicros;
 };
 
 class EmulatedRig {
@@ -61,6 +65,7 @@ public:
     template <class T>
     T* AddDevice() {
         auto d = std::make_unique<T>(host_);
+        d->IdleGapMicros = options_.hostIdleGapMicros;
         T* raw = d.get();
         devices_.push_back(std::move(d));
         return raw;

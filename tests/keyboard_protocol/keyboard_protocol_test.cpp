@@ -36,6 +36,7 @@ struct BoardOptions {
     MemoryKind memory = MemoryKind::Default;
     bool uk = false;
     std::optional<uint16_t> version;
+    int hostIdleGapMicros = TClassDevice::kIdleGapMicros;  // see RigOptions
 };
 BoardOptions WithMemory(MemoryKind memory, bool uk = false) {
     BoardOptions o;
@@ -46,6 +47,14 @@ BoardOptions WithMemory(MemoryKind memory, bool uk = false) {
 BoardOptions WithVersion(uint16_t version) {
     BoardOptions o;
     o.version = version;
+    return o;
+}
+// The keyboard object without its 2 ms gap between transfers, for the unplug
+// sweeps: they check what an unplug at each report leaves behind, not the
+// pacing, and with the gap they would wait tens of seconds.
+BoardOptions WithoutTransferGap() {
+    BoardOptions o;
+    o.hostIdleGapMicros = 0;
     return o;
 }
 
@@ -67,6 +76,7 @@ struct Board {
         r.keyboard = !o.uk;
         r.keyboardMemory = o.memory;
         r.keyboardVersion = o.version;
+        r.hostIdleGapMicros = o.hostIdleGapMicros;
         rig = std::make_unique<EmulatedRig>(r);
         if (o.uk) {
             auto k = std::make_unique<EmulatedKeyboard>(o.memory, KeyboardLayout::Uk);
@@ -874,7 +884,7 @@ TEST(Profiles, EveryWriteLeavesAllFiveFilesAsTheProfilesAre) {
 // ---- Unplug sweeps -------------------------------------------------------------------------------------------
 
 TEST(Unplug, SweepOverTheReadOnBinding) {
-    Board b;
+    Board b(WithoutTransferGap());
     int cuts = 0;
     int attempts = vx::test::UnplugSweep([&](int n) {
         b.rig->Unplug(b.emu);
@@ -907,7 +917,7 @@ TEST(Unplug, SweepOverTheReadOnBinding) {
 }
 
 TEST(Unplug, SweepOverAFullWrite) {
-    Board b;
+    Board b(WithoutTransferGap());
     int cuts = 0;
     int attempts = vx::test::UnplugSweep([&](int n) {
         if (!b.emu->plugged()) b.rig->Plug(b.emu);

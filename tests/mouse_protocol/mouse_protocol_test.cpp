@@ -711,6 +711,10 @@ TEST_F(MouseProtocol, StatusRightBehindTheAnswerDoesNotHideIt) {
 }
 
 // ---- Unplugging at every report ----------------------------------------------------------------
+//
+// The sweeps run the mouse object without its 2 ms gap between transfers:
+// they check what an unplug at each report leaves behind, not the pacing
+// (Transport tests do), and with the gap every case would wait seconds.
 
 // Checks after an interrupted operation and the next plug-in.
 void ExpectRecoveredAfterReplug(EmulatedRig& rig, TClassDeviceR17& dev, vx::emu::EmulatedMouse& mouse, int n) {
@@ -734,7 +738,7 @@ class MouseUnplugDuringWrite : public MouseProtocol, public ::testing::WithParam
 
 TEST_P(MouseUnplugDuringWrite, EveryReportIndex) {
     // A full write is 83 commands and 83 answers: reports 1..166.
-    Start();
+    Start(RigOptions{.hostIdleGapMicros = 0});
     const int first = GetParam();
     const int last = first + 19;
     for (int n = first; n <= last; ++n) {
@@ -765,7 +769,7 @@ class MouseUnplugDuringBinding : public MouseProtocol, public ::testing::WithPar
 TEST_P(MouseUnplugDuringBinding, EveryReportIndex) {
     // The read on binding is 72 commands and 72 answers (reports 1..144),
     // then the host stamp.
-    Start(RigOptions{.mouseMemory = MemoryKind::BadChecksum});
+    Start(RigOptions{.mouseMemory = MemoryKind::BadChecksum, .hostIdleGapMicros = 0});
     const int first = GetParam();
     const int last = first + 24;
     for (int n = first; n <= last; ++n) {
