@@ -48,6 +48,27 @@ struct Rig {
     }
 };
 
+// Offers the rig's input reports to one device object the way the shell
+// routes them, for as long as it lives: the commands a binding sends get
+// the endpoint's echo as their answer instead of waiting out the answer
+// time-out. Declared after the object, so that it goes first.
+class Route {
+public:
+    Route(Rig& rig, TClassDevice& device)
+        : connection_(QObject::connect(rig.controller.get(), &HidController::deviceData,
+                                       [&device](vx::hid::HidDevice* dev, quint8 id, const QByteArray& data) {
+                                           device.DispatchInputReport(
+                                               dev, id, uint16_t(data.size() - 1),
+                                               reinterpret_cast<const uint8_t*>(data.constData()) + 1);
+                                       })) {}
+    ~Route() { QObject::disconnect(connection_); }
+    Route(const Route&) = delete;
+    Route& operator=(const Route&) = delete;
+
+private:
+    QMetaObject::Connection connection_;
+};
+
 // ---- Identity test -------------------------------------------------------------------
 
 struct IdentityCase {
@@ -80,6 +101,7 @@ TEST(Identity, OnlyTheVendorInterfaceBinds) {
         ep->descriptor = c.descriptor;
         rig.Plug(ep);
         TClassDeviceR17 mouse(rig.host);
+        Route route(rig, mouse);
         EXPECT_EQ(mouse.UpdateConnection(), c.binds ? 1 : 0);
         EXPECT_EQ(mouse.IsConnected(), c.binds);
         EXPECT_EQ(ep->opened, c.binds ? 1 : 0);
@@ -94,6 +116,7 @@ TEST(Identity, EachModelTakesOnlyItsOwnDevice) {
     rig.Plug(k);
     TClassDeviceD55 keyboard(rig.host);
     TClassDeviceR17 mouse(rig.host);
+    Route keyboardRoute(rig, keyboard), mouseRoute(rig, mouse);
     ASSERT_EQ(keyboard.UpdateConnection(), 1);
     ASSERT_EQ(mouse.UpdateConnection(), 1);
     EXPECT_EQ(keyboard.HidDevice->info().path, k->path());
@@ -134,6 +157,7 @@ TEST(Connection, BindThenLoseThenBindAgain) {
     auto ep = MouseEndpoint(0x0034);
     ep->info.productName = u"Aurel R17";
     TClassDeviceR17 mouse(rig.host);
+    Route route(rig, mouse);
     EXPECT_EQ(mouse.UpdateConnection(), 0);  // nothing plugged in
     EXPECT_FALSE(mouse.IsAvailable(false));
 
@@ -182,9 +206,11 @@ TEST(Connection, ReleasedDeviceCanBeTakenByTheNextObject) {
     rig.Plug(ep);
     {
         TClassDeviceR17 first(rig.host);
+        Route route(rig, first);
         ASSERT_EQ(first.UpdateConnection(), 1);
     }
     TClassDeviceR17 second(rig.host);
+    Route route(rig, second);
     EXPECT_EQ(second.UpdateConnection(), 1);
 }
 
@@ -192,6 +218,7 @@ TEST(Connection, VirtualObjectsAppearOnceWithoutHardware) {
     Rig rig;
     TClassDeviceR17 mouse(rig.host);
     TClassDeviceD55 keyboard(rig.host);
+    Route mouseRoute(rig, mouse), keyboardRoute(rig, keyboard);
     mouse.Virtual = true;
     keyboard.Virtual = true;
     for (TClassDevice* d : {static_cast<TClassDevice*>(&mouse), static_cast<TClassDevice*>(&keyboard)}) {
@@ -246,6 +273,7 @@ TEST(Connection, TerminatingProgramChangesNothing) {
     rig.host.isTerminating = [&] { return terminating; };
     rig.Plug(MouseEndpoint());
     TClassDeviceR17 mouse(rig.host);
+    Route route(rig, mouse);
     EXPECT_EQ(mouse.UpdateConnection(), 0);
     EXPECT_FALSE(mouse.IsConnected());
     terminating = false;
@@ -271,6 +299,7 @@ TEST(Connection, FirmwareVersionRange) {
         std::unique_ptr<TClassDevice> d;
         if (c.mouse) d = std::make_unique<TClassDeviceR17>(rig.host);
         else d = std::make_unique<TClassDeviceD55>(rig.host);
+        Route route(rig, *d);
         ASSERT_EQ(d->UpdateConnection(), 1);
         EXPECT_EQ(d->FirmwareSupported, c.supported);
         // An unsupported device stays bound.
@@ -368,6 +397,9 @@ TEST(Transport, OnlyTheMatchingCodeEndsTheWait) {
 
 TEST(Transport, WrongAnswerOnlyFailsAfterTheTimeLimit) {
     Bound b;
+    // The right answer never comes, so the command runs to its limit; a
+    // short one keeps the test from sitting out the programs' five seconds.
+    b.mouse->AnswerTimeoutMs = 100;
     b.ep->echo = false;
     b.ep->onWrite = [&](const std::vector<uint8_t>&) { b.ep->SendCode(0x07); };
     EXPECT_FALSE(b.mouse->SendCommand(0x02, 0, nullptr, 0));

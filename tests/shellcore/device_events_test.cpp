@@ -9,6 +9,9 @@
 
 #include <QTemporaryDir>
 
+#include <functional>
+#include <string>
+
 #include <gtest/gtest.h>
 
 using namespace vx::shell;
@@ -23,17 +26,17 @@ namespace {
 // The two models, with a record of the calls the dispatcher makes.
 template <class Base>
 struct Logged : Base {
-    Logged(DeviceHost& host, std::vector<std::string>* log, std::string name)
-        : Base(host), log_(log), name_(std::move(name)) {}
+    Logged(DeviceHost& host, std::function<void(std::string)> note, std::string name)
+        : Base(host), note_(std::move(note)), name_(std::move(name)) {}
     void OnWindowShown(bool visible) override {
-        log_->push_back(name_ + " shown " + (visible ? "1" : "0"));
+        note_(name_ + " shown " + (visible ? "1" : "0"));
         Base::OnWindowShown(visible);
     }
     bool HandleInputReport(uint8_t id, const uint8_t* data, uint16_t size) override {
-        log_->push_back(name_ + " report");
+        note_(name_ + " report");
         return Base::HandleInputReport(id, data, size);
     }
-    std::vector<std::string>* log_;
+    std::function<void(std::string)> note_;
     std::string name_;
 };
 
@@ -46,6 +49,12 @@ struct Shell {
     ShellFlags flags;
     std::vector<std::string> log;
     std::unique_ptr<DeviceEvents> events;
+    // The controller's input reports go through the dispatcher as in the
+    // configurator, so that the commands a binding sends get the endpoints'
+    // answers. That traffic is not logged (`routing`): the log records what
+    // the handlers do and the reports a test hands to the dispatcher itself.
+    QMetaObject::Connection route;
+    bool routing = false;
 
     explicit Shell(bool demo = false) {
         auto b = std::make_unique<vx::hid::VirtualBackend>();
@@ -56,8 +65,8 @@ struct Shell {
         host.isTerminating = [this] { return flags.Terminating; };
         flags.DemoMode = demo;
         EXPECT_TRUE(registry.Build(
-            {[this] { return std::make_unique<Logged<vx::devices::TClassDeviceD55>>(host, &log, "keyboard"); },
-             [this] { return std::make_unique<Logged<vx::devices::TClassDeviceR17>>(host, &log, "mouse"); }},
+            {[this] { return std::make_unique<Logged<vx::devices::TClassDeviceD55>>(host, Note(), "keyboard"); },
+             [this] { return std::make_unique<Logged<vx::devices::TClassDeviceR17>>(host, Note(), "mouse"); }},
             demo));
         DeviceEventHooks h;
         h.refreshBootBindings = [this] { log.push_back("boot bindings"); };
@@ -77,14 +86,29 @@ struct Shell {
             log.push_back("kinds " + std::to_string(mask) + (refresh ? " refresh" : ""));
         };
         h.firmwareReceivers = [this](vx::hid::HidDevice*, const uint8_t* data, size_t size) {
-            log.push_back("receivers " + std::to_string(size) + " code " + std::to_string(size > 1 ? data[1] : -1));
+            if (!routing)
+                log.push_back("receivers " + std::to_string(size) + " code " +
+                              std::to_string(size > 1 ? data[1] : -1));
         };
         events = std::make_unique<DeviceEvents>(registry, flags, h);
+        route = QObject::connect(controller.get(), &vx::hid::HidController::deviceData,
+                                 [this](vx::hid::HidDevice* dev, quint8, const QByteArray& data) {
+                                     const bool was = routing;
+                                     routing = true;
+                                     events->HidCtrlDeviceData(dev, data);
+                                     routing = was;
+                                 });
         flags.EventsEnabled = true;
     }
     ~Shell() {
+        QObject::disconnect(route);
         events.reset();
         registry.Clear();  // before the controller goes
+    }
+    std::function<void(std::string)> Note() {
+        return [this](std::string line) {
+            if (!routing) log.push_back(std::move(line));
+        };
     }
     void Plug(const std::shared_ptr<TestEndpoint>& ep) {
         backend->plug(ep);
@@ -217,6 +241,10 @@ TEST(DeviceData, OfferedInRegistryOrderThenToTheReceivers) {
     s.Change();
     TClassDevice* kb = s.registry.DeviceAt(0);
     TClassDevice* ms = s.registry.DeviceAt(1);
+    // The bindings' answers are behind; from here a changed code shows who
+    // took a report.
+    kb->LastAnswerCode = -1;
+    ms->LastAnswerCode = -1;
 
     s.log.clear();
     s.events->HidCtrlDeviceData(ms->HidDevice, Report(4, 0x21));
@@ -250,6 +278,7 @@ TEST(DeviceData, OfferedInRegistryOrderThenToTheReceivers) {
 
 TEST(DeviceData, ConnectedToTheController) {
     Shell s;
+    QObject::disconnect(s.route);  // the dispatcher's own connection takes over
     s.events->Connect(*s.controller);
     auto mouse = MouseEndpoint();
     s.backend->plug(mouse);
