@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 using namespace vx::mouseflash;
 using fwtest::Bench;
@@ -26,6 +27,7 @@ public:
     void appendLog(const QString& l, LogColour c) override {
         log.push_back({l, c});
         history.push_back({l, c});
+        if (onLog) onLog(l);
     }
     void setHexChecksumText(const QString& t) override { hexLabel = t; }
     void setDeviceChecksumText(const QString& t) override { deviceLabel = t; }
@@ -67,6 +69,7 @@ public:
     std::vector<LogLine> history;   // not cleared by an update
     int progressMin = 0, progressMax = 0, progress = 0, maxProgressSeen = 0;
     bool bridgePicture = false, updateEnabled = false;
+    std::function<void(const QString&)> onLog;  // after each line is logged
 };
 
 class MouseFlash : public ::testing::Test {
@@ -228,6 +231,12 @@ TEST(MouseFlashSweep, UnplugAtEveryStageThenRecover) {
         MouseFlashCore core(*bench.controller, view, vx::fwdata::kMouseHexText);
         core.setDiscoveryWaitMs(300);
         core.setAutoUpdateDelayMs(0);
+        // The mouse is unplugged during this update, so after the boot device
+        // was found the only discovery left, that of the bridge after the
+        // reboot, fails whatever it waits: it need not wait long.
+        view.onLog = [&](const QString& line) {
+            if (line.startsWith("Boot device found.")) core.setDiscoveryWaitMs(10);
+        };
         bench.mouseSide->bootInterface()->unplugAfterReports(n);
         core.start();
         vx::platform::WaitUntil([&] { return core.updatesRun() == 1 && !core.updating(); }, 20000);
@@ -243,6 +252,7 @@ TEST(MouseFlashSweep, UnplugAtEveryStageThenRecover) {
         // boot device and an old one as the mouse, and either is updated;
         // one whose burn had finished is already current.
         const bool current = bench.mouseSide->applicationVersion() == vx::fwdata::kMouseImageVersion;
+        view.onLog = nullptr;
         core.setDiscoveryWaitMs(1500);
         bench.mouseSide->powerUp(bench.backend);
         if (current) {
