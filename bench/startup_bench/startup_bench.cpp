@@ -27,14 +27,20 @@ struct Sample {
     long long rssKiB = -1;
 };
 
-Sample RunOnce(const QString& program, const QStringList& extra, const char* key) {
-    QTemporaryDir runtime, config;
-    QProcess p;
+// Each run has its own runtime folder (the single-instance socket lives
+// there) and, without a display, the offscreen platform.
+QProcessEnvironment ProgramEnvironment(const QTemporaryDir& runtime) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     if (!env.contains(QStringLiteral("DISPLAY")) && !env.contains(QStringLiteral("QT_QPA_PLATFORM")))
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    p.setProcessEnvironment(env);
+    return env;
+}
+
+Sample RunOnce(const QString& program, const QStringList& extra, const char* key) {
+    QTemporaryDir runtime, config;
+    QProcess p;
+    p.setProcessEnvironment(ProgramEnvironment(runtime));
     QStringList args{QStringLiteral("--emulate"), QStringLiteral("--config-dir"), config.path()};
     args += extra;
     QElapsedTimer t;
@@ -108,11 +114,7 @@ Activity ReadActivity(qint64 pid) {
 void IdleActivity(const QString& program, int seconds) {
     QTemporaryDir runtime, config;
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    if (!env.contains(QStringLiteral("DISPLAY")) && !env.contains(QStringLiteral("QT_QPA_PLATFORM")))
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    p.setProcessEnvironment(env);
+    p.setProcessEnvironment(ProgramEnvironment(runtime));
     p.start(program, {QStringLiteral("--emulate"), QStringLiteral("--config-dir"), config.path(), QStringLiteral("Hide")});
     if (!p.waitForStarted(10000)) {
         std::printf("idle activity: the program did not start\n");

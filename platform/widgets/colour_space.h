@@ -13,6 +13,7 @@
 // down and value on the slider. Both are hue-saturation fields.
 #pragma once
 
+#include <QColor>
 #include <QtGlobal>
 
 #include <array>
@@ -28,6 +29,8 @@ constexpr Colour MakeColour(int r, int g, int b) {
 constexpr int ColourRed(Colour c) { return int(c & 0xFF); }
 constexpr int ColourGreen(Colour c) { return int((c >> 8) & 0xFF); }
 constexpr int ColourBlue(Colour c) { return int((c >> 16) & 0xFF); }
+inline QColor ToQColor(Colour c) { return QColor(ColourRed(c), ColourGreen(c), ColourBlue(c)); }
+inline Colour FromQColor(const QColor& c) { return MakeColour(c.red(), c.green(), c.blue()); }
 
 enum Axis : int { kAxisX = 0, kAxisY = 1, kAxisZ = 2 };
 inline constexpr int kAxisHue = kAxisX;

@@ -11,13 +11,6 @@
 
 namespace vx::widgets {
 
-namespace {
-
-QColor ToQColor(Colour c) { return QColor(ColourRed(c), ColourGreen(c), ColourBlue(c)); }
-Colour FromQColor(const QColor& c) { return MakeColour(c.red(), c.green(), c.blue()); }
-
-}  // namespace
-
 TFullColorTrackBar::TFullColorTrackBar(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
