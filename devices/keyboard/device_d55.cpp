@@ -512,9 +512,9 @@ void TClassDeviceD55::OnLedTimer() {
     // While the main window is hidden in the tray nothing can be mirrored and
     // the timer stops, so an idle program does not wake 20 times a second;
     // showing the window (OnWindowShown, BeforePageShow) starts it again.
-    // Otherwise it keeps running and a tick that may not read waits for the
-    // next.
-    if (!Hooks.mainWindowVisible || !Hooks.mainWindowVisible()) {
+    // Otherwise (minimised included, which a restore does not announce) it
+    // keeps running and a tick that may not read waits for the next.
+    if (!Hooks.mainWindowOnDesktop || !Hooks.mainWindowOnDesktop()) {
         StopLedMirror();
         return;
     }

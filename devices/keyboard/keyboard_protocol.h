@@ -143,6 +143,10 @@ struct KeyboardShellHooks {
     // ---- shell state --------------------------------------------------------
     // The main window is visible and not minimised (empty: false).
     std::function<bool()> mainWindowVisible;
+    // The main window is on the desktop, minimised or not, rather than
+    // hidden in the tray (empty: false). While it is not, the LED mirror
+    // stops instead of ticking for nothing.
+    std::function<bool()> mainWindowOnDesktop;
     // The main window is the foreground window and the left mouse button is
     // up (empty: false).
     std::function<bool()> mainWindowInFront;

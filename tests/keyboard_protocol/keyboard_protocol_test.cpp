@@ -746,6 +746,7 @@ TEST(Window, LedMirrorRunsOnlyWhenTheShellAllowsIt) {
     b.kb->Hooks.isShownDevice = [] { return true; };
     b.kb->Hooks.keyboardPictureExists = [] { return true; };
     b.kb->Hooks.mainWindowVisible = [] { return true; };
+    b.kb->Hooks.mainWindowOnDesktop = [] { return true; };
     b.kb->Hooks.mainWindowInFront = [] { return true; };
     b.kb->Hooks.popupOrDialogOpen = [&] {
         ++asked;
@@ -774,10 +775,12 @@ TEST(Window, LedMirrorRunsOnlyWhenTheShellAllowsIt) {
 
 TEST(Window, LedMirrorStopsWhileTheWindowIsHiddenAndShowingStartsIt) {
     Board b;
-    bool visible = false;
+    bool visible = false, minimised = false;
+    int asked = 0;  // ticks that got as far as asking whether the window shows
     b.kb->Hooks.isShownDevice = [] { return true; };
     b.kb->Hooks.keyboardPictureExists = [] { return true; };
-    b.kb->Hooks.mainWindowVisible = [&] { return visible; };
+    b.kb->Hooks.mainWindowVisible = [&] { return ++asked, visible && !minimised; };
+    b.kb->Hooks.mainWindowOnDesktop = [&] { return visible; };
     b.kb->Hooks.mainWindowInFront = [] { return true; };
 
     // Started for a hidden window (start-up with "Hide"): the first tick
@@ -795,6 +798,16 @@ TEST(Window, LedMirrorStopsWhileTheWindowIsHiddenAndShowingStartsIt) {
     EXPECT_TRUE(b.kb->LedMirrorRunning());
     ASSERT_TRUE(EmulatedRig::WaitFor([&] { return b.paints >= paints + 2; }));
     EXPECT_TRUE(b.kb->LedMirrorRunning());
+
+    // Minimised: nothing is read, but the timer keeps ticking, because a
+    // restore does not start it again.
+    minimised = true;
+    const int whileMinimised = b.vendor().counters().featureGets;
+    asked = 0;
+    ASSERT_TRUE(EmulatedRig::WaitFor([&] { return asked >= 3; }));
+    EXPECT_TRUE(b.kb->LedMirrorRunning());
+    EXPECT_EQ(b.vendor().counters().featureGets, whileMinimised);
+    minimised = false;
 
     // Hidden to the tray again: it stops once more.
     visible = false;
