@@ -350,8 +350,11 @@ bool FreeFileName(DeviceSession& s, const std::string& path) {
     return true;
 }
 
-int Export(const Invocation& inv) {
-    auto f = ParseFileArgs(inv, "export");
+// The common start of "export" and "import": the arguments, the session,
+// the one device meant, and a file that is none of the configurator's own.
+template <typename Body>
+int RunFileCommand(const Invocation& inv, const char* name, Body body) {
+    auto f = ParseFileArgs(inv, name);
     if (!f) return kExitUsage;
     DeviceSession s(inv);
     if (!s.Open()) return kExitUsage;
@@ -359,6 +362,10 @@ int Export(const Invocation& inv) {
     Model* m = s.Single(&code);
     if (!m) return code;
     if (!FreeFileName(s, f->path)) return kExitFileRefused;
+    return body(s, m, &*f);
+}
+
+int ExportTo(DeviceSession& s, Model* m, const FileArgs* f) {
     TClassDevice& d = *m->object;
     EnsureProfiles(d);
     if (!d.TransferProfileFile(false, f->slot, QString::fromStdString(f->path).toStdU16String())) {
@@ -369,15 +376,7 @@ int Export(const Invocation& inv) {
     return kExitOk;
 }
 
-int Import(const Invocation& inv) {
-    auto f = ParseFileArgs(inv, "import");
-    if (!f) return kExitUsage;
-    DeviceSession s(inv);
-    if (!s.Open()) return kExitUsage;
-    int code = kExitOk;
-    Model* m = s.Single(&code);
-    if (!m) return code;
-    if (!FreeFileName(s, f->path)) return kExitFileRefused;
+int ImportFrom(DeviceSession& s, Model* m, const FileArgs* f) {
     TClassDevice& d = *m->object;
     DeviceToolAccess* a = Access(&d);
     if (!a) {
@@ -412,6 +411,9 @@ int Import(const Invocation& inv) {
     }
     return kExitOk;
 }
+
+int Export(const Invocation& inv) { return RunFileCommand(inv, "export", ExportTo); }
+int Import(const Invocation& inv) { return RunFileCommand(inv, "import", ImportFrom); }
 
 }  // namespace
 
