@@ -27,23 +27,7 @@ QString Caption(TForm1& f, const char* element) {
     return b ? b->Caption : QStringLiteral("<missing>");
 }
 
-class MainWindowTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        apptest::SkinFixture::PrivateRuntimeDir();
-        ASSERT_TRUE(config_.isValid());
-    }
-    std::unique_ptr<ConfiguratorWindows> Start(std::vector<std::string> extra) {
-        std::vector<std::string> args{"--config-dir", config_.path().toStdString(), "--skins-dir",
-                                      skins_.Folder().toStdString()};
-        args.insert(args.end(), extra.begin(), extra.end());
-        auto w = CreateConfigurator(args);
-        EXPECT_TRUE(w->form1->StartupSucceeded());
-        return w;
-    }
-    apptest::SkinFixture skins_;
-    QTemporaryDir config_;
-};
+using MainWindowTest = apptest::ConfiguratorTest;
 
 TEST_F(MainWindowTest, DemoOpensAtStartWithVirtualCaptions) {
     auto w = Start({"Demo"});

@@ -49,30 +49,19 @@ QAction* ActionWithText(QMenu* menu, const QString& text) {
     return nullptr;
 }
 
-class ShellIntegrationTest : public ::testing::Test {
+class ShellIntegrationTest : public apptest::ConfiguratorTest {
 protected:
     void SetUp() override {
-        apptest::SkinFixture::PrivateRuntimeDir();
-        ASSERT_TRUE(config_.isValid());
+        apptest::ConfiguratorTest::SetUp();
         // Start in English whatever the machine's language.
         QFile ini(config_.filePath(QStringLiteral("config_main.ini")));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write("[Setting]\nLanguage=0\n");
     }
-    std::unique_ptr<ConfiguratorWindows> Start(std::vector<std::string> extra) {
-        std::vector<std::string> args{"--config-dir", config_.path().toStdString(), "--skins-dir",
-                                      skins_.Folder().toStdString()};
-        args.insert(args.end(), extra.begin(), extra.end());
-        auto w = CreateConfigurator(args);
-        EXPECT_TRUE(w->form1->StartupSucceeded());
-        return w;
-    }
     QByteArray MainIni() const {
         QFile ini(config_.filePath(QStringLiteral("config_main.ini")));
         return ini.open(QIODevice::ReadOnly) ? ini.readAll() : QByteArray();
     }
-    apptest::SkinFixture skins_;
-    QTemporaryDir config_;
 };
 
 // The tray after start-up: attached menu in the documented order, captions

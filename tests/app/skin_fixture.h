@@ -3,10 +3,17 @@
 // own place, and a mask whose corner is transparent.
 #pragma once
 
+#include "shell/app/application.h"
+#include "shell/app/main_window.h"
+
+#include <gtest/gtest.h>
+
 #include <QString>
 #include <QTemporaryDir>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace vx::apptest {
 
@@ -20,6 +27,26 @@ public:
 
 private:
     QTemporaryDir dir_;
+};
+
+// A configurator started in-process on the small skin set, with its own
+// configuration folder and runtime folder.
+class ConfiguratorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SkinFixture::PrivateRuntimeDir();
+        ASSERT_TRUE(config_.isValid());
+    }
+    std::unique_ptr<vx::app::ConfiguratorWindows> Start(const std::vector<std::string>& extra) {
+        std::vector<std::string> args{"--config-dir", config_.path().toStdString(), "--skins-dir",
+                                      skins_.Folder().toStdString()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        auto w = vx::app::CreateConfigurator(args);
+        EXPECT_TRUE(w->form1->StartupSucceeded());
+        return w;
+    }
+    SkinFixture skins_;
+    QTemporaryDir config_;
 };
 
 }  // namespace vx::apptest
