@@ -58,6 +58,16 @@ protected:
     }
     bool Finishes(QProcess* p) { return p->waitForFinished(30000) && p->exitStatus() == QProcess::NormalExit; }
 
+    // A first instance running hidden, with a settings file of its own in
+    // the configuration folder.
+    QProcess* StartFirstWithSettings() {
+        QProcess* first = Launch({QStringLiteral("Demo"), QStringLiteral("Hide")});
+        EXPECT_TRUE(WaitListening());
+        QFile ini(config_ + QStringLiteral("/config_main.ini"));
+        EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Setting]\nLanguage=0\n");
+        return first;
+    }
     QTemporaryDir runtime_, root_;
     QString config_;
     apptest::SkinFixture skins_;
@@ -76,12 +86,8 @@ TEST_F(InstanceTest, SecondStartShowsTheFirstAndEnds) {
 }
 
 TEST_F(InstanceTest, DestroyEndsTheRunningOneAndKeepsItsFiles) {
-    QProcess* first = Launch({QStringLiteral("Demo"), QStringLiteral("Hide")});
-    ASSERT_TRUE(WaitListening());
-    QFile ini(config_ + QStringLiteral("/config_main.ini"));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[Setting]\nLanguage=0\n");
-    ini.close();
+    QProcess* first = StartFirstWithSettings();
+    ASSERT_FALSE(HasFailure());  // listening, settings written
     QProcess* second = Launch({QStringLiteral("Destroy")});
     EXPECT_TRUE(Finishes(second));
     EXPECT_TRUE(Finishes(first));
@@ -89,12 +95,8 @@ TEST_F(InstanceTest, DestroyEndsTheRunningOneAndKeepsItsFiles) {
 }
 
 TEST_F(InstanceTest, DestroyDeleteRemovesTheConfiguration) {
-    QProcess* first = Launch({QStringLiteral("Demo"), QStringLiteral("Hide")});
-    ASSERT_TRUE(WaitListening());
-    QFile ini(config_ + QStringLiteral("/config_main.ini"));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[Setting]\nLanguage=0\n");
-    ini.close();
+    QProcess* first = StartFirstWithSettings();
+    ASSERT_FALSE(HasFailure());  // listening, settings written
     QProcess* second = Launch({QStringLiteral("Destroy"), QStringLiteral("DestroyDelete")});
     EXPECT_TRUE(Finishes(second));
     EXPECT_TRUE(Finishes(first));
