@@ -5,6 +5,7 @@
 //
 //   send_command_bench [count] [latency-us]
 #include "devices/device_host.h"
+#include "devices/device_link.h"
 #include "devices/mouse/device_r17.h"
 #include "emulator/mouse/emulated_mouse.h"
 #include "platform/hid_controller.h"
@@ -38,12 +39,8 @@ int main(int argc, char** argv) {
     host.controller = &controller;
     host.configFolder = config.path().toStdString() + "/";
     auto device = std::make_unique<vx::devices::TClassDeviceR17>(host);
-    QObject::connect(&controller, &vx::hid::HidController::deviceData,
-                     [&](vx::hid::HidDevice* dev, quint8 id, const QByteArray& data) {
-                         device->DispatchInputReport(dev, id, uint16_t(data.size() - 1),
-                                                     reinterpret_cast<const uint8_t*>(data.constData()) + 1);
-                     });
-    if (device->UpdateConnection() != 1) {
+    vx::devices::DeviceLink link(controller, {device.get()});
+    if (link.Scan().front() != 1) {
         std::fprintf(stderr, "the emulated mouse was not bound\n");
         return 1;
     }

@@ -320,19 +320,17 @@ struct Bound {
     Rig rig;
     std::shared_ptr<TestEndpoint> ep = MouseEndpoint();
     std::unique_ptr<TClassDeviceR17> mouse;
+    std::unique_ptr<Route> route;  // input reports reach the object as the shell routes them
     Bound() {
         rig.Plug(ep);
         mouse = std::make_unique<BareMouse>(rig.host);
         EXPECT_EQ(mouse->UpdateConnection(), 1);
-        // Input reports reach the device object the way the shell routes them.
-        QObject::connect(rig.controller.get(), &HidController::deviceData,
-                         [this](vx::hid::HidDevice* dev, quint8 id, const QByteArray& data) {
-                             if (mouse)
-                                 mouse->DispatchInputReport(dev, id, uint16_t(data.size() - 1),
-                                                            reinterpret_cast<const uint8_t*>(data.constData()) + 1);
-                         });
+        route = std::make_unique<Route>(rig, *mouse);
     }
-    ~Bound() { mouse.reset(); }
+    ~Bound() {
+        route.reset();
+        mouse.reset();
+    }
 };
 
 TEST(Transport, CommandReportLayoutAndEcho) {
