@@ -9,7 +9,7 @@ bool ActionDescriptor::operator==(const ActionDescriptor& o) const {
     return std::memcmp(this, &o, sizeof *this) == 0;
 }
 
-ActionDescriptor MakeDescriptor(uint8_t type, ActionId id, uint8_t repeat, std::initializer_list<uint16_t> items) {
+ActionDescriptor makeDescriptor(uint8_t type, ActionId id, uint8_t repeat, std::initializer_list<uint16_t> items) {
     ActionDescriptor d;
     std::memset(&d, 0, sizeof d);
     d.type = type;
@@ -28,96 +28,96 @@ namespace {
 
 // An editor template: no items, but C00A in the first item position.
 ActionDescriptor Template(uint8_t type, ActionId id, uint8_t repeat) {
-    ActionDescriptor d = MakeDescriptor(type, id, repeat, {});
+    ActionDescriptor d = makeDescriptor(type, id, repeat, {});
     d.setItem(0, 0xC00A);
     return d;
 }
 
 using A = ActionId;
 
-const std::vector<BuiltinAction>& Table() {
+const std::vector<BuiltinAction>& table() {
     static const std::vector<BuiltinAction> table = {
-        {"MouseBtnLeft", MakeDescriptor(0, A::MouseBtnLeft, 0, {0x2001})},
-        {"MouseBtnRight", MakeDescriptor(0, A::MouseBtnRight, 0, {0x2002})},
-        {"MouseBtnMid", MakeDescriptor(0, A::MouseBtnMid, 0, {0x2004})},
-        {"MouseBtnLDBClick", MakeDescriptor(0, A::MouseBtnLDBClick, 2, {0x2001, 0xC014, 0x6001, 0xC014})},
-        {"MouseBtn4B", MakeDescriptor(0, A::MouseBtn4B, 0, {0x2008})},
-        {"MouseBtn5F", MakeDescriptor(0, A::MouseBtn5F, 0, {0x2010})},
-        {"TiltLeft", MakeDescriptor(0, A::TiltLeft, 0, {0x2080})},
-        {"TiltRight", MakeDescriptor(0, A::TiltRight, 0, {0x2040})},
-        {"ScrollUp", MakeDescriptor(0, A::ScrollUp, 1, {0x2100})},
-        {"ScrollDown", MakeDescriptor(0, A::ScrollDown, 1, {0x2F00})},
-        {"FireButton", MakeDescriptor(0, A::FireButton, 0, {0x2001, 0x6001})},
+        {"MouseBtnLeft", makeDescriptor(0, A::MouseBtnLeft, 0, {0x2001})},
+        {"MouseBtnRight", makeDescriptor(0, A::MouseBtnRight, 0, {0x2002})},
+        {"MouseBtnMid", makeDescriptor(0, A::MouseBtnMid, 0, {0x2004})},
+        {"MouseBtnLDBClick", makeDescriptor(0, A::MouseBtnLDBClick, 2, {0x2001, 0xC014, 0x6001, 0xC014})},
+        {"MouseBtn4B", makeDescriptor(0, A::MouseBtn4B, 0, {0x2008})},
+        {"MouseBtn5F", makeDescriptor(0, A::MouseBtn5F, 0, {0x2010})},
+        {"TiltLeft", makeDescriptor(0, A::TiltLeft, 0, {0x2080})},
+        {"TiltRight", makeDescriptor(0, A::TiltRight, 0, {0x2040})},
+        {"ScrollUp", makeDescriptor(0, A::ScrollUp, 1, {0x2100})},
+        {"ScrollDown", makeDescriptor(0, A::ScrollDown, 1, {0x2F00})},
+        {"FireButton", makeDescriptor(0, A::FireButton, 0, {0x2001, 0x6001})},
         {"MouseBtnRepeat", Template(2, A::MouseBtnRepeat, 0)},
         {"HotKey", Template(3, A::HotKey, 0)},
         {"KeyboardRepeat", Template(4, A::KeyboardRepeat, 0)},
-        {"MediaCenter", MakeDescriptor(5, A::MediaCenter, 0, {0x1183})},
-        {"PreviousTrack", MakeDescriptor(5, A::PreviousTrack, 0, {0x10B6})},
-        {"NextTrack", MakeDescriptor(5, A::NextTrack, 0, {0x10B5})},
-        {"PlayPause", MakeDescriptor(5, A::PlayPause, 0, {0x10CD})},
-        {"Stop", MakeDescriptor(5, A::Stop, 0, {0x10B7})},
-        {"Mute", MakeDescriptor(5, A::Mute, 0, {0x10E2})},
-        {"VolInc", MakeDescriptor(5, A::VolInc, 0, {0x10E9})},
-        {"VolDec", MakeDescriptor(5, A::VolDec, 0, {0x10EA})},
-        {"Copy", MakeDescriptor(6, A::Copy, 0, {0x0100, 0x0006})},
-        {"Cut", MakeDescriptor(6, A::Cut, 0, {0x0100, 0x001B})},
-        {"New", MakeDescriptor(6, A::New, 0, {0x0100, 0x0011})},
-        {"Open", MakeDescriptor(6, A::Open, 0, {0x0100, 0x0012})},
-        {"Paste", MakeDescriptor(6, A::Paste, 0, {0x0100, 0x0019})},
-        {"Print", MakeDescriptor(6, A::Print, 0, {0x0100, 0x0013})},
-        {"Repeat", MakeDescriptor(6, A::Repeat, 0, {0x0100, 0x001C})},
-        {"Save", MakeDescriptor(6, A::Save, 0, {0x0100, 0x0016})},
-        {"SelectAll", MakeDescriptor(6, A::SelectAll, 0, {0x0100, 0x0004})},
-        {"Cancel", MakeDescriptor(6, A::Cancel, 0, {0x0100, 0x001D})},
-        {"MyComputer", MakeDescriptor(7, A::MyComputer, 0, {0x1194})},
-        {"ACHome", MakeDescriptor(7, A::ACHome, 0, {0x1223})},
-        {"CloseWindow", MakeDescriptor(7, A::CloseWindow, 1, {0x0400, 0x003D, 0xC00A, 0x403D, 0x4400})},
-        {"Search", MakeDescriptor(7, A::Search, 0, {0x0100, 0x0009})},
-        {"Max", MakeDescriptor(7, A::Max, 1,
+        {"MediaCenter", makeDescriptor(5, A::MediaCenter, 0, {0x1183})},
+        {"PreviousTrack", makeDescriptor(5, A::PreviousTrack, 0, {0x10B6})},
+        {"NextTrack", makeDescriptor(5, A::NextTrack, 0, {0x10B5})},
+        {"PlayPause", makeDescriptor(5, A::PlayPause, 0, {0x10CD})},
+        {"Stop", makeDescriptor(5, A::Stop, 0, {0x10B7})},
+        {"Mute", makeDescriptor(5, A::Mute, 0, {0x10E2})},
+        {"VolInc", makeDescriptor(5, A::VolInc, 0, {0x10E9})},
+        {"VolDec", makeDescriptor(5, A::VolDec, 0, {0x10EA})},
+        {"Copy", makeDescriptor(6, A::Copy, 0, {0x0100, 0x0006})},
+        {"Cut", makeDescriptor(6, A::Cut, 0, {0x0100, 0x001B})},
+        {"New", makeDescriptor(6, A::New, 0, {0x0100, 0x0011})},
+        {"Open", makeDescriptor(6, A::Open, 0, {0x0100, 0x0012})},
+        {"Paste", makeDescriptor(6, A::Paste, 0, {0x0100, 0x0019})},
+        {"Print", makeDescriptor(6, A::Print, 0, {0x0100, 0x0013})},
+        {"Repeat", makeDescriptor(6, A::Repeat, 0, {0x0100, 0x001C})},
+        {"Save", makeDescriptor(6, A::Save, 0, {0x0100, 0x0016})},
+        {"SelectAll", makeDescriptor(6, A::SelectAll, 0, {0x0100, 0x0004})},
+        {"Cancel", makeDescriptor(6, A::Cancel, 0, {0x0100, 0x001D})},
+        {"MyComputer", makeDescriptor(7, A::MyComputer, 0, {0x1194})},
+        {"ACHome", makeDescriptor(7, A::ACHome, 0, {0x1223})},
+        {"CloseWindow", makeDescriptor(7, A::CloseWindow, 1, {0x0400, 0x003D, 0xC00A, 0x403D, 0x4400})},
+        {"Search", makeDescriptor(7, A::Search, 0, {0x0100, 0x0009})},
+        {"Max", makeDescriptor(7, A::Max, 1,
                                {0x0400, 0x002C, 0xC00A, 0x402C, 0x4400, 0xC00A, 0x001B, 0xC00A, 0x401B})},
-        {"Min", MakeDescriptor(7, A::Min, 1,
+        {"Min", makeDescriptor(7, A::Min, 1,
                                {0x0400, 0x002C, 0xC00A, 0x402C, 0x4400, 0xC00A, 0x0011, 0xC00A, 0x4011})},
-        {"Desktop", MakeDescriptor(7, A::Desktop, 0, {0x0800, 0x0007})},
-        {"Execute", MakeDescriptor(7, A::Execute, 0, {0x0800, 0x0015})},
-        {"WindowsKey", MakeDescriptor(7, A::WindowsKey, 0, {0x0800})},
-        {"Calculator", MakeDescriptor(7, A::Calculator, 0, {0x1192})},
-        {"Email", MakeDescriptor(7, A::Email, 0, {0x118A})},
-        {"Favorites", MakeDescriptor(7, A::Favorites, 0, {0x122A})},
-        {"WebForward", MakeDescriptor(7, A::WebForward, 0, {0x1225})},
-        {"WebBackward", MakeDescriptor(7, A::WebBackward, 0, {0x1224})},
-        {"WebStop", MakeDescriptor(7, A::WebStop, 0, {0x1226})},
-        {"WebRefresh", MakeDescriptor(7, A::WebRefresh, 0, {0x1227})},
-        {"WebSearch", MakeDescriptor(7, A::WebSearch, 0, {0x1221})},
-        {"KeyDisabled", MakeDescriptor(7, A::KeyDisabled, 1, {})},
+        {"Desktop", makeDescriptor(7, A::Desktop, 0, {0x0800, 0x0007})},
+        {"Execute", makeDescriptor(7, A::Execute, 0, {0x0800, 0x0015})},
+        {"WindowsKey", makeDescriptor(7, A::WindowsKey, 0, {0x0800})},
+        {"Calculator", makeDescriptor(7, A::Calculator, 0, {0x1192})},
+        {"Email", makeDescriptor(7, A::Email, 0, {0x118A})},
+        {"Favorites", makeDescriptor(7, A::Favorites, 0, {0x122A})},
+        {"WebForward", makeDescriptor(7, A::WebForward, 0, {0x1225})},
+        {"WebBackward", makeDescriptor(7, A::WebBackward, 0, {0x1224})},
+        {"WebStop", makeDescriptor(7, A::WebStop, 0, {0x1226})},
+        {"WebRefresh", makeDescriptor(7, A::WebRefresh, 0, {0x1227})},
+        {"WebSearch", makeDescriptor(7, A::WebSearch, 0, {0x1221})},
+        {"KeyDisabled", makeDescriptor(7, A::KeyDisabled, 1, {})},
         {"MacroSelect", Template(8, A::MacroSelect, 1)},
         {"MacroManagement", Template(8, A::MacroManagement, 1)},
-        {"DpiCycle", MakeDescriptor(9, A::DpiCycle, 1, {0x3004})},
-        {"DpiInc", MakeDescriptor(9, A::DpiInc, 1, {0x3005})},
-        {"DpiDec", MakeDescriptor(9, A::DpiDec, 1, {0x3006})},
-        {"ReportRateCycle", MakeDescriptor(9, A::ReportRateCycle, 1, {0x3001})},
-        {"ReportRateInc", MakeDescriptor(9, A::ReportRateInc, 1, {0x3002})},
-        {"ReportRateDec", MakeDescriptor(9, A::ReportRateDec, 1, {0x3003})},
-        {"Shift", MakeDescriptor(9, A::Shift, 1, {0x3007})},
-        {"OpenDriver", MakeDescriptor(9, A::OpenDriver, 1, {0x30F0})},
-        {"ProfileCycle", MakeDescriptor(9, A::ProfileCycle, 1, {0x30F1})},
-        {"ProfileUp", MakeDescriptor(9, A::ProfileUp, 1, {0x30F2})},
-        {"ProfileDown", MakeDescriptor(9, A::ProfileDown, 1, {0x30F3})},
-        {"AssignLaunch", MakeDescriptor(9, A::AssignLaunch, 1, {0x3080})},
-        {"AssignString", MakeDescriptor(9, A::AssignString, 1, {0x30C0})},
+        {"DpiCycle", makeDescriptor(9, A::DpiCycle, 1, {0x3004})},
+        {"DpiInc", makeDescriptor(9, A::DpiInc, 1, {0x3005})},
+        {"DpiDec", makeDescriptor(9, A::DpiDec, 1, {0x3006})},
+        {"ReportRateCycle", makeDescriptor(9, A::ReportRateCycle, 1, {0x3001})},
+        {"ReportRateInc", makeDescriptor(9, A::ReportRateInc, 1, {0x3002})},
+        {"ReportRateDec", makeDescriptor(9, A::ReportRateDec, 1, {0x3003})},
+        {"Shift", makeDescriptor(9, A::Shift, 1, {0x3007})},
+        {"OpenDriver", makeDescriptor(9, A::OpenDriver, 1, {0x30F0})},
+        {"ProfileCycle", makeDescriptor(9, A::ProfileCycle, 1, {0x30F1})},
+        {"ProfileUp", makeDescriptor(9, A::ProfileUp, 1, {0x30F2})},
+        {"ProfileDown", makeDescriptor(9, A::ProfileDown, 1, {0x30F3})},
+        {"AssignLaunch", makeDescriptor(9, A::AssignLaunch, 1, {0x3080})},
+        {"AssignString", makeDescriptor(9, A::AssignString, 1, {0x30C0})},
     };
     return table;
 }
 
-ActionMenuEntry Leaf(const char* name, MenuVisibility v, int row) {
+ActionMenuEntry leaf(const char* name, MenuVisibility v, int row) {
     ActionMenuEntry e;
     e.name = name;
     e.visibility = v;
     e.captionRow = row;
-    e.tag = BuiltinDescriptor(name);
+    e.tag = builtinDescriptor(name);
     return e;
 }
 
-ActionMenuEntry Sub(const char* name, MenuVisibility v, int row, std::vector<ActionMenuEntry> children) {
+ActionMenuEntry sub(const char* name, MenuVisibility v, int row, std::vector<ActionMenuEntry> children) {
     ActionMenuEntry e;
     e.name = name;
     e.visibility = v;
@@ -126,84 +126,84 @@ ActionMenuEntry Sub(const char* name, MenuVisibility v, int row, std::vector<Act
     return e;
 }
 
-ActionMenuEntry BuildMenu() {
+ActionMenuEntry buildMenu() {
     using V = MenuVisibility;
     ActionMenuEntry root;
     root.children = {
-        Sub("Macro", V::Hidden, 7, {Leaf("MacroSelect", V::Shown, 55)}),
-        Leaf("MacroManagement", V::Shown, 54),
-        Leaf("AssignLaunch", V::Shown, 76),
-        Leaf("AssignString", V::Shown, 101),
-        Sub("MultiMedia", V::Shown, 8,
-            {Leaf("MediaCenter", V::Shown, 22), Leaf("PreviousTrack", V::Shown, 23),
-             Leaf("NextTrack", V::Shown, 24), Leaf("PlayPause", V::Shown, 25), Leaf("Stop", V::Shown, 26),
-             Leaf("Mute", V::Shown, 27), Leaf("VolInc", V::Shown, 28), Leaf("VolDec", V::Shown, 29)}),
-        Sub("Profile", V::Hidden, 72,
-            {Leaf("ProfileCycle", V::Shown, 73), Leaf("ProfileUp", V::Shown, 74),
-             Leaf("ProfileDown", V::Shown, 75)}),
-        Sub("Dpi", V::MouseDpi, 9,
-            {Leaf("DpiCycle", V::Shown, 30), Leaf("DpiInc", V::Shown, 31), Leaf("DpiDec", V::Shown, 32)}),
-        Sub("ReportRate", V::MouseReportRate, 10,
-            {Leaf("ReportRateCycle", V::Shown, 33), Leaf("ReportRateInc", V::Shown, 34),
-             Leaf("ReportRateDec", V::Shown, 35)}),
-        Sub("Window", V::Shown, 12,
-            {Leaf("Calculator", V::Shown, 63), Leaf("Email", V::Shown, 64), Leaf("Favorites", V::Shown, 65),
-             Leaf("WebForward", V::Shown, 66), Leaf("WebBackward", V::Shown, 67),
-             Leaf("WebStop", V::Shown, 68), Leaf("MyComputer", V::Shown, 46),
-             Leaf("WebRefresh", V::Shown, 69), Leaf("ACHome", V::Shown, 47), Leaf("WebSearch", V::Shown, 70),
-             Leaf("Desktop", V::Shown, 52), Leaf("Execute", V::Hidden, 53),
-             Leaf("CloseWindow", V::Hidden, 48), Leaf("Max", V::Hidden, 50), Leaf("Min", V::Hidden, 51)}),
-        Sub("Editor", V::Shown, 11,
-            {Leaf("Cut", V::Shown, 37), Leaf("Copy", V::Shown, 36), Leaf("Paste", V::Shown, 40),
-             Leaf("Cancel", V::Shown, 45), Leaf("Repeat", V::Hidden, 42), Leaf("SelectAll", V::Shown, 44),
-             Leaf("Search", V::Shown, 49), Leaf("New", V::Shown, 38), Leaf("Save", V::Shown, 43),
-             Leaf("Open", V::Shown, 39), Leaf("Print", V::Hidden, 41)}),
-        Leaf("MouseBtnLeft", V::MouseOnly, 13),
-        Leaf("MouseBtnRight", V::MouseOnly, 14),
-        Leaf("MouseBtnMid", V::MouseOnly, 15),
-        Leaf("MouseBtn4B", V::MouseOnly, 20),
-        Leaf("MouseBtn5F", V::MouseOnly, 21),
-        Leaf("MouseBtnLDBClick", V::MouseOnly, 16),
-        Leaf("FireButton", V::MouseOnly, 61),
-        Leaf("MouseBtnRepeat", V::MouseOnly, 18),
-        Leaf("KeyboardRepeat", V::Shown, 17),
-        Leaf("HotKey", V::Shown, 19),
-        Leaf("ScrollUp", V::Hidden, 59),
-        Leaf("ScrollDown", V::Hidden, 60),
-        Leaf("TiltLeft", V::Hidden, 57),
-        Leaf("TiltRight", V::Hidden, 58),
-        Leaf("WindowsKey", V::Hidden, 62),
-        Leaf("Shift", V::Hidden, 56),
-        Leaf("OpenDriver", V::Hidden, 71),
-        Leaf("KeyDisabled", V::Shown, 77),
+        sub("Macro", V::Hidden, 7, {leaf("MacroSelect", V::Shown, 55)}),
+        leaf("MacroManagement", V::Shown, 54),
+        leaf("AssignLaunch", V::Shown, 76),
+        leaf("AssignString", V::Shown, 101),
+        sub("MultiMedia", V::Shown, 8,
+            {leaf("MediaCenter", V::Shown, 22), leaf("PreviousTrack", V::Shown, 23),
+             leaf("NextTrack", V::Shown, 24), leaf("PlayPause", V::Shown, 25), leaf("Stop", V::Shown, 26),
+             leaf("Mute", V::Shown, 27), leaf("VolInc", V::Shown, 28), leaf("VolDec", V::Shown, 29)}),
+        sub("Profile", V::Hidden, 72,
+            {leaf("ProfileCycle", V::Shown, 73), leaf("ProfileUp", V::Shown, 74),
+             leaf("ProfileDown", V::Shown, 75)}),
+        sub("Dpi", V::MouseDpi, 9,
+            {leaf("DpiCycle", V::Shown, 30), leaf("DpiInc", V::Shown, 31), leaf("DpiDec", V::Shown, 32)}),
+        sub("ReportRate", V::MouseReportRate, 10,
+            {leaf("ReportRateCycle", V::Shown, 33), leaf("ReportRateInc", V::Shown, 34),
+             leaf("ReportRateDec", V::Shown, 35)}),
+        sub("Window", V::Shown, 12,
+            {leaf("Calculator", V::Shown, 63), leaf("Email", V::Shown, 64), leaf("Favorites", V::Shown, 65),
+             leaf("WebForward", V::Shown, 66), leaf("WebBackward", V::Shown, 67),
+             leaf("WebStop", V::Shown, 68), leaf("MyComputer", V::Shown, 46),
+             leaf("WebRefresh", V::Shown, 69), leaf("ACHome", V::Shown, 47), leaf("WebSearch", V::Shown, 70),
+             leaf("Desktop", V::Shown, 52), leaf("Execute", V::Hidden, 53),
+             leaf("CloseWindow", V::Hidden, 48), leaf("Max", V::Hidden, 50), leaf("Min", V::Hidden, 51)}),
+        sub("Editor", V::Shown, 11,
+            {leaf("Cut", V::Shown, 37), leaf("Copy", V::Shown, 36), leaf("Paste", V::Shown, 40),
+             leaf("Cancel", V::Shown, 45), leaf("Repeat", V::Hidden, 42), leaf("SelectAll", V::Shown, 44),
+             leaf("Search", V::Shown, 49), leaf("New", V::Shown, 38), leaf("Save", V::Shown, 43),
+             leaf("Open", V::Shown, 39), leaf("Print", V::Hidden, 41)}),
+        leaf("MouseBtnLeft", V::MouseOnly, 13),
+        leaf("MouseBtnRight", V::MouseOnly, 14),
+        leaf("MouseBtnMid", V::MouseOnly, 15),
+        leaf("MouseBtn4B", V::MouseOnly, 20),
+        leaf("MouseBtn5F", V::MouseOnly, 21),
+        leaf("MouseBtnLDBClick", V::MouseOnly, 16),
+        leaf("FireButton", V::MouseOnly, 61),
+        leaf("MouseBtnRepeat", V::MouseOnly, 18),
+        leaf("KeyboardRepeat", V::Shown, 17),
+        leaf("HotKey", V::Shown, 19),
+        leaf("ScrollUp", V::Hidden, 59),
+        leaf("ScrollDown", V::Hidden, 60),
+        leaf("TiltLeft", V::Hidden, 57),
+        leaf("TiltRight", V::Hidden, 58),
+        leaf("WindowsKey", V::Hidden, 62),
+        leaf("Shift", V::Hidden, 56),
+        leaf("OpenDriver", V::Hidden, 71),
+        leaf("KeyDisabled", V::Shown, 77),
     };
     return root;
 }
 
 }  // namespace
 
-std::span<const BuiltinAction> BuiltinActions() { return Table(); }
+std::span<const BuiltinAction> builtinActions() { return table(); }
 
-std::optional<ActionDescriptor> BuiltinDescriptor(std::string_view menuName) {
-    for (const BuiltinAction& a : Table())
+std::optional<ActionDescriptor> builtinDescriptor(std::string_view menuName) {
+    for (const BuiltinAction& a : table())
         if (menuName == a.name) return a.descriptor;
     return std::nullopt;
 }
 
-ActionDescriptor BuiltinDescriptor(ActionId id) {
-    for (const BuiltinAction& a : Table())
+ActionDescriptor builtinDescriptor(ActionId id) {
+    for (const BuiltinAction& a : table())
         if (a.descriptor.actionId == uint8_t(id)) return a.descriptor;
-    return MakeDescriptor(kActionWindows, ActionId::KeyDisabled, 1, {});
+    return makeDescriptor(kActionWindows, ActionId::KeyDisabled, 1, {});
 }
 
-ActionDescriptor DefaultMacroDescriptor() { return Template(kActionMacro, ActionId::MacroSelect, 1); }
+ActionDescriptor defaultMacroDescriptor() { return Template(kActionMacro, ActionId::MacroSelect, 1); }
 
-const ActionMenuEntry& ButtonConfigMenu() {
-    static const ActionMenuEntry menu = BuildMenu();
+const ActionMenuEntry& buttonConfigMenu() {
+    static const ActionMenuEntry menu = buildMenu();
     return menu;
 }
 
-bool MenuEntryShown(const ActionMenuEntry& e, bool hasMouseFunctions, bool hasDpiFunctions,
+bool menuEntryShown(const ActionMenuEntry& e, bool hasMouseFunctions, bool hasDpiFunctions,
                     bool hasReportRateFunctions) {
     switch (e.visibility) {
     case MenuVisibility::Shown: return true;
@@ -215,7 +215,7 @@ bool MenuEntryShown(const ActionMenuEntry& e, bool hasMouseFunctions, bool hasDp
     return false;
 }
 
-bool DescriptorMatches(const ActionDescriptor& entry, const ActionDescriptor& d) {
+bool descriptorMatches(const ActionDescriptor& entry, const ActionDescriptor& d) {
     if (entry.kind() != d.kind()) return false;
     if (d.kind() == kActionMacro) return true;
     if (entry.repeat != d.repeat || entry.count != d.count) return false;
@@ -224,29 +224,29 @@ bool DescriptorMatches(const ActionDescriptor& entry, const ActionDescriptor& d)
     return std::memcmp(entry.items, d.items, size_t(d.count) * 2) == 0;
 }
 
-const ActionMenuEntry* FindMenuAction(const ActionMenuEntry& menu, const ActionDescriptor& d) {
+const ActionMenuEntry* findMenuAction(const ActionMenuEntry& menu, const ActionDescriptor& d) {
     for (const ActionMenuEntry& e : menu.children) {
-        if (e.tag && DescriptorMatches(*e.tag, d)) return &e;
-        if (const ActionMenuEntry* found = FindMenuAction(e, d)) return found;
+        if (e.tag && descriptorMatches(*e.tag, d)) return &e;
+        if (const ActionMenuEntry* found = findMenuAction(e, d)) return found;
     }
     return nullptr;
 }
 
-bool NormalizeAction(ActionDescriptor& d) {
+bool normalizeAction(ActionDescriptor& d) {
     if (d.actionId != 0) return false;
-    if (const ActionMenuEntry* e = FindMenuAction(ButtonConfigMenu(), d))
+    if (const ActionMenuEntry* e = findMenuAction(buttonConfigMenu(), d))
         d.actionId = e->tag->actionId;
     else
-        d = BuiltinDescriptor(ActionId::KeyDisabled);
+        d = builtinDescriptor(ActionId::KeyDisabled);
     return true;
 }
 
-std::u16string FileNamePart(std::u16string_view path) {
+std::u16string fileNamePart(std::u16string_view path) {
     size_t cut = path.find_last_of(u"/\\");
     return std::u16string(cut == std::u16string_view::npos ? path : path.substr(cut + 1));
 }
 
-ActionCaptionSource ActionCaptionOf(const ActionDescriptor& d, std::u16string_view launchPath,
+ActionCaptionSource actionCaptionOf(const ActionDescriptor& d, std::u16string_view launchPath,
                                     std::u16string_view sendString) {
     ActionCaptionSource c;
     int type = d.type & 0x0F;
@@ -257,7 +257,7 @@ ActionCaptionSource ActionCaptionOf(const ActionDescriptor& d, std::u16string_vi
     }
     if (d.actionId == uint8_t(ActionId::AssignLaunch) && !launchPath.empty()) {
         c.kind = ActionCaptionSource::Kind::Text;
-        c.text = FileNamePart(launchPath);
+        c.text = fileNamePart(launchPath);
         return c;
     }
     if (d.actionId == uint8_t(ActionId::AssignString) && !sendString.empty()) {
@@ -273,7 +273,7 @@ ActionCaptionSource ActionCaptionOf(const ActionDescriptor& d, std::u16string_vi
     return c;
 }
 
-std::string DescribeDescriptor(const ActionDescriptor& d) {
+std::string describeDescriptor(const ActionDescriptor& d) {
     char head[64];
     std::snprintf(head, sizeof head, "type %u%s id 0x%02X repeat %u items %u:", unsigned(d.kind()),
                   (d.type & 0x80) ? "+80" : "", unsigned(d.actionId), unsigned(d.repeat), unsigned(d.count));
@@ -286,11 +286,11 @@ std::string DescribeDescriptor(const ActionDescriptor& d) {
     return s;
 }
 
-std::string DescribeMenuAction(const ActionDescriptor& d) {
-    const ActionMenuEntry* e = FindMenuAction(ButtonConfigMenu(), d);
-    if (!e) return "no menu entry: " + DescribeDescriptor(d);
+std::string describeMenuAction(const ActionDescriptor& d) {
+    const ActionMenuEntry* e = findMenuAction(buttonConfigMenu(), d);
+    if (!e) return "no menu entry: " + describeDescriptor(d);
     // Any macro matches the macro entry, whatever its items are.
-    if (d.kind() == kActionMacro) return e->name + ": " + DescribeDescriptor(d);
+    if (d.kind() == kActionMacro) return e->name + ": " + describeDescriptor(d);
     if (d.actionId == e->tag->actionId) return e->name;
     char id[8];
     std::snprintf(id, sizeof id, "%02X", unsigned(d.actionId));

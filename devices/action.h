@@ -162,7 +162,7 @@ static_assert(offsetof(ActionRecord, noModifier) == 41 && offsetof(ActionRecord,
 static_assert(offsetof(ActionRecord, descriptor) == kActionHeaderSize);
 
 // A descriptor of the given fields, the rest zero.
-ActionDescriptor MakeDescriptor(uint8_t type, ActionId id, uint8_t repeat, std::initializer_list<uint16_t> items);
+ActionDescriptor makeDescriptor(uint8_t type, ActionId id, uint8_t repeat, std::initializer_list<uint16_t> items);
 
 // One built-in action: the descriptor an entry of the button-function menu
 // carries.
@@ -173,14 +173,14 @@ struct BuiltinAction {
 // Every built-in action, in the order of the descriptor table. The editor
 // templates ("MacroSelect", "MacroManagement", "MouseBtnRepeat", "HotKey",
 // "KeyboardRepeat") have no items but hold C00A in the first item position.
-std::span<const BuiltinAction> BuiltinActions();
+std::span<const BuiltinAction> builtinActions();
 // The descriptor of a menu entry by name; nothing for an unknown name or a
 // submenu.
-std::optional<ActionDescriptor> BuiltinDescriptor(std::string_view menuName);
+std::optional<ActionDescriptor> builtinDescriptor(std::string_view menuName);
 // The descriptor of an action id (the first entry with that id).
-ActionDescriptor BuiltinDescriptor(ActionId id);
+ActionDescriptor builtinDescriptor(ActionId id);
 // The default macro descriptor: 08 07 01 00 0A C0, then zeros.
-ActionDescriptor DefaultMacroDescriptor();
+ActionDescriptor defaultMacroDescriptor();
 
 // The button-function menu as a tree: every leaf carries its built-in
 // descriptor, submenus carry none. Windows build their menu from it.
@@ -200,22 +200,22 @@ struct ActionMenuEntry {
 };
 // The fixed tree of the button-function menu, in menu order (the root has
 // no name and no tag).
-const ActionMenuEntry& ButtonConfigMenu();
+const ActionMenuEntry& buttonConfigMenu();
 // Whether an entry is shown for a device with these abilities.
-bool MenuEntryShown(const ActionMenuEntry& e, bool hasMouseFunctions, bool hasDpiFunctions,
+bool menuEntryShown(const ActionMenuEntry& e, bool hasMouseFunctions, bool hasDpiFunctions,
                     bool hasReportRateFunctions);
 
 // Whether a descriptor matches a menu entry's descriptor: same type (bits
 // 0..6), and either a macro (any macro matches) or the same repeat count,
 // item count and items.
-bool DescriptorMatches(const ActionDescriptor& entry, const ActionDescriptor& d);
+bool descriptorMatches(const ActionDescriptor& entry, const ActionDescriptor& d);
 // The first entry, depth first, whose tag matches `d`; nullptr when none.
-const ActionMenuEntry* FindMenuAction(const ActionMenuEntry& menu, const ActionDescriptor& d);
+const ActionMenuEntry* findMenuAction(const ActionMenuEntry& menu, const ActionDescriptor& d);
 // For a descriptor with action id 0 (read back from a device): takes the id
 // of the matching menu entry, or becomes the KeyDisabled descriptor when none
 // matches; returns true (changed). A descriptor with an id is left alone and
 // false is returned.
-bool NormalizeAction(ActionDescriptor& d);
+bool normalizeAction(ActionDescriptor& d);
 
 // What the page shows for an assignment. The language lookup and the macro
 // window's description are done by the caller.
@@ -231,17 +231,17 @@ struct ActionCaptionSource {
     int row = 0;
 };
 // `launchPath` and `sendString` are the button's launch path and text.
-ActionCaptionSource ActionCaptionOf(const ActionDescriptor& d, std::u16string_view launchPath,
+ActionCaptionSource actionCaptionOf(const ActionDescriptor& d, std::u16string_view launchPath,
                                     std::u16string_view sendString);
 // The file-name part of a path: after the last '/' or '\'.
-std::u16string FileNamePart(std::u16string_view path);
+std::u16string fileNamePart(std::u16string_view path);
 
 // A readable one-line form of a descriptor ("type 0 id 0x0D repeat 0: 2001").
-std::string DescribeDescriptor(const ActionDescriptor& d);
+std::string describeDescriptor(const ActionDescriptor& d);
 // A descriptor as the button-function menu names it: the entry's name for an
 // exact match, the name and the descriptor for a macro, the name and the
 // differing action id for an entry that matches but for its id, and
 // "no menu entry: " and the descriptor for none.
-std::string DescribeMenuAction(const ActionDescriptor& d);
+std::string describeMenuAction(const ActionDescriptor& d);
 
 }  // namespace vx::devices

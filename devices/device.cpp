@@ -14,8 +14,8 @@
 
 namespace vx::devices {
 
-using vx::platform::MonotonicMicros;
-using vx::platform::TickCount;
+using vx::platform::monotonicMicros;
+using vx::platform::tickCount;
 
 namespace {
 
@@ -32,7 +32,7 @@ constexpr uint16_t kVendorReportLength = 64;
 const PageTableEntry kDefaultPages[] = {{87, 87}, {88, 88}, {89, 89}};
 
 // Length of a NUL-terminated UTF-16 text, at most `max` units.
-size_t BoundedLength(const char16_t* s, size_t max) {
+size_t boundedLength(const char16_t* s, size_t max) {
     size_t n = 0;
     while (n < max && s[n] != 0) ++n;
     return n;
@@ -40,109 +40,109 @@ size_t BoundedLength(const char16_t* s, size_t max) {
 
 }  // namespace
 
-TClassDevice::TClassDevice(DeviceHost& host, int vendorId, int productId)
-    : VendorId(vendorId), ProductId(productId), host_(&host) {
-    StampLastIo();
+Device::Device(DeviceHost& host, int vendor, int product)
+    : vendorId(vendor), productId(product), host_(&host) {
+    stampLastIo();
 }
 
-TClassDevice::~TClassDevice() {
-    FreePages();
+Device::~Device() {
+    freePages();
     // The host (and its controller) outlives every device object, so the
     // HID device can be handed back for the next owner.
-    if (HidDevice && host_->controller) host_->controller->checkIn(HidDevice);
-    HidDevice = nullptr;
+    if (hidDevice && host_->controller) host_->controller->checkIn(hidDevice);
+    hidDevice = nullptr;
 }
 
 // ---- Base behaviour of the virtual operations ----------------------------------
 
-void TClassDevice::OnDetached() {}
-void TClassDevice::OnAttached() {}
-bool TClassDevice::HandleInputReport(uint8_t, const uint8_t*, uint16_t) { return false; }
-uint8_t TClassDevice::GetStampReportId() const { return 0; }
-bool TClassDevice::MatchHidDevice(vx::hid::HidDevice&) { return false; }
-int TClassDevice::MapProfileIndex(int index) { return index; }
-void TClassDevice::OnProfileSelected(int) {}
-int TClassDevice::BeforePageShow(int page) { return page; }
-void TClassDevice::OnPageShown(int) {}
+void Device::onDetached() {}
+void Device::onAttached() {}
+bool Device::handleInputReport(uint8_t, const uint8_t*, uint16_t) { return false; }
+uint8_t Device::getStampReportId() const { return 0; }
+bool Device::matchHidDevice(vx::hid::HidDevice&) { return false; }
+int Device::mapProfileIndex(int index) { return index; }
+void Device::onProfileSelected(int) {}
+int Device::beforePageShow(int page) { return page; }
+void Device::onPageShown(int) {}
 
-void TClassDevice::OnWindowShown(bool) {
-    if (IsConnected() || IsVirtual()) SelectProfile(ActiveProfile);
+void Device::onWindowShown(bool) {
+    if (isConnected() || isVirtual()) selectProfile(activeProfile);
 }
 
-void TClassDevice::OnWindowClosed(bool) {}
+void Device::onWindowClosed(bool) {}
 
-void TClassDevice::ApplySettings(bool commit) {
-    if (commit) AppliedProfile = CurrentProfile;
+void Device::applySettings(bool commit) {
+    if (commit) appliedProfile = currentProfile;
 }
 
-void TClassDevice::ResetToDefaults() {}
-bool TClassDevice::IsFreeProfileFileName(const std::string&) { return true; }
-bool TClassDevice::TransferProfileFile(bool, int, const std::u16string&) { return false; }
-ActionRecord* TClassDevice::GetButtonAction(int) { return nullptr; }
-char16_t* TClassDevice::GetLaunchPath(int, uint8_t*) { return nullptr; }
-char16_t* TClassDevice::GetSendString(int, uint8_t*) { return nullptr; }
+void Device::resetToDefaults() {}
+bool Device::isFreeProfileFileName(const std::string&) { return true; }
+bool Device::transferProfileFile(bool, int, const std::u16string&) { return false; }
+ActionRecord* Device::getButtonAction(int) { return nullptr; }
+char16_t* Device::getLaunchPath(int, uint8_t*) { return nullptr; }
+char16_t* Device::getSendString(int, uint8_t*) { return nullptr; }
 
-char16_t* TClassDevice::GetProfileInfo(int, char16_t** programPath) {
+char16_t* Device::getProfileInfo(int, char16_t** programPath) {
     if (programPath) *programPath = nullptr;
     return nullptr;
 }
 
-int TClassDevice::GetPageTable(const PageTableEntry** table) const {
+int Device::getPageTable(const PageTableEntry** table) const {
     if (table) *table = kDefaultPages;
     return int(std::size(kDefaultPages));
 }
 
-int TClassDevice::MatchProfileProgram(int profile, const char16_t* path) {
+int Device::matchProfileProgram(int profile, const char16_t* path) {
     if (profile < 0 || profile >= kProfileCount || !path) return -1;
-    const auto& entry = ProgramPaths[size_t(profile)];
-    size_t n = BoundedLength(entry.data(), kPathUnits - 1);
+    const auto& entry = programPaths[size_t(profile)];
+    size_t n = boundedLength(entry.data(), kPathUnits - 1);
     // A profile without a program is bound to none, not to every program
     // whose path could not be found.
     if (n == 0) return -1;
     QString bound = QString::fromUtf16(entry.data(), qsizetype(n));
-    QString asked = QString::fromUtf16(path, qsizetype(BoundedLength(path, 32767)));
-    return bound.compare(asked, Qt::CaseInsensitive) == 0 ? AppliedProfile : -1;
+    QString asked = QString::fromUtf16(path, qsizetype(boundedLength(path, 32767)));
+    return bound.compare(asked, Qt::CaseInsensitive) == 0 ? appliedProfile : -1;
 }
 
-bool TClassDevice::CreatePages(const std::string&, QObject*, int, int) {
-    FreePages();
-    CurrentPage = 0;
+bool Device::createPages(const std::string&, QObject*, int, int) {
+    freePages();
+    currentPage = 0;
     return true;
 }
 
-void TClassDevice::SetPageFont(const std::u16string& fontName, int charset) {
-    for (auto& p : Pages)
-        if (p) p->SetFont(fontName, charset, true);
+void Device::setPageFont(const std::u16string& fontName, int charset) {
+    for (auto& p : pages)
+        if (p) p->setFont(fontName, charset, true);
 }
 
-void TClassDevice::ApplyLanguage() {}
-void TClassDevice::OnWindowMoved() {}
-void TClassDevice::ApplySyncEffect(const LightSyncRecord*, bool, bool) {}
-void TClassDevice::SpareHook() {}
-bool TClassDevice::SupportsLightSync() const { return true; }
-bool TClassDevice::HasMouseFunctions() const { return true; }
-bool TClassDevice::HasDpiFunctions() const { return true; }
-bool TClassDevice::HasReportRateFunctions() const { return true; }
-std::string TClassDevice::GetFirmwareFileCaption() const { return "Hex file"; }
+void Device::applyLanguage() {}
+void Device::onWindowMoved() {}
+void Device::applySyncEffect(const LightSyncRecord*, bool, bool) {}
+void Device::spareHook() {}
+bool Device::supportsLightSync() const { return true; }
+bool Device::hasMouseFunctions() const { return true; }
+bool Device::hasDpiFunctions() const { return true; }
+bool Device::hasReportRateFunctions() const { return true; }
+std::string Device::getFirmwareFileCaption() const { return "Hex file"; }
 
 // ---- Connection ------------------------------------------------------------------
 
-bool TClassDevice::IsVirtual() const {
-    return Virtual || VendorId < 0 || ProductId < 0;
+bool Device::isVirtual() const {
+    return Virtual || vendorId < 0 || productId < 0;
 }
 
-bool TClassDevice::IsConnected() const {
-    return IsHidUsable(HidDevice);
+bool Device::isConnected() const {
+    return isHidUsable(hidDevice);
 }
 
-bool TClassDevice::IsAvailable(bool needReady) const {
+bool Device::isAvailable(bool needReady) const {
     bool updating = host_->firmwareUpdateRunning(*this);
-    if (!(updating || IsVirtual() || IsConnected())) return false;
+    if (!(updating || isVirtual() || isConnected())) return false;
     if (updating || !needReady) return true;
-    return Ready;
+    return ready;
 }
 
-std::string TClassDevice::FirmwareNameStem(const std::string& fileName) {
+std::string Device::firmwareNameStem(const std::string& fileName) {
     if (fileName.size() < 4) return {};
     std::string ext = fileName.substr(fileName.size() - 4);
     std::transform(ext.begin(), ext.end(), ext.begin(),
@@ -151,9 +151,9 @@ std::string TClassDevice::FirmwareNameStem(const std::string& fileName) {
     return fileName.substr(0, fileName.size() - 3);
 }
 
-bool TClassDevice::ScanFirmwareName(const std::string& fileName, const char* pattern, int& first, int& second) {
+bool Device::scanFirmwareName(const std::string& fileName, const char* pattern, int& first, int& second) {
     first = second = -1;
-    std::string stem = FirmwareNameStem(fileName);
+    std::string stem = firmwareNameStem(fileName);
     if (stem.empty()) return false;
     unsigned a = 0, b = 0;
     // `pattern` is always one of the models' literal patterns, never input.
@@ -167,172 +167,172 @@ bool TClassDevice::ScanFirmwareName(const std::string& fileName, const char* pat
     return true;
 }
 
-void TClassDevice::DeleteModelConfigFiles(const std::string& iniName) {
-    if (Host().configFolder.empty()) return;
-    std::remove(ConfigFile(iniName).c_str());
-    for (int slot = 0; slot < kProfileCount; ++slot) std::remove(ProfileFilePath(slot).c_str());
+void Device::deleteModelConfigFiles(const std::string& iniName) {
+    if (host().configFolder.empty()) return;
+    std::remove(configFile(iniName).c_str());
+    for (int slot = 0; slot < kProfileCount; ++slot) std::remove(profileFilePath(slot).c_str());
 }
 
-void TClassDevice::ClearProgramPaths() {
-    for (auto& p : ProgramPaths) p.fill(0);
+void Device::clearProgramPaths() {
+    for (auto& p : programPaths) p.fill(0);
 }
 
-int TClassDevice::UpdateConnection() {
+int Device::updateConnection() {
     if (host_->terminating()) return 0;
 
     bool lost = false;
-    if (HidDevice && HidDevice->checkedOut() && !HidDevice->pluggedIn()) {
-        if (host_->controller) host_->controller->checkIn(HidDevice);
-        HidDevice = nullptr;
-        FirmwareVersion = -1;
-        ProductName.clear();
-        Ready = false;
-        Busy = false;
-        FirmwareSupported = true;
-        FwFilePath.clear();
-        FwFileLines.clear();
-        FwUpdateAvailable = false;
-        FwUpdateExcluded = true;
-        ClearProgramPaths();
-        OnDetached();
-        StampLastIo();
+    if (hidDevice && hidDevice->checkedOut() && !hidDevice->pluggedIn()) {
+        if (host_->controller) host_->controller->checkIn(hidDevice);
+        hidDevice = nullptr;
+        firmwareVersion = -1;
+        productName.clear();
+        ready = false;
+        busy = false;
+        firmwareSupported = true;
+        fwFilePath.clear();
+        fwFileLines.clear();
+        fwUpdateAvailable = false;
+        fwUpdateExcluded = true;
+        clearProgramPaths();
+        onDetached();
+        stampLastIo();
         lost = true;
     }
-    if (HidDevice) return 0;
+    if (hidDevice) return 0;
 
     if (host_->controller)
-        HidDevice = host_->controller->checkOutByCallback(
-            [this](vx::hid::HidDevice& d) { return MatchHidDevice(d); });
+        hidDevice = host_->controller->checkOutByCallback(
+            [this](vx::hid::HidDevice& d) { return matchHidDevice(d); });
 
     int result = lost ? -1 : 0;
-    bool connected = IsConnected();
+    bool connected = isConnected();
     // A virtual object appears once, on its first pass; later passes only
     // report a real device bound or lost, so that every device-change event
     // does not count as an arrival again.
-    if (!connected && (!IsVirtual() || AttachedOnce)) return result;
+    if (!connected && (!isVirtual() || attachedOnce)) return result;
 
     if (connected) {
-        ++AttachCount;
-        StampLastIo();
-        Busy = false;
-        FirmwareVersion = HidDevice->versionNumber();
-        ProductName = HidDevice->productName();
-        uint16_t v = uint16_t(FirmwareVersion);
-        FirmwareSupported = GetMinFirmwareVersion() <= v && v <= GetMaxFirmwareVersion();
+        ++attachCount;
+        stampLastIo();
+        busy = false;
+        firmwareVersion = hidDevice->versionNumber();
+        productName = hidDevice->productName();
+        uint16_t v = uint16_t(firmwareVersion);
+        firmwareSupported = getMinFirmwareVersion() <= v && v <= getMaxFirmwareVersion();
     } else {
-        FirmwareSupported = true;
+        firmwareSupported = true;
     }
 
-    ClearProgramPaths();
-    OnAttached();
-    if (connected) SendHostStamp();
+    clearProgramPaths();
+    onAttached();
+    if (connected) sendHostStamp();
 
-    AttachedOnce = true;
+    attachedOnce = true;
     return 1;
 }
 
-void TClassDevice::SelectProfile(int index) {
-    int p = MapProfileIndex(index);
+void Device::selectProfile(int index) {
+    int p = mapProfileIndex(index);
     if (p < 0 || p >= kProfileCount) return;
-    CurrentProfile = p;
-    OnProfileSelected(p);
+    currentProfile = p;
+    onProfileSelected(p);
 }
 
-void TClassDevice::ShowPage(int index) {
-    int page = BeforePageShow(index);
+void Device::showPage(int index) {
+    int page = beforePageShow(index);
     if (page < 0) return;
-    RequestedPage = page;
+    requestedPage = page;
     if (page >= kMaxPages) return;
-    if (!Pages[size_t(page)]) return;
-    Pages[size_t(page)]->BringToFront();
-    CurrentPage = page;
-    OnPageShown(page);
+    if (!pages[size_t(page)]) return;
+    pages[size_t(page)]->bringToFront();
+    currentPage = page;
+    onPageShown(page);
 }
 
-void TClassDevice::FreePages() {
-    for (auto& p : Pages) p.reset();
+void Device::freePages() {
+    for (auto& p : pages) p.reset();
 }
 
-void TClassDevice::ResetPagePointerState() {
-    for (auto& p : Pages)
-        if (p) p->ResetPointer();
+void Device::resetPagePointerState() {
+    for (auto& p : pages)
+        if (p) p->resetPointer();
 }
 
-int TClassDevice::PageTabText(int index) const {
+int Device::pageTabText(int index) const {
     const PageTableEntry* table = nullptr;
-    int n = std::min(GetPageTable(&table), kMaxPages);
+    int n = std::min(getPageTable(&table), kMaxPages);
     if (!table || index < 0 || index >= n) return -1;
     return table[index].tabText;
 }
 
-int TClassDevice::PageCaptionText(int index) const {
+int Device::pageCaptionText(int index) const {
     const PageTableEntry* table = nullptr;
-    int n = std::min(GetPageTable(&table), kMaxPages);
+    int n = std::min(getPageTable(&table), kMaxPages);
     if (!table || index < 0 || index >= n) return -1;
     return table[index].captionText;
 }
 
-std::string TClassDevice::ConfigFile(const std::string& name) const {
+std::string Device::configFile(const std::string& name) const {
     std::string folder = host_->configFolder;
     if (!folder.empty() && folder.back() != '/') folder += '/';
     return folder + name;
 }
 
-std::string TClassDevice::ProfileFilePath(int slot) const {
-    return ConfigFile("Default" + std::to_string(slot + 1) + GetProfileFileExt());
+std::string Device::profileFilePath(int slot) const {
+    return configFile("Default" + std::to_string(slot + 1) + getProfileFileExt());
 }
 
-bool TClassDevice::MatchesIdentity(const vx::hid::HidDevice& dev, uint16_t usage, uint8_t reportId) const {
+bool Device::matchesIdentity(const vx::hid::HidDevice& dev, uint16_t usage, uint8_t reportId) const {
     if (!dev.pluggedIn()) return false;
-    if (VendorId < 0 || ProductId < 0) return false;
-    if (dev.vendorId() != VendorId || dev.productId() != ProductId) return false;
+    if (vendorId < 0 || productId < 0) return false;
+    if (dev.vendorId() != vendorId || dev.productId() != productId) return false;
     const auto& caps = dev.caps();
     if (caps.usagePage != usage || caps.usage != usage) return false;
     if (caps.inputReportLength != kVendorReportLength || caps.outputReportLength != kVendorReportLength)
         return false;
-    return HasInputReportId(&dev, reportId) && HasOutputReportId(&dev, reportId);
+    return hasInputReportId(&dev, reportId) && hasOutputReportId(&dev, reportId);
 }
 
 // ---- Transport ---------------------------------------------------------------------
 
-void TClassDevice::StampLastIo() {
-    lastIoMicros_ = MonotonicMicros();
-    LastIoTick = TickCount();
+void Device::stampLastIo() {
+    lastIoMicros_ = monotonicMicros();
+    lastIoTick = tickCount();
 }
 
-bool TClassDevice::WaitIdle() {
-    return WaitIdleFor(IoAttachCount);
+bool Device::waitIdle() {
+    return waitIdleFor(ioAttachCount);
 }
 
-bool TClassDevice::WaitIdleFor(int attach) {
+bool Device::waitIdleFor(int attach) {
     // Ends early when the device goes away; otherwise sleeps in the event
     // loop until the gap since the last transfer has passed.
-    vx::platform::WaitUntilMicros(
-        [this, attach] { return host_->terminating() || !IsHidUsable(HidDevice) || AttachCount != attach; },
-        lastIoMicros_ + IdleGapMicros);
-    return AttachCount == attach && IsHidUsable(HidDevice);
+    vx::platform::waitUntilMicros(
+        [this, attach] { return host_->terminating() || !isHidUsable(hidDevice) || attachCount != attach; },
+        lastIoMicros_ + idleGapMicros);
+    return attachCount == attach && isHidUsable(hidDevice);
 }
 
-bool TClassDevice::SendCommand(uint8_t code, uint16_t param, const uint8_t* data, int length) {
-    Busy = true;
-    IoAttachCount = AttachCount;
+bool Device::sendCommand(uint8_t code, uint16_t param, const uint8_t* data, int length) {
+    busy = true;
+    ioAttachCount = attachCount;
     // The device this exchange is for. Kept here as well as in IoAttachCount,
     // because a transfer run from an event handler during the wait (the
     // binding of a re-plugged device, say) updates IoAttachCount for itself;
     // this exchange must still end as abandoned.
-    const int attach = AttachCount;
+    const int attach = attachCount;
 
     auto exchange = [&]() -> bool {
-        if (!HidDevice || length < 0 || length > kMaxCommandData || !IsHidUsable(HidDevice)) return false;
-        size_t reportLength = HidDevice->caps().outputReportLength;
+        if (!hidDevice || length < 0 || length > kMaxCommandData || !isHidUsable(hidDevice)) return false;
+        size_t reportLength = hidDevice->caps().outputReportLength;
         std::vector<uint8_t> report(std::max<size_t>(kCommandReportSize, reportLength), 0);
-        report[kOffReportId] = GetReportId();
+        report[kOffReportId] = getReportId();
         report[kOffCode] = code;
         report[kOffParamLow] = uint8_t(param & 0xFF);
         report[kOffParamHigh] = uint8_t(param >> 8);
         report[kOffLength] = uint8_t(length);
         if (data && length > 0) std::memcpy(report.data() + kOffData, data, size_t(length));
-        LastAnswerCode = -1;
+        lastAnswerCode = -1;
         // From here an input report with this code counts as the answer,
         // even when another report (a status the device sends on its own)
         // is handled right after it and overwrites LastAnswerCode before the
@@ -346,73 +346,73 @@ bool TClassDevice::SendCommand(uint8_t code, uint16_t param, const uint8_t* data
         } pop{awaited_, slot};
         auto answered = [this, slot] { return awaited_[slot].arrived; };
 
-        if (!WaitIdleFor(attach)) {
-            StampLastIo();
+        if (!waitIdleFor(attach)) {
+            stampLastIo();
             return false;
         }
         size_t written = 0;
-        bool wrote = HidDevice->writeOutput(report.data(), reportLength, &written);
-        StampLastIo();
+        bool wrote = hidDevice->writeOutput(report.data(), reportLength, &written);
+        stampLastIo();
         if (!wrote || written < reportLength) return false;
 
-        vx::platform::WaitUntil(
+        vx::platform::waitUntil(
             [&] {
-                return host_->terminating() || AttachCount != attach || !IsHidUsable(HidDevice) || answered();
+                return host_->terminating() || attachCount != attach || !isHidUsable(hidDevice) || answered();
             },
-            AnswerTimeoutMs);
-        return AttachCount == attach && answered();
+            answerTimeoutMs);
+        return attachCount == attach && answered();
     };
 
     bool ok = exchange();
-    Busy = false;
-    IoAttachCount = AttachCount;
+    busy = false;
+    ioAttachCount = attachCount;
     return ok;
 }
 
-bool TClassDevice::GetFeatureReport(uint8_t reportId, uint8_t* dest, int length) {
-    if (length <= 0 || !IsHidUsable(HidDevice)) return false;
-    IoAttachCount = AttachCount;
-    const int attach = AttachCount;
+bool Device::getFeatureReport(uint8_t reportId, uint8_t* dest, int length) {
+    if (length <= 0 || !isHidUsable(hidDevice)) return false;
+    ioAttachCount = attachCount;
+    const int attach = attachCount;
     std::vector<uint8_t> buf(size_t(length) + 1, 0);
     buf[0] = reportId;
     bool ok = false;
-    if (WaitIdleFor(attach)) {
-        ok = HidDevice->getFeature(buf.data(), buf.size()) && buf[0] == reportId;
+    if (waitIdleFor(attach)) {
+        ok = hidDevice->getFeature(buf.data(), buf.size()) && buf[0] == reportId;
         if (ok && dest) std::memcpy(dest, buf.data() + 1, size_t(length));
     }
-    StampLastIo();
+    stampLastIo();
     return ok;
 }
 
-bool TClassDevice::SetFeatureReport(uint8_t reportId, const uint8_t* src, int length) {
-    if (length <= 0 || !src || !IsHidUsable(HidDevice)) return false;
+bool Device::setFeatureReport(uint8_t reportId, const uint8_t* src, int length) {
+    if (length <= 0 || !src || !isHidUsable(hidDevice)) return false;
     // Waits for the device bound now (not for the one a stale IoAttachCount
     // may still name) and leaves IoAttachCount to the exchange that set it.
-    const int attach = AttachCount;
+    const int attach = attachCount;
     std::vector<uint8_t> buf(size_t(length) + 1);
     buf[0] = reportId;
     std::memcpy(buf.data() + 1, src, size_t(length));
-    bool ok = WaitIdleFor(attach) && HidDevice->setFeature(buf.data(), buf.size());
-    StampLastIo();
+    bool ok = waitIdleFor(attach) && hidDevice->setFeature(buf.data(), buf.size());
+    stampLastIo();
     return ok;
 }
 
-bool TClassDevice::SendHostStamp() {
-    uint8_t id = GetStampReportId();
+bool Device::sendHostStamp() {
+    uint8_t id = getStampReportId();
     if (id == 0) return false;
-    uint32_t tick = TickCount();
+    uint32_t tick = tickCount();
     uint8_t payload[4] = {uint8_t(tick), uint8_t(tick >> 8), uint8_t(tick >> 16), uint8_t(tick >> 24)};
-    return SetFeatureReport(id, payload, sizeof payload);
+    return setFeatureReport(id, payload, sizeof payload);
 }
 
-bool TClassDevice::DispatchInputReport(vx::hid::HidDevice* dev, uint8_t reportId, uint16_t size,
+bool Device::dispatchInputReport(vx::hid::HidDevice* dev, uint8_t reportId, uint16_t size,
                                        const uint8_t* data) {
-    if (host_->terminating() || !IsBoundHid(dev, HidDevice)) return false;
+    if (host_->terminating() || !isBoundHid(dev, hidDevice)) return false;
     if (size > 0 && !data) return false;
-    if (!HandleInputReport(reportId, data, size)) return false;
-    LastAnswerCode = size > 0 ? data[0] : -1;
+    if (!handleInputReport(reportId, data, size)) return false;
+    lastAnswerCode = size > 0 ? data[0] : -1;
     for (AwaitedAnswer& a : awaited_)
-        if (a.code == LastAnswerCode) a.arrived = true;
+        if (a.code == lastAnswerCode) a.arrived = true;
     return true;
 }
 

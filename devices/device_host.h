@@ -15,7 +15,7 @@ class HidController;
 
 namespace vx::devices {
 
-class TClassDevice;
+class Device;
 
 struct DeviceHost {
     // Hands out HID devices; none: the objects never bind hardware.
@@ -26,7 +26,7 @@ struct DeviceHost {
     // True once the program is terminating: waits end, nothing new starts.
     std::function<bool()> isTerminating;
     // True while a firmware update runs on that device object.
-    std::function<bool(const TClassDevice&)> isFirmwareUpdateRunning;
+    std::function<bool(const Device&)> isFirmwareUpdateRunning;
     // A device reported a button whose action is "launch a program" or
     // "type a text" (event code 0x11 with one data byte). The shell posts
     // itself the run-action request and acts on it from its event loop,
@@ -34,7 +34,7 @@ struct DeviceHost {
     std::function<void(uint8_t actionByte)> postRunAction;
 
     bool terminating() const { return isTerminating && isTerminating(); }
-    bool firmwareUpdateRunning(const TClassDevice& d) const {
+    bool firmwareUpdateRunning(const Device& d) const {
         return isFirmwareUpdateRunning && isFirmwareUpdateRunning(d);
     }
     void runAction(uint8_t actionByte) const {

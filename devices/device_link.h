@@ -20,19 +20,19 @@ class HidDevice;
 
 namespace vx::devices {
 
-class TClassDevice;
+class Device;
 
 class DeviceLink {
 public:
     // The controller and the objects must outlive the link.
-    DeviceLink(vx::hid::HidController& controller, std::vector<TClassDevice*> devices);
+    DeviceLink(vx::hid::HidController& controller, std::vector<Device*> devices);
     ~DeviceLink();
     DeviceLink(const DeviceLink&) = delete;
     DeviceLink& operator=(const DeviceLink&) = delete;
 
     // One device-change pass: UpdateConnection on every object, in order;
     // the results in the same order (1 bound, -1 lost, 0 no change).
-    std::vector<int> Scan();
+    std::vector<int> scan();
 
     // Device-change passes run so far (the controller's and Scan's).
     int passes() const { return passes_; }
@@ -44,7 +44,7 @@ public:
 
 private:
     vx::hid::HidController* controller_;
-    std::vector<TClassDevice*> devices_;
+    std::vector<Device*> devices_;
     std::vector<int> last_;
     int passes_ = 0;
     QObject context_;  // owner of the signal connections

@@ -2,7 +2,7 @@
 // operations the shell uses: the profile files as a whole, a write of the
 // current profile with or without a full rewrite, and a readable form of
 // what the device holds. Each model class implements it next to
-// TClassDevice; a tool finds it with dynamic_cast.
+// Device; a tool finds it with dynamic_cast.
 #pragma once
 
 #include <string>
@@ -16,22 +16,22 @@ public:
 
     // Loads the five profile files (a damaged or missing one is replaced by
     // defaults and written).
-    virtual void LoadProfileFiles() = 0;
+    virtual void loadProfileFiles() = 0;
     // Writes the five profile files; false when one could not be written.
-    virtual bool SaveProfileFiles() = 0;
+    virtual bool saveProfileFiles() = 0;
     // Writes the current profile into the device as Apply does (it becomes
     // the active profile and every profile file is saved); `force` rewrites
     // every part, not only the changed ones. False when the device did not
     // take the whole profile (or nothing could be sent).
-    virtual bool WriteCurrentProfile(bool force) = 0;
+    virtual bool writeCurrentProfile(bool force) = 0;
     // Whether the last device write (Apply, reset, the rewrite on binding)
     // went through completely.
-    virtual bool LastWriteSucceeded() const = 0;
+    virtual bool lastWriteSucceeded() const = 0;
     // Whether the program's copies of the device memory hold what the device
     // stores (read on binding or written since).
-    virtual bool DeviceStateKnown() const = 0;
+    virtual bool deviceStateKnown() const = 0;
     // Those copies decoded, one "name: value" item a line.
-    virtual std::vector<std::string> DescribeDeviceState() const = 0;
+    virtual std::vector<std::string> describeDeviceState() const = 0;
 };
 
 }  // namespace vx::devices

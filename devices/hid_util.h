@@ -10,19 +10,19 @@
 namespace vx::devices {
 
 // The reference is not empty and the device is still plugged in.
-bool IsHidPluggedIn(const vx::hid::HidDevice* dev);
+bool isHidPluggedIn(const vx::hid::HidDevice* dev);
 // Plugged in and checked out (held by this program for I/O).
-bool IsHidUsable(const vx::hid::HidDevice* dev);
+bool isHidUsable(const vx::hid::HidDevice* dev);
 // `dev` is the same device as `expected` and it is usable.
-bool IsBoundHid(const vx::hid::HidDevice* dev, const vx::hid::HidDevice* expected);
+bool isBoundHid(const vx::hid::HidDevice* dev, const vx::hid::HidDevice* expected);
 
 // Number of value capabilities of that report type, copied into `caps` when
 // given. Like the class driver's call, it fails (returns 0) when there are
 // more capabilities than `capacity`. Without a buffer the capacity is 512.
-int CountValueCaps(const vx::hid::HidDevice* dev, vx::hid::ReportType type,
+int countValueCaps(const vx::hid::HidDevice* dev, vx::hid::ReportType type,
                    vx::hid::ValueCap* caps = nullptr, int capacity = 512);
 // One of (up to 256) input / output value capabilities has that report id.
-bool HasInputReportId(const vx::hid::HidDevice* dev, uint8_t reportId);
-bool HasOutputReportId(const vx::hid::HidDevice* dev, uint8_t reportId);
+bool hasInputReportId(const vx::hid::HidDevice* dev, uint8_t reportId);
+bool hasOutputReportId(const vx::hid::HidDevice* dev, uint8_t reportId);
 
 }  // namespace vx::devices

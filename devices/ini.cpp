@@ -20,7 +20,7 @@ struct IniLines {
     bool finalEol = true;
 };
 
-bool LoadLines(const std::string& file, IniLines& out) {
+bool loadLines(const std::string& file, IniLines& out) {
     QFile f(QString::fromStdString(file));
     if (!f.open(QIODevice::ReadOnly)) return false;
     QByteArray all = f.readAll();
@@ -40,7 +40,7 @@ bool LoadLines(const std::string& file, IniLines& out) {
 }
 
 // "[name]" → name (trimmed); not a section header → false.
-bool SectionName(const QByteArray& line, QByteArray& name) {
+bool sectionName(const QByteArray& line, QByteArray& name) {
     QByteArray t = line.trimmed();
     if (!t.startsWith('[')) return false;
     qsizetype close = t.indexOf(']');
@@ -49,12 +49,12 @@ bool SectionName(const QByteArray& line, QByteArray& name) {
     return true;
 }
 
-bool SameName(const QByteArray& a, const std::string& b) {
+bool sameName(const QByteArray& a, const std::string& b) {
     return QString::fromUtf8(a).compare(QString::fromStdString(b).trimmed(), Qt::CaseInsensitive) == 0;
 }
 
 // "key = value" → key and value (both trimmed). Comments are not key lines.
-bool KeyLine(const QByteArray& line, QByteArray& key, QByteArray& value) {
+bool keyLine(const QByteArray& line, QByteArray& key, QByteArray& value) {
     QByteArray t = line.trimmed();
     if (t.isEmpty() || t.startsWith(';') || t.startsWith('#') || t.startsWith('[')) return false;
     qsizetype eq = t.indexOf('=');
@@ -65,28 +65,28 @@ bool KeyLine(const QByteArray& line, QByteArray& key, QByteArray& value) {
 }
 
 // Index of the section header line, -1 when absent.
-int FindSection(const IniLines& ini, const std::string& section) {
+int findSection(const IniLines& ini, const std::string& section) {
     QByteArray name;
     for (size_t i = 0; i < ini.lines.size(); ++i)
-        if (SectionName(ini.lines[i], name) && SameName(name, section)) return int(i);
+        if (sectionName(ini.lines[i], name) && sameName(name, section)) return int(i);
     return -1;
 }
 
 // Index of the key line inside the section starting at `header`, -1 when absent.
 // `end` receives the index just past the section's last non-blank line.
-int FindKey(const IniLines& ini, int header, const std::string& key, int* end) {
+int findKey(const IniLines& ini, int header, const std::string& key, int* end) {
     QByteArray k, v, name;
     int last = header + 1;
     for (size_t i = size_t(header) + 1; i < ini.lines.size(); ++i) {
-        if (SectionName(ini.lines[i], name)) break;
+        if (sectionName(ini.lines[i], name)) break;
         if (!ini.lines[i].trimmed().isEmpty()) last = int(i) + 1;
-        if (KeyLine(ini.lines[i], k, v) && SameName(k, key)) return int(i);
+        if (keyLine(ini.lines[i], k, v) && sameName(k, key)) return int(i);
     }
     if (end) *end = last;
     return -1;
 }
 
-bool ParseInt(const std::string& text, bool hex, int& out) {
+bool parseInt(const std::string& text, bool hex, int& out) {
     QString t = QString::fromStdString(text).trimmed();
     if (t.isEmpty()) return false;
     bool ok = false;
@@ -108,23 +108,23 @@ bool ParseInt(const std::string& text, bool hex, int& out) {
 
 }  // namespace
 
-std::string ReadIniText(const std::string& file, const std::string& section, const std::string& key,
+std::string readIniText(const std::string& file, const std::string& section, const std::string& key,
                         bool* found) {
     if (found) *found = false;
     IniLines ini;
-    if (!LoadLines(file, ini)) return {};
-    int header = FindSection(ini, section);
+    if (!loadLines(file, ini)) return {};
+    int header = findSection(ini, section);
     if (header < 0) return {};
-    int line = FindKey(ini, header, key, nullptr);
+    int line = findKey(ini, header, key, nullptr);
     if (line < 0) return {};
     QByteArray k, v;
-    KeyLine(ini.lines[size_t(line)], k, v);
+    keyLine(ini.lines[size_t(line)], k, v);
     if (v.size() >= 2 && v.startsWith('"') && v.endsWith('"')) v = v.mid(1, v.size() - 2);
     if (found) *found = true;
     return v.toStdString();
 }
 
-bool WriteIniText(const std::string& file, const std::string& section, const std::string& key,
+bool writeIniText(const std::string& file, const std::string& section, const std::string& key,
                   const std::string& value) {
     // A line break, a "=" in the key or a "]" in the section name would
     // make the written line mean something else when read back.
@@ -133,16 +133,16 @@ bool WriteIniText(const std::string& file, const std::string& section, const std
         section.find(']') != std::string::npos || QByteArray::fromStdString(key).trimmed().isEmpty())
         return false;
     IniLines ini;
-    LoadLines(file, ini);  // a missing file starts empty
+    loadLines(file, ini);  // a missing file starts empty
     QByteArray entry = QByteArray::fromStdString(key).trimmed() + '=' + QByteArray::fromStdString(value);
-    int header = FindSection(ini, section);
+    int header = findSection(ini, section);
     if (header < 0) {
         if (!ini.lines.empty() && !ini.lines.back().trimmed().isEmpty()) ini.lines.push_back({});
         ini.lines.push_back('[' + QByteArray::fromStdString(section).trimmed() + ']');
         ini.lines.push_back(entry);
     } else {
         int end = header + 1;
-        int line = FindKey(ini, header, key, &end);
+        int line = findKey(ini, header, key, &end);
         if (line >= 0)
             ini.lines[size_t(line)] = entry;
         else
@@ -162,21 +162,21 @@ bool WriteIniText(const std::string& file, const std::string& section, const std
     return out.commit();
 }
 
-int ReadIniInt(const std::string& file, const std::string& section, const std::string& key, int def, bool hex) {
+int readIniInt(const std::string& file, const std::string& section, const std::string& key, int def, bool hex) {
     if (!QFileInfo(QString::fromStdString(file)).isFile()) return def;
-    std::string text = ReadIniText(file, section, key);
+    std::string text = readIniText(file, section, key);
     if (QByteArray::fromStdString(text).trimmed().isEmpty()) {
-        WriteIniInt(file, section, key, def, hex);
+        writeIniInt(file, section, key, def, hex);
         return def;
     }
     int v = 0;
-    return ParseInt(text, hex, v) ? v : def;
+    return parseInt(text, hex, v) ? v : def;
 }
 
-bool WriteIniInt(const std::string& file, const std::string& section, const std::string& key, int value, bool hex) {
+bool writeIniInt(const std::string& file, const std::string& section, const std::string& key, int value, bool hex) {
     std::string text = hex ? QStringLiteral("%1").arg(uint32_t(value), 4, 16, QLatin1Char('0')).toUpper().toStdString()
                            : std::to_string(value);
-    return WriteIniText(file, section, key, text);
+    return writeIniText(file, section, key, text);
 }
 
 }  // namespace vx::devices

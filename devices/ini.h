@@ -17,21 +17,21 @@ namespace vx::devices {
 // - the file does not exist: returns `def` and creates nothing;
 // - the key is missing or empty: writes `def` with WriteIniInt and returns it;
 // - the text is not a number (or out of range): returns `def`, file unchanged.
-int ReadIniInt(const std::string& file, const std::string& section, const std::string& key, int def, bool hex);
+int readIniInt(const std::string& file, const std::string& section, const std::string& key, int def, bool hex);
 
 // Writes `value` as decimal text, or with `hex` as at least four upper-case
 // hexadecimal digits ("%04X"; a negative value shows its 32-bit pattern).
 // Other sections and keys are preserved. Creates the file (not its folder)
 // when missing. Returns false when the file could not be written.
-bool WriteIniInt(const std::string& file, const std::string& section, const std::string& key, int value, bool hex);
+bool writeIniInt(const std::string& file, const std::string& section, const std::string& key, int value, bool hex);
 
 // The raw text of a key (blanks and one pair of surrounding double quotes
 // removed); `found` tells whether the key exists. Empty when the file cannot
 // be read.
-std::string ReadIniText(const std::string& file, const std::string& section, const std::string& key,
+std::string readIniText(const std::string& file, const std::string& section, const std::string& key,
                         bool* found = nullptr);
 // Sets the raw text of a key, same rules as WriteIniInt.
-bool WriteIniText(const std::string& file, const std::string& section, const std::string& key,
+bool writeIniText(const std::string& file, const std::string& section, const std::string& key,
                   const std::string& value);
 
 }  // namespace vx::devices

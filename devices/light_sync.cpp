@@ -7,9 +7,9 @@
 
 namespace vx::devices {
 
-uint16_t LightSyncChecksum(const LightSyncRecord& r) { return Sum16(kLightSyncSeed, BytesOf(r), sizeof r); }
+uint16_t lightSyncChecksum(const LightSyncRecord& r) { return sum16(kLightSyncSeed, bytesOf(r), sizeof r); }
 
-LightSyncRecord DefaultLightSync() {
+LightSyncRecord defaultLightSync() {
     LightSyncRecord r;
     std::memset(&r, 0, sizeof r);
     r.effect = 1;
@@ -25,36 +25,36 @@ LightSyncRecord DefaultLightSync() {
     return r;
 }
 
-std::vector<uint8_t> LightSyncFileBytes(const LightSyncRecord& r) {
+std::vector<uint8_t> lightSyncFileBytes(const LightSyncRecord& r) {
     std::vector<uint8_t> out(kLightSyncFileSize);
-    std::memcpy(out.data(), BytesOf(r), sizeof r);
-    PutLe16(out.data() + sizeof r, LightSyncChecksum(r));
+    std::memcpy(out.data(), bytesOf(r), sizeof r);
+    putLe16(out.data() + sizeof r, lightSyncChecksum(r));
     return out;
 }
 
-LightSyncRecord LoadLightSync(const std::string& configFolder, bool* repaired) {
-    auto bytes = ReadExactFile(JoinPath(configFolder, kLightSyncFileName), kLightSyncFileSize);
+LightSyncRecord loadLightSync(const std::string& configFolder, bool* repaired) {
+    auto bytes = readExactFile(joinPath(configFolder, kLightSyncFileName), kLightSyncFileSize);
     if (bytes) {
         LightSyncRecord r;
         std::memcpy(&r, bytes->data(), sizeof r);
-        if (LightSyncChecksum(r) == GetLe16(bytes->data() + sizeof r)) {
+        if (lightSyncChecksum(r) == getLe16(bytes->data() + sizeof r)) {
             if (repaired) *repaired = false;
             return r;
         }
     }
-    LightSyncRecord r = DefaultLightSync();
-    SaveLightSync(configFolder, r);
+    LightSyncRecord r = defaultLightSync();
+    saveLightSync(configFolder, r);
     if (repaired) *repaired = true;
     return r;
 }
 
-bool SaveLightSync(const std::string& configFolder, const LightSyncRecord& r) {
-    std::vector<uint8_t> bytes = LightSyncFileBytes(r);
-    MakeFolder(configFolder);
-    return WriteFileAtomic(JoinPath(configFolder, kLightSyncFileName), bytes.data(), bytes.size());
+bool saveLightSync(const std::string& configFolder, const LightSyncRecord& r) {
+    std::vector<uint8_t> bytes = lightSyncFileBytes(r);
+    makeFolder(configFolder);
+    return writeFileAtomic(joinPath(configFolder, kLightSyncFileName), bytes.data(), bytes.size());
 }
 
-std::vector<SyncTarget> ChooseSyncTargets(std::span<const SyncCandidate> devices, const LightSyncRecord* record,
+std::vector<SyncTarget> chooseSyncTargets(std::span<const SyncCandidate> devices, const LightSyncRecord* record,
                                           int kindBit) {
     std::vector<SyncTarget> out;
     for (size_t i = 0; i < devices.size(); ++i) {

@@ -40,19 +40,19 @@ inline constexpr size_t kLightSyncFileSize = 50;
 inline constexpr uint16_t kLightSyncSeed = 0x5678;
 
 // (0x5678 + the sum of the 48 bytes) mod 65536.
-uint16_t LightSyncChecksum(const LightSyncRecord& r);
+uint16_t lightSyncChecksum(const LightSyncRecord& r);
 // Effect 1, option 0, brightness 3, speed 3, no device, current colour blue,
 // then red, orange, yellow, green, blue, cyan, magenta, white and black.
-LightSyncRecord DefaultLightSync();
+LightSyncRecord defaultLightSync();
 
 // Reads "lightSyncData.bin" from the folder. A missing file, or one that is
 // not exactly 50 bytes with a matching checksum, gives the default record,
 // which is written at once. `repaired` tells which happened.
-LightSyncRecord LoadLightSync(const std::string& configFolder, bool* repaired = nullptr);
+LightSyncRecord loadLightSync(const std::string& configFolder, bool* repaired = nullptr);
 // Writes the record and its checksum (temporary file and rename).
-bool SaveLightSync(const std::string& configFolder, const LightSyncRecord& r);
+bool saveLightSync(const std::string& configFolder, const LightSyncRecord& r);
 // The 50 file bytes of a record.
-std::vector<uint8_t> LightSyncFileBytes(const LightSyncRecord& r);
+std::vector<uint8_t> lightSyncFileBytes(const LightSyncRecord& r);
 
 // A device as the choice of synchronisation targets sees it.
 struct SyncCandidate {
@@ -70,7 +70,7 @@ struct SyncTarget {
 // zero (kindBit < 0) or has bit kindBit set. An addressed device takes the
 // effect when there is no record or its kind mask shares a bit with the
 // record's; otherwise it is told to leave the common effect.
-std::vector<SyncTarget> ChooseSyncTargets(std::span<const SyncCandidate> devices, const LightSyncRecord* record,
+std::vector<SyncTarget> chooseSyncTargets(std::span<const SyncCandidate> devices, const LightSyncRecord* record,
                                           int kindBit);
 
 }  // namespace vx::devices

@@ -9,28 +9,28 @@ namespace vx::devices {
 
 namespace {
 
-bool SameDevice(const TClassDevice& device, int attach) { return attach < 0 || device.AttachCount == attach; }
+bool sameDevice(const Device& device, int attach) { return attach < 0 || device.attachCount == attach; }
 
 }  // namespace
 
-bool ReadMemoryPieces(TClassDevice& device, uint8_t readCode, uint32_t address, int count, int attach) {
+bool readMemoryPieces(Device& device, uint8_t readCode, uint32_t address, int count, int attach) {
     while (count > 0) {
         const int n = std::min(count, kMaxPieceBytes);
-        if (!SameDevice(device, attach)) return false;
-        if (!device.SendCommand(readCode, uint16_t(address), nullptr, n)) return false;
+        if (!sameDevice(device, attach)) return false;
+        if (!device.sendCommand(readCode, uint16_t(address), nullptr, n)) return false;
         address += uint32_t(n);
         count -= n;
     }
     return true;
 }
 
-bool WriteMemoryPieces(TClassDevice& device, uint8_t writeCode, uint32_t address, int count, const uint8_t* source,
+bool writeMemoryPieces(Device& device, uint8_t writeCode, uint32_t address, int count, const uint8_t* source,
                        int attach) {
     if (count > 0 && !source) return false;
     while (count > 0) {
         const int n = std::min(count, kMaxPieceBytes);
-        if (!SameDevice(device, attach)) return false;
-        if (!device.SendCommand(writeCode, uint16_t(address), source, n)) return false;
+        if (!sameDevice(device, attach)) return false;
+        if (!device.sendCommand(writeCode, uint16_t(address), source, n)) return false;
         address += uint32_t(n);
         source += n;
         count -= n;
@@ -38,7 +38,7 @@ bool WriteMemoryPieces(TClassDevice& device, uint8_t writeCode, uint32_t address
     return true;
 }
 
-std::optional<MemoryAnswer> ParseMemoryAnswer(const uint8_t* d, size_t size) {
+std::optional<MemoryAnswer> parseMemoryAnswer(const uint8_t* d, size_t size) {
     if (!d || size < 4) return std::nullopt;
     MemoryAnswer a;
     a.address = uint32_t(d[1]) | (uint32_t(d[2]) << 8);
@@ -48,7 +48,7 @@ std::optional<MemoryAnswer> ParseMemoryAnswer(const uint8_t* d, size_t size) {
     return a;
 }
 
-bool CopyMemoryAnswer(const MemoryAnswer& answer, uint32_t base, size_t length, uint8_t* dest) {
+bool copyMemoryAnswer(const MemoryAnswer& answer, uint32_t base, size_t length, uint8_t* dest) {
     if (!dest || !answer.bytes) return false;
     const uint64_t start = answer.address;
     const uint64_t end = start + uint64_t(answer.count);

@@ -11,13 +11,13 @@
 
 namespace vx::devices {
 
-class TClassDevice;
+class Device;
 
 // Data bytes one command report carries.
 inline constexpr int kMaxPieceBytes = 59;
 
 // Number of commands a transfer of `count` bytes takes.
-constexpr int PieceCount(int count) { return count <= 0 ? 0 : (count + kMaxPieceBytes - 1) / kMaxPieceBytes; }
+constexpr int pieceCount(int count) { return count <= 0 ? 0 : (count + kMaxPieceBytes - 1) / kMaxPieceBytes; }
 
 // Asks for `count` bytes from `address` with command `readCode`, at most 59
 // a command (the count in the length byte, no data), the address advancing.
@@ -27,12 +27,12 @@ constexpr int PieceCount(int count) { return count <= 0 ? 0 : (count + kMaxPiece
 // `attach` is the device's AttachCount when the sequence began: once the
 // device was re-bound (unplugged and plugged again while a command waited)
 // the rest of the sequence is not sent to the new device. -1: no such check.
-bool ReadMemoryPieces(TClassDevice& device, uint8_t readCode, uint32_t address, int count, int attach = -1);
+bool readMemoryPieces(Device& device, uint8_t readCode, uint32_t address, int count, int attach = -1);
 
 // Writes `count` bytes from `source` to `address` with command `writeCode`,
 // at most 59 a command, address and source advancing. False at the first
 // command that fails. `attach` as above.
-bool WriteMemoryPieces(TClassDevice& device, uint8_t writeCode, uint32_t address, int count, const uint8_t* source,
+bool writeMemoryPieces(Device& device, uint8_t writeCode, uint32_t address, int count, const uint8_t* source,
                        int attach = -1);
 
 // A memory answer: d[1..2] the address (little-endian), d[3] the count
@@ -44,11 +44,11 @@ struct MemoryAnswer {
 };
 // Nothing when the report is too short for its header or for the bytes it
 // claims.
-std::optional<MemoryAnswer> ParseMemoryAnswer(const uint8_t* d, size_t size);
+std::optional<MemoryAnswer> parseMemoryAnswer(const uint8_t* d, size_t size);
 
 // Copies the answer into `dest`, the copy of device memory from `base` to
 // `base + length`, when the answer lies wholly inside it; false otherwise
 // (nothing copied).
-bool CopyMemoryAnswer(const MemoryAnswer& answer, uint32_t base, size_t length, uint8_t* dest);
+bool copyMemoryAnswer(const MemoryAnswer& answer, uint32_t base, size_t length, uint8_t* dest);
 
 }  // namespace vx::devices

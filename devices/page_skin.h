@@ -11,11 +11,11 @@ class PageSkin {
 public:
     virtual ~PageSkin() = default;
     // Raises the page above the device's other pages.
-    virtual void BringToFront() = 0;
+    virtual void bringToFront() = 0;
     // Switches the page's texts to another font; `redraw` repaints at once.
-    virtual void SetFont(const std::u16string& name, int charset, bool redraw) = 0;
+    virtual void setFont(const std::u16string& name, int charset, bool redraw) = 0;
     // Ends hover, pressed and drag states (after a menu or dialog closed).
-    virtual void ResetPointer() = 0;
+    virtual void resetPointer() = 0;
 };
 
 }  // namespace vx::devices

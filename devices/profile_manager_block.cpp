@@ -4,7 +4,7 @@
 
 namespace vx::devices {
 
-ProfileManagerBlock MakeProfileManagerBlock(const ProfileStorage& storage, int currentProfile) {
+ProfileManagerBlock makeProfileManagerBlock(const ProfileStorage& storage, int currentProfile) {
     ProfileManagerBlock b;
     std::memset(&b, 0, sizeof b);
     b.currentProfile.set(currentProfile);
@@ -16,13 +16,13 @@ ProfileManagerBlock MakeProfileManagerBlock(const ProfileStorage& storage, int c
     return b;
 }
 
-void ApplyProfileManagerBlock(const ProfileManagerBlock& block, ProfileStorage& storage) {
+void applyProfileManagerBlock(const ProfileManagerBlock& block, ProfileStorage& storage) {
     for (int s = 0; s < kProfileSlots; ++s) {
         uint8_t* r = storage.record(s).data();
         std::memcpy(r, block.names[s].b, sizeof block.names[s].b);
         std::memcpy(r + kProgramPathOffset, block.paths[s].b, sizeof block.paths[s].b);
     }
-    storage.RefreshProgramPaths();
+    storage.refreshProgramPaths();
 }
 
 }  // namespace vx::devices

@@ -17,9 +17,9 @@ static_assert(sizeof(ProfileManagerBlock) == 5424 && kIsByteRecord<ProfileManage
 static_assert(offsetof(ProfileManagerBlock, names) == 4 && offsetof(ProfileManagerBlock, paths) == 214);
 
 // The block of a device's profiles, byte for byte from the records.
-ProfileManagerBlock MakeProfileManagerBlock(const ProfileStorage& storage, int currentProfile);
+ProfileManagerBlock makeProfileManagerBlock(const ProfileStorage& storage, int currentProfile);
 // Copies the five names and paths back into the records (byte for byte),
 // then refreshes the program paths the automatic switch reads.
-void ApplyProfileManagerBlock(const ProfileManagerBlock& block, ProfileStorage& storage);
+void applyProfileManagerBlock(const ProfileManagerBlock& block, ProfileStorage& storage);
 
 }  // namespace vx::devices

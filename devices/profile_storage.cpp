@@ -18,84 +18,84 @@ ProfileStorage::ProfileStorage(ProfileFormat format, std::string configFolder,
     for (uint8_t* r : records_) std::memset(r, 0, format_.recordSize);
 }
 
-std::string ProfileStorage::SlotFileName(int slot) const {
-    return JoinPath(folder_, "Default" + std::to_string(slot + 1) + format_.extension);
+std::string ProfileStorage::slotFileName(int slot) const {
+    return joinPath(folder_, "Default" + std::to_string(slot + 1) + format_.extension);
 }
 
-std::string ProfileStorage::IniFileName() const { return JoinPath(folder_, format_.iniName); }
+std::string ProfileStorage::iniFileName() const { return joinPath(folder_, format_.iniName); }
 
-bool ProfileStorage::ValidRecord(const uint8_t* data) const {
+bool ProfileStorage::validRecord(const uint8_t* data) const {
     size_t n = format_.recordSize;
-    return Sum16(format_.seed, data, n - 2) == GetLe16(data + n - 2);
+    return sum16(format_.seed, data, n - 2) == getLe16(data + n - 2);
 }
 
-bool ProfileStorage::ChecksumValid(int slot) const { return ValidRecord(records_[size_t(slot)]); }
+bool ProfileStorage::checksumValid(int slot) const { return validRecord(records_[size_t(slot)]); }
 
-void ProfileStorage::UpdateChecksum(int slot) {
+void ProfileStorage::updateChecksum(int slot) {
     uint8_t* r = records_[size_t(slot)];
     size_t n = format_.recordSize;
-    PutLe16(r + n - 2, Sum16(format_.seed, r, n - 2));
+    putLe16(r + n - 2, sum16(format_.seed, r, n - 2));
 }
 
-unsigned ProfileStorage::LoadProfiles(int slot) {
+unsigned ProfileStorage::loadProfiles(int slot) {
     unsigned repaired = 0;
-    ForSlots(slot, [&](int s) {
-        auto bytes = ReadExactFile(SlotFileName(s), format_.recordSize);
-        if (bytes && ValidRecord(bytes->data())) {
+    forSlots(slot, [&](int s) {
+        auto bytes = readExactFile(slotFileName(s), format_.recordSize);
+        if (bytes && validRecord(bytes->data())) {
             std::memcpy(records_[size_t(s)], bytes->data(), format_.recordSize);
         } else {
-            BuildDefaultProfile(s);
-            SaveProfiles(s);
+            buildDefaultProfile(s);
+            saveProfiles(s);
             repaired |= 1u << s;
         }
     });
-    RefreshProgramPaths();
+    refreshProgramPaths();
     return repaired;
 }
 
-bool ProfileStorage::SaveProfiles(int slot) {
-    bool ok = MakeFolder(folder_);
-    ForSlots(slot, [&](int s) {
-        UpdateChecksum(s);
-        if (!WriteFileAtomic(SlotFileName(s), records_[size_t(s)], format_.recordSize)) ok = false;
+bool ProfileStorage::saveProfiles(int slot) {
+    bool ok = makeFolder(folder_);
+    forSlots(slot, [&](int s) {
+        updateChecksum(s);
+        if (!writeFileAtomic(slotFileName(s), records_[size_t(s)], format_.recordSize)) ok = false;
     });
-    RefreshProgramPaths();
+    refreshProgramPaths();
     return ok;
 }
 
-void ProfileStorage::BuildDefaultProfile(int slot) {
-    ForSlots(slot, [&](int s) {
+void ProfileStorage::buildDefaultProfile(int slot) {
+    forSlots(slot, [&](int s) {
         uint8_t* r = records_[size_t(s)];
         std::memset(r, 0, format_.recordSize);
         if (format_.fillDefaults) format_.fillDefaults(s, std::span<uint8_t>(r, format_.recordSize));
         std::string name = "PROFILE" + std::to_string(s + 1);
-        SetText16(r, kProfileNameUnits, std::u16string(name.begin(), name.end()));
-        UpdateChecksum(s);
+        setText16(r, kProfileNameUnits, std::u16string(name.begin(), name.end()));
+        updateChecksum(s);
     });
 }
 
-bool ProfileStorage::ExportProfileRecord(int slot, const std::string& path) {
+bool ProfileStorage::exportProfileRecord(int slot, const std::string& path) {
     if (slot < 0 || slot >= kProfileSlots) return false;
-    UpdateChecksum(slot);
-    return WriteFileAtomic(path, records_[size_t(slot)], format_.recordSize);
+    updateChecksum(slot);
+    return writeFileAtomic(path, records_[size_t(slot)], format_.recordSize);
 }
 
-bool ProfileStorage::ImportProfileRecord(int slot, const std::string& path) {
+bool ProfileStorage::importProfileRecord(int slot, const std::string& path) {
     if (slot < 0 || slot >= kProfileSlots) return false;
-    auto bytes = ReadExactFile(path, format_.recordSize);
-    if (!bytes || !ValidRecord(bytes->data())) return false;
+    auto bytes = readExactFile(path, format_.recordSize);
+    if (!bytes || !validRecord(bytes->data())) return false;
     std::memcpy(records_[size_t(slot)], bytes->data(), format_.recordSize);
-    RefreshProgramPaths();
+    refreshProgramPaths();
     return true;
 }
 
-bool ProfileStorage::IsFreeProfileFileName(const std::string& path) const {
+bool ProfileStorage::isFreeProfileFileName(const std::string& path) const {
     if (path.empty()) return true;
     std::error_code ec;
     const fs::path target(path);
     const fs::path targetCanon = fs::weakly_canonical(fs::absolute(target, ec), ec);
     for (int s = 0; s < kProfileSlots; ++s) {
-        const std::string slotName = SlotFileName(s);
+        const std::string slotName = slotFileName(s);
         if (path == slotName) return false;
         std::error_code e1, e2;
         const fs::path slotCanon = fs::weakly_canonical(fs::absolute(fs::path(slotName), e1), e1);
@@ -107,7 +107,7 @@ bool ProfileStorage::IsFreeProfileFileName(const std::string& path) const {
     return true;
 }
 
-void ProfileStorage::RefreshProgramPaths() {
+void ProfileStorage::refreshProgramPaths() {
     bool wasEnabled = suspendShellHook ? suspendShellHook() : false;
     for (int s = 0; s < kProfileSlots; ++s) {
         ProgramPath& dst = programPaths_[size_t(s)];
@@ -115,9 +115,9 @@ void ProfileStorage::RefreshProgramPaths() {
         const uint8_t* src = records_[size_t(s)] + kProgramPathOffset;
         bool differs = false;
         for (size_t i = 0; i < kProgramPathUnits && !differs; ++i)
-            differs = dst[i] != char16_t(GetLe16(src + 2 * i));
+            differs = dst[i] != char16_t(getLe16(src + 2 * i));
         if (differs) {
-            for (size_t i = 0; i < kProgramPathUnits; ++i) dst[i] = char16_t(GetLe16(src + 2 * i));
+            for (size_t i = 0; i < kProgramPathUnits; ++i) dst[i] = char16_t(getLe16(src + 2 * i));
             dst[kProgramPathUnits - 1] = 0;
         }
     }
@@ -135,26 +135,26 @@ std::u16string ProfileStorage::programPathText(int slot) const {
 }
 
 std::u16string ProfileStorage::profileName(int slot) const {
-    return GetText16(records_[size_t(slot)], kProfileNameUnits);
+    return getText16(records_[size_t(slot)], kProfileNameUnits);
 }
 
 std::u16string ProfileStorage::programPathOfRecord(int slot) const {
-    return GetText16(records_[size_t(slot)] + kProgramPathOffset, kProgramPathUnits);
+    return getText16(records_[size_t(slot)] + kProgramPathOffset, kProgramPathUnits);
 }
 
-void ProfileStorage::DeleteConfigFiles() {
+void ProfileStorage::deleteConfigFiles() {
     std::error_code ec;
-    fs::remove(fs::path(IniFileName()), ec);
-    for (int s = 0; s < kProfileSlots; ++s) fs::remove(fs::path(SlotFileName(s)), ec);
+    fs::remove(fs::path(iniFileName()), ec);
+    for (int s = 0; s < kProfileSlots; ++s) fs::remove(fs::path(slotFileName(s)), ec);
 }
 
-int ProfileStorage::ReadActiveProfile() const {
-    int v = ReadIniInt(IniFileName(), "Setting", "ActiveProfile", 0, false);
+int ProfileStorage::readActiveProfile() const {
+    int v = readIniInt(iniFileName(), "Setting", "ActiveProfile", 0, false);
     return v >= 0 && v < kProfileSlots ? v : 0;
 }
 
-void ProfileStorage::WriteActiveProfile(int slot) const {
-    WriteIniInt(IniFileName(), "Setting", "ActiveProfile", slot, false);
+void ProfileStorage::writeActiveProfile(int slot) const {
+    writeIniInt(iniFileName(), "Setting", "ActiveProfile", slot, false);
 }
 
 }  // namespace vx::devices

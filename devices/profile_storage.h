@@ -41,7 +41,7 @@ struct ProfileFormat {
 // seed and names, and the function that fills a record with the model's
 // defaults (applied over whatever the record held).
 template <class Record>
-ProfileFormat MakeProfileFormat(uint16_t seed, std::string extension, std::string iniName,
+ProfileFormat makeProfileFormat(uint16_t seed, std::string extension, std::string iniName,
                                 void (*fillDefaults)(Record&)) {
     ProfileFormat f;
     f.recordSize = sizeof(Record);
@@ -60,12 +60,12 @@ ProfileFormat MakeProfileFormat(uint16_t seed, std::string extension, std::strin
 // A zeroed record with the model's defaults, named "PROFILE<slot+1>", with
 // its file checksum (the last two bytes) set.
 template <class Record>
-void BuildDefaultRecord(Record& p, int slot, uint16_t seed, void (*fillDefaults)(Record&)) {
+void buildDefaultRecord(Record& p, int slot, uint16_t seed, void (*fillDefaults)(Record&)) {
     std::memset(&p, 0, sizeof p);
     fillDefaults(p);
     std::string name = "PROFILE" + std::to_string(slot + 1);
     p.name.set(std::u16string(name.begin(), name.end()));
-    p.checksum.set(Sum16(seed, BytesOf(p), sizeof p - 2));
+    p.checksum.set(sum16(seed, bytesOf(p), sizeof p - 2));
 }
 
 // The program path of every slot as last seen by RefreshProgramPaths; the
@@ -86,40 +86,40 @@ public:
     std::span<const uint8_t> record(int slot) const { return {records_[size_t(slot)], format_.recordSize}; }
 
     // "Default3.R17" for slot 2, with the folder in front.
-    std::string SlotFileName(int slot) const;
-    std::string IniFileName() const;
+    std::string slotFileName(int slot) const;
+    std::string iniFileName() const;
 
     // Loads the slot (0..4) or all five (-1). A missing file, or one whose
     // length or checksum is wrong, is replaced by the defaults, which are
     // written at once. Then RefreshProgramPaths. Returns the bit mask of the
     // slots that were replaced.
-    unsigned LoadProfiles(int slot = -1);
+    unsigned loadProfiles(int slot = -1);
     // Writes the slot or all five (temporary file and rename each); a file
     // that cannot be written is skipped. Then RefreshProgramPaths. Returns
     // false when any write failed.
-    bool SaveProfiles(int slot = -1);
+    bool saveProfiles(int slot = -1);
     // Defaults for the slot or all five: the model's contents, the name
     // "PROFILE<n+1>" and the file checksum.
-    void BuildDefaultProfile(int slot = -1);
+    void buildDefaultProfile(int slot = -1);
     // Recomputes the slot's file checksum into the record.
-    void UpdateChecksum(int slot);
+    void updateChecksum(int slot);
     // Whether the slot's stored checksum matches its bytes.
-    bool ChecksumValid(int slot) const;
+    bool checksumValid(int slot) const;
 
     // Writes the slot's record (checksum recomputed) to `path`.
-    bool ExportProfileRecord(int slot, const std::string& path);
+    bool exportProfileRecord(int slot, const std::string& path);
     // Reads `path`; accepted only when it holds exactly one record with a
     // matching checksum, which then replaces the slot (name and program
     // included). Refused: nothing changes, false.
-    bool ImportProfileRecord(int slot, const std::string& path);
+    bool importProfileRecord(int slot, const std::string& path);
     // False when `path` names one of the five slot files, however it is
     // spelled ("./Default3.R17", a symbolic link, a hard link, another case
     // on a case-insensitive file system).
-    bool IsFreeProfileFileName(const std::string& path) const;
+    bool isFreeProfileFileName(const std::string& path) const;
 
     // Copies every slot's program path into ProgramPaths (unit 520 forced
     // to NUL), with the shell hook suspended meanwhile.
-    void RefreshProgramPaths();
+    void refreshProgramPaths();
     const ProgramPath& programPath(int slot) const { return programPaths_[size_t(slot)]; }
     // Text of ProgramPaths[slot] up to its NUL.
     std::u16string programPathText(int slot) const;
@@ -128,12 +128,12 @@ public:
     std::u16string programPathOfRecord(int slot) const;
 
     // Deletes the ini file and the five slot files; failures are ignored.
-    void DeleteConfigFiles();
+    void deleteConfigFiles();
 
     // "ActiveProfile" of section "Setting" in the ini file; a missing, non
     // numeric or out-of-range value gives 0.
-    int ReadActiveProfile() const;
-    void WriteActiveProfile(int slot) const;
+    int readActiveProfile() const;
+    void writeActiveProfile(int slot) const;
 
     // Suspends the shell's program-window hook while ProgramPaths change:
     // `suspend` returns whether it was enabled, `resume` gets that back.
@@ -142,14 +142,14 @@ public:
 
 private:
     template <class F>
-    void ForSlots(int slot, F f) {
+    void forSlots(int slot, F f) {
         if (slot < 0) {
             for (int s = 0; s < kProfileSlots; ++s) f(s);
         } else if (slot < kProfileSlots) {
             f(slot);
         }
     }
-    bool ValidRecord(const uint8_t* data) const;
+    bool validRecord(const uint8_t* data) const;
 
     ProfileFormat format_;
     std::string folder_;
@@ -163,7 +163,7 @@ class ProfileSet {
 public:
     ProfileSet(ProfileFormat format, std::string configFolder)
         : records_(std::make_unique<std::array<Record, kProfileSlots>>()),
-          storage_(std::move(format), std::move(configFolder), Pointers(*records_)) {}
+          storage_(std::move(format), std::move(configFolder), pointers(*records_)) {}
 
     Record& operator[](int slot) { return (*records_)[size_t(slot)]; }
     const Record& operator[](int slot) const { return (*records_)[size_t(slot)]; }
@@ -171,9 +171,9 @@ public:
     const ProfileStorage& storage() const { return storage_; }
 
 private:
-    static std::array<uint8_t*, kProfileSlots> Pointers(std::array<Record, kProfileSlots>& r) {
+    static std::array<uint8_t*, kProfileSlots> pointers(std::array<Record, kProfileSlots>& r) {
         std::array<uint8_t*, kProfileSlots> p{};
-        for (int i = 0; i < kProfileSlots; ++i) p[size_t(i)] = BytesOf(r[size_t(i)]);
+        for (int i = 0; i < kProfileSlots; ++i) p[size_t(i)] = bytesOf(r[size_t(i)]);
         return p;
     }
     std::unique_ptr<std::array<Record, kProfileSlots>> records_;

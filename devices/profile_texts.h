@@ -15,7 +15,7 @@ namespace vx::devices {
 // Field `index` of a profile's per-action texts (launch paths or send
 // strings), null outside the array; `slot` gets the index.
 template <size_t N, size_t Count>
-char16_t* ActionText(Utf16Text<N> (&texts)[Count], int index, uint8_t* slot) {
+char16_t* actionText(Utf16Text<N> (&texts)[Count], int index, uint8_t* slot) {
     if (index < 0 || size_t(index) >= Count) return nullptr;
     if (slot) *slot = uint8_t(index);
     return reinterpret_cast<char16_t*>(texts[index].b);
@@ -24,7 +24,7 @@ char16_t* ActionText(Utf16Text<N> (&texts)[Count], int index, uint8_t* slot) {
 // The name field of profile record `p`, and its program path through
 // `programPath`.
 template <class Profile>
-char16_t* ProfileTexts(Profile& p, char16_t** programPath) {
+char16_t* profileTexts(Profile& p, char16_t** programPath) {
     if (programPath) *programPath = reinterpret_cast<char16_t*>(p.program.b);
     return reinterpret_cast<char16_t*>(p.name.b);
 }

@@ -7,7 +7,7 @@
 
 namespace vx::devices {
 
-std::optional<std::vector<uint8_t>> ReadExactFile(const std::string& path, size_t size) {
+std::optional<std::vector<uint8_t>> readExactFile(const std::string& path, size_t size) {
     QFile f(QString::fromStdString(path));
     if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
     // One byte more than wanted tells an over-long file apart, whatever the
@@ -25,7 +25,7 @@ std::optional<std::vector<uint8_t>> ReadExactFile(const std::string& path, size_
     return buf;
 }
 
-bool WriteFileAtomic(const std::string& path, const uint8_t* data, size_t size) {
+bool writeFileAtomic(const std::string& path, const uint8_t* data, size_t size) {
     QSaveFile f(QString::fromStdString(path));
     if (!f.open(QIODevice::WriteOnly)) return false;
     if (f.write(reinterpret_cast<const char*>(data), qint64(size)) != qint64(size)) {
@@ -35,12 +35,12 @@ bool WriteFileAtomic(const std::string& path, const uint8_t* data, size_t size) 
     return f.commit();  // flushes to disk, then renames over the target
 }
 
-bool MakeFolder(const std::string& folder) {
+bool makeFolder(const std::string& folder) {
     if (folder.empty()) return true;
     return QDir().mkpath(QString::fromStdString(folder));
 }
 
-std::string JoinPath(const std::string& folder, const std::string& name) {
+std::string joinPath(const std::string& folder, const std::string& name) {
     if (folder.empty()) return name;
     if (folder.back() == '/') return folder + name;
     return folder + "/" + name;

@@ -15,16 +15,16 @@ namespace vx::devices {
 
 // The file's bytes when it holds exactly `size` bytes; nothing when it is
 // missing, unreadable, shorter or longer.
-std::optional<std::vector<uint8_t>> ReadExactFile(const std::string& path, size_t size);
+std::optional<std::vector<uint8_t>> readExactFile(const std::string& path, size_t size);
 
 // Replaces `path` with `size` bytes (temporary file, flush, rename). Returns
 // false when anything failed; the old file is then left as it was.
-bool WriteFileAtomic(const std::string& path, const uint8_t* data, size_t size);
+bool writeFileAtomic(const std::string& path, const uint8_t* data, size_t size);
 
 // Creates the folder (and its parents) when it does not exist.
-bool MakeFolder(const std::string& folder);
+bool makeFolder(const std::string& folder);
 
 // `folder` and `name` joined by exactly one '/'.
-std::string JoinPath(const std::string& folder, const std::string& name);
+std::string joinPath(const std::string& folder, const std::string& name);
 
 }  // namespace vx::devices

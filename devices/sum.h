@@ -7,7 +7,7 @@
 namespace vx::devices {
 
 // (seed + the sum of the bytes, each unsigned) mod 65536.
-uint16_t Sum16(uint16_t seed, const uint8_t* data, size_t size);
+uint16_t sum16(uint16_t seed, const uint8_t* data, size_t size);
 
 // Seeds: the profile files of the mouse and the keyboard, and the blocks
 // written into either device.

@@ -16,11 +16,11 @@ void VendorCommand::answerRead(const std::vector<uint8_t>& memory) {
     // A read carries no data: only the length byte limits it.
     const size_t n = std::min<size_t>(length, CommandDispatch::kMaxPiece);
     echoAddress(n);
-    auto bytes = ReadBytes(memory, address, n);
+    auto bytes = readBytes(memory, address, n);
     std::copy(bytes.begin(), bytes.end(), answer.begin() + 5);
 }
 
-std::vector<uint8_t> ReadBytes(const std::vector<uint8_t>& memory, uint16_t address, size_t count) {
+std::vector<uint8_t> readBytes(const std::vector<uint8_t>& memory, uint16_t address, size_t count) {
     std::vector<uint8_t> out;
     for (size_t i = 0; i < count; ++i) {
         size_t a = size_t(address) + i;

@@ -33,7 +33,7 @@ struct VendorCommand {
 
 // `count` bytes of `memory` from `address` on, 0xFF where it ends, as a
 // memory read returns them.
-std::vector<uint8_t> ReadBytes(const std::vector<uint8_t>& memory, uint16_t address, size_t count);
+std::vector<uint8_t> readBytes(const std::vector<uint8_t>& memory, uint16_t address, size_t count);
 
 class CommandDispatch {
 public:

@@ -68,7 +68,7 @@ void DueQueue::arm() {
         if (next < 0) {
             fallback_->stop();
         } else {
-            int64_t left = next - vx::platform::MonotonicMicros();
+            int64_t left = next - vx::platform::monotonicMicros();
             fallback_->start(left <= 0 ? 0 : int((left + 999) / 1000));
         }
     }
@@ -84,7 +84,7 @@ void DueQueue::fire() {
     for (;;) {
         if (items_.empty()) break;
         auto it = items_.begin();
-        if (it->first > vx::platform::MonotonicMicros()) break;
+        if (it->first > vx::platform::monotonicMicros()) break;
         auto fn = std::move(it->second);
         items_.erase(it);
         fn();

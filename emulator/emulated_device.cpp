@@ -14,7 +14,7 @@ namespace {
 
 // USB addresses 1..127 on bus 1, handed out in turn like a host controller
 // does; every enumeration takes the next one.
-uint32_t NextBusNumber() {
+uint32_t nextBusNumber() {
     static int address = 1;
     address = address % 127 + 1;
     return (1u << 8) | uint32_t(address);
@@ -24,7 +24,7 @@ const char kMagic[8] = {'V', 'X', 'E', 'M', 'U', '1', 0, 0};
 constexpr uint16_t kFileSeed = 0x5645;
 constexpr size_t kMaxBlob = 1u << 20;
 
-uint16_t Sum(const uint8_t* p, size_t n) {
+uint16_t sum(const uint8_t* p, size_t n) {
     uint32_t s = kFileSeed;
     for (size_t i = 0; i < n; ++i) s += p[i];
     return uint16_t(s);
@@ -32,27 +32,27 @@ uint16_t Sum(const uint8_t* p, size_t n) {
 
 }  // namespace
 
-std::vector<uint8_t> EncodeStateFile(uint16_t tag, const std::vector<uint8_t>& blob) {
+std::vector<uint8_t> encodeStateFile(uint16_t tag, const std::vector<uint8_t>& blob) {
     std::vector<uint8_t> out(kMagic, kMagic + 8);
     out.push_back(uint8_t(tag));
     out.push_back(uint8_t(tag >> 8));
     uint32_t n = uint32_t(blob.size());
     for (int i = 0; i < 4; ++i) out.push_back(uint8_t(n >> (8 * i)));
     out.insert(out.end(), blob.begin(), blob.end());
-    uint16_t s = Sum(out.data(), out.size());
+    uint16_t s = sum(out.data(), out.size());
     out.push_back(uint8_t(s));
     out.push_back(uint8_t(s >> 8));
     return out;
 }
 
-bool DecodeStateFile(const std::vector<uint8_t>& file, uint16_t tag, std::vector<uint8_t>* blob) {
+bool decodeStateFile(const std::vector<uint8_t>& file, uint16_t tag, std::vector<uint8_t>* blob) {
     if (file.size() < 16 || std::memcmp(file.data(), kMagic, 8) != 0) return false;
     uint16_t t = uint16_t(file[8] | (file[9] << 8));
     uint32_t n = 0;
     for (int i = 0; i < 4; ++i) n |= uint32_t(file[10 + i]) << (8 * i);
     if (t != tag || n > kMaxBlob || file.size() != 14 + size_t(n) + 2) return false;
     uint16_t s = uint16_t(file[14 + n] | (file[15 + n] << 8));
-    if (s != Sum(file.data(), 14 + n)) return false;
+    if (s != sum(file.data(), 14 + n)) return false;
     if (blob) blob->assign(file.begin() + 14, file.begin() + 14 + n);
     return true;
 }
@@ -101,7 +101,7 @@ bool EmulatedDevice::plugged() const {
 void EmulatedDevice::plug(vx::hid::VirtualBackend* backend) {
     if (!backend || plugged()) return;
     backend_ = backend;
-    busNumber_ = NextBusNumber();
+    busNumber_ = nextBusNumber();
     for (size_t n = 0; n < interfaces_.size(); ++n) {
         auto& i = interfaces_[n];
         i->discardInFlight();
@@ -152,7 +152,7 @@ bool EmulatedDevice::loadState() {
     if (f.size() > qint64(kMaxBlob + 64)) return false;
     QByteArray all = f.readAll();
     std::vector<uint8_t> file(all.begin(), all.end()), blob;
-    if (!DecodeStateFile(file, stateTag(), &blob)) return false;
+    if (!decodeStateFile(file, stateTag(), &blob)) return false;
     if (!restoreMemory(blob)) return false;
     dirty_ = false;
     return true;
@@ -162,7 +162,7 @@ bool EmulatedDevice::saveState() {
     if (stateFile_.isEmpty()) return false;
     QFileInfo fi(stateFile_);
     QDir().mkpath(fi.absolutePath());
-    auto bytes = EncodeStateFile(stateTag(), saveMemory());
+    auto bytes = encodeStateFile(stateTag(), saveMemory());
     // Written to a temporary file and renamed, so a crash leaves either the
     // old or the new state, never half of one.
     QSaveFile f(stateFile_);

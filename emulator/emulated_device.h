@@ -90,7 +90,7 @@ private:
 
 // The state file format: "VXEMU1\0\0", tag (u16), blob length (u32), blob,
 // Sum16-style checksum (u16, seed 0x5645) of everything before it.
-std::vector<uint8_t> EncodeStateFile(uint16_t tag, const std::vector<uint8_t>& blob);
-bool DecodeStateFile(const std::vector<uint8_t>& file, uint16_t tag, std::vector<uint8_t>* blob);
+std::vector<uint8_t> encodeStateFile(uint16_t tag, const std::vector<uint8_t>& blob);
+bool decodeStateFile(const std::vector<uint8_t>& file, uint16_t tag, std::vector<uint8_t>* blob);
 
 }  // namespace vx::emu

@@ -7,19 +7,19 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 // Short items with the smallest size that holds the value unsigned.
-void Count(Bytes& d, unsigned n) {
+void count(Bytes& d, unsigned n) {
     if (n < 0x100) d.insert(d.end(), {0x95, uint8_t(n)});
     else d.insert(d.end(), {0x96, uint8_t(n), uint8_t(n >> 8)});
 }
 
 // A vendor feature report of `payload` bytes with usage `usage`.
-void Feature(Bytes& d, uint8_t id, unsigned payload) {
+void feature(Bytes& d, uint8_t id, unsigned payload) {
     d.insert(d.end(), {0x85, id, 0x09, id});
-    Count(d, payload);
+    count(d, payload);
     d.insert(d.end(), {0xB1, 0x02});
 }
 
-Bytes VendorHeader(uint16_t usage, uint8_t reportId) {
+Bytes vendorHeader(uint16_t usage, uint8_t reportId) {
     uint8_t lo = uint8_t(usage), hi = uint8_t(usage >> 8);
     return {
         0x06, lo, hi,              // Usage Page (vendor)
@@ -38,15 +38,15 @@ Bytes VendorHeader(uint16_t usage, uint8_t reportId) {
 
 }  // namespace
 
-Bytes MouseVendorDescriptor() {
-    Bytes d = VendorHeader(kMouseVendorUsage, kMouseReportId);
-    Feature(d, kMousePreviewFeature, kMousePreviewLength);
-    Feature(d, kMouseStampFeature, 4);
+Bytes mouseVendorDescriptor() {
+    Bytes d = vendorHeader(kMouseVendorUsage, kMouseReportId);
+    feature(d, kMousePreviewFeature, kMousePreviewLength);
+    feature(d, kMouseStampFeature, 4);
     d.push_back(0xC0);
     return d;
 }
 
-Bytes MousePointerDescriptor() {
+Bytes mousePointerDescriptor() {
     return {
         0x05, 0x01, 0x09, 0x02, 0xA1, 0x01,     // Generic Desktop, Mouse, Application
         0x09, 0x01, 0xA1, 0x00,                 //   Pointer, Physical
@@ -61,22 +61,22 @@ Bytes MousePointerDescriptor() {
     };
 }
 
-Bytes KeyboardVendorDescriptor() {
-    Bytes d = VendorHeader(kKeyboardVendorUsage, kKeyboardReportId);
-    Feature(d, kbfeature::kMatrix, 7);
-    Feature(d, kbfeature::kKeyMap, 256);
-    Feature(d, kbfeature::kSecondMap, kKbSecondRows * kKbSecondCols);
-    Feature(d, kbfeature::kLiveColours, unsigned(kKbLiveColoursLength));
-    Feature(d, kbfeature::kSettings, 189);
-    Feature(d, kbfeature::kColourTables, 1514);
-    Feature(d, kbfeature::kTableTaken, 1);
-    for (uint8_t n = 0; n < 4; ++n) Feature(d, uint8_t(kbfeature::kCustomTable0 + n), 378);
-    Feature(d, kKeyboardStampFeature, 4);
+Bytes keyboardVendorDescriptor() {
+    Bytes d = vendorHeader(kKeyboardVendorUsage, kKeyboardReportId);
+    feature(d, kbfeature::kMatrix, 7);
+    feature(d, kbfeature::kKeyMap, 256);
+    feature(d, kbfeature::kSecondMap, kKbSecondRows * kKbSecondCols);
+    feature(d, kbfeature::kLiveColours, unsigned(kKbLiveColoursLength));
+    feature(d, kbfeature::kSettings, 189);
+    feature(d, kbfeature::kColourTables, 1514);
+    feature(d, kbfeature::kTableTaken, 1);
+    for (uint8_t n = 0; n < 4; ++n) feature(d, uint8_t(kbfeature::kCustomTable0 + n), 378);
+    feature(d, kKeyboardStampFeature, 4);
     d.push_back(0xC0);
     return d;
 }
 
-Bytes KeyboardBootDescriptor() {
+Bytes keyboardBootDescriptor() {
     return {
         0x05, 0x01, 0x09, 0x06, 0xA1, 0x01,     // Generic Desktop, Keyboard, Application
         0x05, 0x07, 0x19, 0xE0, 0x29, 0xE7,     //   modifiers
@@ -90,7 +90,7 @@ Bytes KeyboardBootDescriptor() {
     };
 }
 
-vx::hid::DeviceInfo VeltraxIdentity(uint16_t productId, const char16_t* product, const char16_t* serial) {
+vx::hid::DeviceInfo veltraxIdentity(uint16_t productId, const char16_t* product, const char16_t* serial) {
     vx::hid::DeviceInfo i;
     i.vendorId = kVeltraxVendorId;
     i.productId = productId;

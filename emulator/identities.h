@@ -52,13 +52,13 @@ constexpr int kKbSecondCols = 18;
 constexpr size_t kKbLiveColoursLength = size_t(kKbRows) * kKbCols * 3 + 12;
 
 // Report descriptors.
-std::vector<uint8_t> MouseVendorDescriptor();     // 0xFF32, report id 4, features 0x20 and 0x3F
-std::vector<uint8_t> MousePointerDescriptor();    // boot-compatible 5-button wheel mouse
-std::vector<uint8_t> KeyboardVendorDescriptor();  // 0xFF19, report id 9, features 16..22, 32..35, 63
-std::vector<uint8_t> KeyboardBootDescriptor();    // boot keyboard with LED output report
+std::vector<uint8_t> mouseVendorDescriptor();     // 0xFF32, report id 4, features 0x20 and 0x3F
+std::vector<uint8_t> mousePointerDescriptor();    // boot-compatible 5-button wheel mouse
+std::vector<uint8_t> keyboardVendorDescriptor();  // 0xFF19, report id 9, features 16..22, 32..35, 63
+std::vector<uint8_t> keyboardBootDescriptor();    // boot keyboard with LED output report
 
 // Identity of one interface of a Veltrax device (strings: 1 manufacturer,
 // 2 product, 3 serial number).
-vx::hid::DeviceInfo VeltraxIdentity(uint16_t productId, const char16_t* product, const char16_t* serial);
+vx::hid::DeviceInfo veltraxIdentity(uint16_t productId, const char16_t* product, const char16_t* serial);
 
 }  // namespace vx::emu

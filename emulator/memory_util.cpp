@@ -13,7 +13,7 @@ constexpr KindName kKindNames[] = {
 };
 }  // namespace
 
-bool ParseMemoryKind(std::string_view text, MemoryKind* out) {
+bool parseMemoryKind(std::string_view text, MemoryKind* out) {
     for (const auto& k : kKindNames) {
         if (text == k.name) {
             if (out) *out = k.kind;
@@ -23,30 +23,30 @@ bool ParseMemoryKind(std::string_view text, MemoryKind* out) {
     return false;
 }
 
-const char* MemoryKindName(MemoryKind kind) {
+const char* memoryKindName(MemoryKind kind) {
     for (const auto& k : kKindNames)
         if (k.kind == kind) return k.name;
     return "default";
 }
 
-uint16_t BlockSum(uint16_t seed, const uint8_t* data, size_t len) {
+uint16_t blockSum(uint16_t seed, const uint8_t* data, size_t len) {
     uint32_t s = seed;
     for (size_t i = 0; i < len; ++i) s += data[i];
     return uint16_t(s);
 }
 
-void SealBlock(uint8_t* p, size_t len) {
-    uint16_t s = BlockSum(kBlockSeed, p, len);
+void sealBlock(uint8_t* p, size_t len) {
+    uint16_t s = blockSum(kBlockSeed, p, len);
     p[len] = uint8_t(s);
     p[len + 1] = uint8_t(s >> 8);
 }
 
-bool BlockSealed(const uint8_t* p, size_t len) {
-    uint16_t s = BlockSum(kBlockSeed, p, len);
+bool blockSealed(const uint8_t* p, size_t len) {
+    uint16_t s = blockSum(kBlockSeed, p, len);
     return p[len] == uint8_t(s) && p[len + 1] == uint8_t(s >> 8);
 }
 
-std::vector<uint8_t> MakeDescriptor(uint8_t type, uint8_t actionId, uint8_t repeat,
+std::vector<uint8_t> makeDescriptor(uint8_t type, uint8_t actionId, uint8_t repeat,
                                     std::initializer_list<uint16_t> items) {
     std::vector<uint8_t> d(kDescriptorLength, 0);
     d[0] = type;
@@ -63,7 +63,7 @@ std::vector<uint8_t> MakeDescriptor(uint8_t type, uint8_t actionId, uint8_t repe
     return d;
 }
 
-std::vector<uint16_t> DescriptorItems(const uint8_t* descriptor) {
+std::vector<uint16_t> descriptorItems(const uint8_t* descriptor) {
     std::vector<uint16_t> out;
     size_t n = descriptor[3] > 125 ? 125 : descriptor[3];
     for (size_t i = 0; i < n; ++i)

@@ -20,25 +20,25 @@ namespace vx::emu {
 // - WithMacro: valid checksums and a recorded macro on one button or key.
 enum class MemoryKind { Blank, Default, BadChecksum, UnknownDescriptors, WithMacro };
 // "blank", "default", "bad-checksum", "unknown-descriptors", "macro".
-bool ParseMemoryKind(std::string_view text, MemoryKind* out);
-const char* MemoryKindName(MemoryKind kind);
+bool parseMemoryKind(std::string_view text, MemoryKind* out);
+const char* memoryKindName(MemoryKind kind);
 
 // (seed + sum of the bytes) mod 65536.
-uint16_t BlockSum(uint16_t seed, const uint8_t* data, size_t len);
+uint16_t blockSum(uint16_t seed, const uint8_t* data, size_t len);
 constexpr uint16_t kBlockSeed = 0x8032;
 
 // Writes BlockSum(kBlockSeed, p[0..len-1]) little-endian at p[len].
-void SealBlock(uint8_t* p, size_t len);
+void sealBlock(uint8_t* p, size_t len);
 // True when p[len..len+1] hold that checksum.
-bool BlockSealed(const uint8_t* p, size_t len);
+bool blockSealed(const uint8_t* p, size_t len);
 
 // An action descriptor as the firmware stores it: type, action id, repeat
 // count, item count, 16-bit little-endian items, zeros up to 254 bytes.
 constexpr size_t kDescriptorLength = 254;
-std::vector<uint8_t> MakeDescriptor(uint8_t type, uint8_t actionId, uint8_t repeat,
+std::vector<uint8_t> makeDescriptor(uint8_t type, uint8_t actionId, uint8_t repeat,
                                     std::initializer_list<uint16_t> items);
 
 // Items of a descriptor (at most 125), as the firmware reads them.
-std::vector<uint16_t> DescriptorItems(const uint8_t* descriptor);
+std::vector<uint16_t> descriptorItems(const uint8_t* descriptor);
 
 }  // namespace vx::emu

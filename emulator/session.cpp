@@ -14,7 +14,7 @@ namespace vx::emu {
 
 namespace {
 
-QString StateFile(const QString& dir, const char* name) {
+QString stateFile(const QString& dir, const char* name) {
     return QDir(dir).filePath(QString::fromLatin1(name) + ".mem");
 }
 
@@ -29,7 +29,7 @@ private:
     std::unique_ptr<vx::hid::HidTrace> trace_;
 };
 
-std::optional<uint16_t> ParseVersion(const std::string& text) {
+std::optional<uint16_t> parseVersion(const std::string& text) {
     if (text.empty()) return std::nullopt;
     char* end = nullptr;
     unsigned long v = std::strtoul(text.c_str(), &end, 16);
@@ -44,7 +44,7 @@ EmulatedSession::EmulatedSession(const EmulatorOptions& options) : options_(opti
         auto m = std::make_unique<EmulatedMouse>(options_.mouseMemory);
         if (options_.mouseVersion) m->setVersion(*options_.mouseVersion);
         if (!options_.stateDir.isEmpty()) {
-            m->setStateFile(StateFile(options_.stateDir, "R17"));
+            m->setStateFile(stateFile(options_.stateDir, "R17"));
             m->loadState();
         }
         mouse_ = m.get();
@@ -54,7 +54,7 @@ EmulatedSession::EmulatedSession(const EmulatorOptions& options) : options_(opti
         auto k = std::make_unique<EmulatedKeyboard>(options_.keyboardMemory, options_.keyboardLayout);
         if (options_.keyboardVersion) k->setVersion(*options_.keyboardVersion);
         if (!options_.stateDir.isEmpty()) {
-            k->setStateFile(StateFile(options_.stateDir, "D55"));
+            k->setStateFile(stateFile(options_.stateDir, "D55"));
             k->loadState();
         }
         keyboard_ = k.get();
@@ -88,23 +88,23 @@ EmulatedDevice* EmulatedSession::addDevice(std::unique_ptr<EmulatedDevice> devic
     return d;
 }
 
-std::unique_ptr<EmulatedSession> CreateEmulatedSession(const EmulatorOptions& options) {
+std::unique_ptr<EmulatedSession> createEmulatedSession(const EmulatorOptions& options) {
     return std::make_unique<EmulatedSession>(options);
 }
 
-HidSetup ParseHidSetup(int argc, char** argv, const QString& configDir) {
-    using vx::platform::HasOption;
-    using vx::platform::OptionValue;
+HidSetup parseHidSetup(int argc, char** argv, const QString& configDir) {
+    using vx::platform::hasOption;
+    using vx::platform::optionValue;
     HidSetup s;
-    s.emulate = vx::platform::WantsEmulation(argc, argv);
+    s.emulate = vx::platform::wantsEmulation(argc, argv);
     s.tracePath = vx::hid::HidTrace::pathFromArgs(argc, argv);
 
     auto& e = s.emulator;
     if (!configDir.isEmpty()) e.stateDir = QDir(configDir).filePath("emulator");
-    if (auto dir = OptionValue(argc, argv, "--emulator-state")) e.stateDir = QString::fromStdString(*dir);
-    if (HasOption(argc, argv, "--emulator-no-state")) e.stateDir.clear();
+    if (auto dir = optionValue(argc, argv, "--emulator-state")) e.stateDir = QString::fromStdString(*dir);
+    if (hasOption(argc, argv, "--emulator-no-state")) e.stateDir.clear();
 
-    if (auto v = OptionValue(argc, argv, "--emulator-latency")) {
+    if (auto v = optionValue(argc, argv, "--emulator-latency")) {
         char* end = nullptr;
         long us = std::strtol(v->c_str(), &end, 10);
         if (end && *end == 0 && us >= 0 && us <= 1000000) {
@@ -114,35 +114,35 @@ HidSetup ParseHidSetup(int argc, char** argv, const QString& configDir) {
             s.errors.push_back("--emulator-latency: not a number of microseconds (0..1000000): " + *v);
         }
     }
-    if (auto v = OptionValue(argc, argv, "--emulator-memory")) {
+    if (auto v = optionValue(argc, argv, "--emulator-memory")) {
         MemoryKind k;
-        if (ParseMemoryKind(*v, &k)) e.mouseMemory = e.keyboardMemory = k;
+        if (parseMemoryKind(*v, &k)) e.mouseMemory = e.keyboardMemory = k;
         else s.errors.push_back("--emulator-memory: unknown kind: " + *v);
     }
-    if (auto v = OptionValue(argc, argv, "--emulator-layout")) {
+    if (auto v = optionValue(argc, argv, "--emulator-layout")) {
         if (*v == "uk") e.keyboardLayout = KeyboardLayout::Uk;
         else if (*v == "standard") e.keyboardLayout = KeyboardLayout::Standard;
         else s.errors.push_back("--emulator-layout: unknown layout: " + *v);
     }
-    if (auto v = OptionValue(argc, argv, "--emulator-mouse-version")) {
-        if (auto n = ParseVersion(*v)) e.mouseVersion = *n;
+    if (auto v = optionValue(argc, argv, "--emulator-mouse-version")) {
+        if (auto n = parseVersion(*v)) e.mouseVersion = *n;
         else s.errors.push_back("--emulator-mouse-version: not a hexadecimal version: " + *v);
     }
-    if (auto v = OptionValue(argc, argv, "--emulator-keyboard-version")) {
-        if (auto n = ParseVersion(*v)) e.keyboardVersion = *n;
+    if (auto v = optionValue(argc, argv, "--emulator-keyboard-version")) {
+        if (auto n = parseVersion(*v)) e.keyboardVersion = *n;
         else s.errors.push_back("--emulator-keyboard-version: not a hexadecimal version: " + *v);
     }
     return s;
 }
 
-std::unique_ptr<vx::hid::HidController> CreateHidController(int argc, char** argv, const QString& configDir,
+std::unique_ptr<vx::hid::HidController> createHidController(int argc, char** argv, const QString& configDir,
                                                             QObject* parent) {
-    HidSetup setup = ParseHidSetup(argc, argv, configDir);
+    HidSetup setup = parseHidSetup(argc, argv, configDir);
     for (const auto& err : setup.errors) std::fprintf(stderr, "%s\n", err.c_str());
 
     std::unique_ptr<vx::hid::HidBackend> backend;
-    if (setup.emulate) backend = CreateEmulatedSession(setup.emulator);
-    else backend = vx::hid::CreateLinuxHidBackend();
+    if (setup.emulate) backend = createEmulatedSession(setup.emulator);
+    else backend = vx::hid::createLinuxHidBackend();
     auto controller = std::make_unique<vx::hid::HidController>(std::move(backend), parent);
 
     if (!setup.tracePath.empty()) {
@@ -157,7 +157,7 @@ std::unique_ptr<vx::hid::HidController> CreateHidController(int argc, char** arg
     return controller;
 }
 
-EmulatedSession* EmulatorOf(const vx::hid::HidController& controller) {
+EmulatedSession* emulatorOf(const vx::hid::HidController& controller) {
     return dynamic_cast<EmulatedSession*>(controller.backend());
 }
 

@@ -69,7 +69,7 @@ private:
 
 // One R17 and one D55, plugged in. Each device whose state file exists
 // starts with the memory stored there.
-std::unique_ptr<EmulatedSession> CreateEmulatedSession(const EmulatorOptions& options = {});
+std::unique_ptr<EmulatedSession> createEmulatedSession(const EmulatorOptions& options = {});
 
 // What the command line and environment ask for.
 struct HidSetup {
@@ -80,17 +80,17 @@ struct HidSetup {
 };
 // `configDir` is the program's configuration folder; the default state
 // folder is its "emulator/" subfolder (none when configDir is empty).
-HidSetup ParseHidSetup(int argc, char** argv, const QString& configDir = {});
+HidSetup parseHidSetup(int argc, char** argv, const QString& configDir = {});
 
 // The program's HID controller as ParseHidSetup describes it. Problems with
 // the options are reported on stderr and the defaults used instead; a trace
 // file that cannot be opened is reported and left out.
-std::unique_ptr<vx::hid::HidController> CreateHidController(int argc, char** argv,
+std::unique_ptr<vx::hid::HidController> createHidController(int argc, char** argv,
                                                             const QString& configDir = {},
                                                             QObject* parent = nullptr);
 
 // The emulated devices behind a controller made by CreateHidController (or
 // over an EmulatedSession); nullptr for real hardware.
-EmulatedSession* EmulatorOf(const vx::hid::HidController& controller);
+EmulatedSession* emulatorOf(const vx::hid::HidController& controller);
 
 }  // namespace vx::emu

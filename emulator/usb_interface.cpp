@@ -85,7 +85,7 @@ bool EmulatedInterface::hostWrite(const uint8_t* data, size_t len) {
     if (received_.size() > kMaxReceived) received_.pop_front();
 
     // The firmware sees the report after the OUT latency, in write order.
-    int64_t due = std::max(vx::platform::MonotonicMicros() + timing_.outMicros, lastOutDue_);
+    int64_t due = std::max(vx::platform::monotonicMicros() + timing_.outMicros, lastOutDue_);
     lastOutDue_ = due;
     std::string path = this->path();
     queue_.schedule(due, [this, path, due, report = std::move(report)] {
@@ -178,7 +178,7 @@ void EmulatedInterface::sendReport(std::vector<uint8_t> report) {
     }
     if (takeFault(FaultKind::DelayInput, inputsProduced_, &f)) extra = f.extraMicros;
 
-    const int64_t start = handlingDue_ >= 0 ? handlingDue_ : vx::platform::MonotonicMicros();
+    const int64_t start = handlingDue_ >= 0 ? handlingDue_ : vx::platform::monotonicMicros();
     int64_t due = std::max(start + timing_.inMicros + extra, lastInDue_);
     lastInDue_ = due;
     std::string path = this->path();

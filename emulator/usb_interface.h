@@ -29,7 +29,7 @@ struct TimingModel {
     int64_t inMicros = 1000;    // device → host
     bool featureCallsBlock = true;
 
-    static TimingModel Instant() { return {0, 0, false}; }
+    static TimingModel instant() { return {0, 0, false}; }
 };
 
 // Totals since the interface was made or resetCounters() was called.

@@ -13,23 +13,23 @@
 namespace vx::firmware {
 
 using vx::hid::HidDevice;
-using vx::platform::MonotonicMicros;
-using vx::platform::PumpMessages;
-using vx::platform::WaitUntil;
+using vx::platform::monotonicMicros;
+using vx::platform::pumpMessages;
+using vx::platform::waitUntil;
 
-uint8_t BootChecksum(const uint8_t* report) {
+uint8_t bootChecksum(const uint8_t* report) {
     uint8_t sum = 0;
     for (int i = 0; i < 63; ++i) sum = uint8_t(sum + report[i]);
     return sum;
 }
 
-bool IsBootLoaderInterface(const HidDevice& dev) {
+bool isBootLoaderInterface(const HidDevice& dev) {
     const auto& caps = dev.caps();
     return caps.usagePage == kBootUsagePage && caps.usage == kBootUsage &&
            caps.inputReportLength == kBootReportLength &&
            caps.outputReportLength == kBootReportLength &&
-           vx::devices::HasInputReportId(&dev, kBootReportId) &&
-           vx::devices::HasOutputReportId(&dev, kBootReportId);
+           vx::devices::hasInputReportId(&dev, kBootReportId) &&
+           vx::devices::hasOutputReportId(&dev, kBootReportId);
 }
 
 BootLoader::BootLoader(vx::hid::HidController& controller, BootFlavor flavor, bool routeReplies)
@@ -42,7 +42,7 @@ BootLoader::BootLoader(vx::hid::HidController& controller, BootFlavor flavor, bo
             &controller, &vx::hid::HidController::deviceData,
             [this](HidDevice* dev, quint8 id, const QByteArray& data) {
                 if (data.isEmpty()) return;
-                HandleReply(dev, id, reinterpret_cast<const uint8_t*>(data.constData()) + 1,
+                handleReply(dev, id, reinterpret_cast<const uint8_t*>(data.constData()) + 1,
                             size_t(data.size() - 1));
             });
     }
@@ -50,35 +50,35 @@ BootLoader::BootLoader(vx::hid::HidController& controller, BootFlavor flavor, bo
 
 BootLoader::~BootLoader() {
     QObject::disconnect(connection_);
-    Release();
+    release();
 }
 
-HidDevice* BootLoader::Acquire(const std::function<bool(HidDevice&)>& match) {
-    Release();
+HidDevice* BootLoader::acquire(const std::function<bool(HidDevice&)>& match) {
+    release();
     device_ = controller_.checkOutByCallback([&match](HidDevice& d) {
-        return IsBootLoaderInterface(d) && (!match || match(d));
+        return isBootLoaderInterface(d) && (!match || match(d));
     });
     return device_;
 }
 
-void BootLoader::Release() {
+void BootLoader::release() {
     if (device_) controller_.checkIn(device_);
     device_ = nullptr;
 }
 
-bool BootLoader::OnDeviceChange() {
+bool BootLoader::onDeviceChange() {
     if (device_ && !device_->pluggedIn()) {
-        Release();
+        release();
         return true;
     }
     return false;
 }
 
 bool BootLoader::deviceGone() const {
-    return !vx::devices::IsHidUsable(device_);
+    return !vx::devices::isHidUsable(device_);
 }
 
-void BootLoader::ResetReplyState() {
+void BootLoader::resetReplyState() {
     replyCommand_ = 0;
     replyStatus_ = 0;
     replyAddress_ = 0;
@@ -86,7 +86,7 @@ void BootLoader::ResetReplyState() {
     awaited_ = false;
 }
 
-int BootLoader::BootSend(BootReport& request) {
+int BootLoader::bootSend(BootReport& request) {
     if (deviceGone()) return -1;
 
     replyCommand_ = 0;
@@ -95,7 +95,7 @@ int BootLoader::BootSend(BootReport& request) {
     expectedLength_ = request[5];
     if (request[1] == kCmdEnd) request[2] = kRestartParameter;
     request[0] = kBootReportId;
-    request[63] = BootChecksum(request.data());
+    request[63] = bootChecksum(request.data());
     awaited_ = true;
 
     size_t written = 0;
@@ -118,7 +118,7 @@ int BootLoader::BootSend(BootReport& request) {
     }
 
     const int command = request[1];
-    WaitUntil([&] {
+    waitUntil([&] {
         return terminating() || replyCommand_ == command || replyValidity_ != 0 || deviceGone();
     }, kReplyTimeoutMs);
 
@@ -128,7 +128,7 @@ int BootLoader::BootSend(BootReport& request) {
     return -1;
 }
 
-int BootLoader::Send(uint8_t command, uint16_t address, const uint8_t* data, size_t length) {
+int BootLoader::send(uint8_t command, uint16_t address, const uint8_t* data, size_t length) {
     BootReport r{};
     length = std::min<size_t>(length, kMaxChunk);
     r[1] = command;
@@ -136,10 +136,10 @@ int BootLoader::Send(uint8_t command, uint16_t address, const uint8_t* data, siz
     r[4] = uint8_t(address >> 8);
     r[5] = uint8_t(length);
     if (data && length) std::memcpy(r.data() + 6, data, length);
-    return BootSend(r);
+    return bootSend(r);
 }
 
-void BootLoader::HandleReply(HidDevice* device, uint8_t reportId, const uint8_t* data, size_t size) {
+void BootLoader::handleReply(HidDevice* device, uint8_t reportId, const uint8_t* data, size_t size) {
     if (terminating() || reportId != kBootReportId || size != 63 || !device || device != device_)
         return;
     if (flavor_ == BootFlavor::KeyFlash && !awaited_) return;
@@ -164,7 +164,7 @@ void BootLoader::HandleReply(HidDevice* device, uint8_t reportId, const uint8_t*
         replyValidity_ = 1;
 }
 
-bool BootLoader::Handshake() {
+bool BootLoader::handshake() {
     uint8_t report[kHandshakeReportLength];
     report[0] = kBootReportId;
     std::copy(kHandshakeOpening.begin(), kHandshakeOpening.end(), report + 1);
@@ -178,11 +178,11 @@ bool BootLoader::Handshake() {
     return true;
 }
 
-int BootLoader::BootInit(bool doHandshake) {
+int BootLoader::bootInit(bool doHandshake) {
     handshakeRefused_ = false;
-    if (doHandshake && !deviceGone() && !Handshake()) {
+    if (doHandshake && !deviceGone() && !handshake()) {
         // A keyboard pulled out refuses the word too; that is no refusal.
-        PumpMessages();
+        pumpMessages();
         if (deviceGone()) return -1;
         handshakeRefused_ = true;
         return kStatusInitFailed;
@@ -190,17 +190,17 @@ int BootLoader::BootInit(bool doHandshake) {
 
     fillerCount_ = 0;
     calibrating_ = true;
-    int r = Send(kCmdInit, 0, nullptr, 0);
+    int r = send(kCmdInit, 0, nullptr, 0);
     if (r != 0) {
         calibrating_ = false;
         return r;
     }
-    Calibrate();
+    calibrate();
     calibrating_ = false;
     return 0;
 }
 
-void BootLoader::Calibrate() {
+void BootLoader::calibrate() {
     // Ten 1-byte reads at the region start per candidate filler count; the
     // fastest complete run wins (the first on a tie, 0 when none completed).
     // The read carries no expected data, so a status of 3 (flash differs)
@@ -209,15 +209,15 @@ void BootLoader::Calibrate() {
     int64_t bestTime = -1;
     for (int candidate = 0; candidate <= kMaxFillers; ++candidate) {
         fillerCount_ = candidate;
-        int64_t start = MonotonicMicros();
+        int64_t start = monotonicMicros();
         int ok = 0;
         for (; ok < 10; ++ok) {
             uint8_t zero = 0;
-            int r = Send(kCmdRead, kKeyboardRegion.start, &zero, 1);
+            int r = send(kCmdRead, kKeyboardRegion.start, &zero, 1);
             if (r != kStatusOk && r != kStatusVerifyError) break;
         }
         if (ok == 10) {
-            int64_t elapsed = MonotonicMicros() - start;
+            int64_t elapsed = monotonicMicros() - start;
             if (bestTime < 0 || elapsed < bestTime) {
                 bestTime = elapsed;
                 best = candidate;
@@ -228,23 +228,23 @@ void BootLoader::Calibrate() {
     fillerCount_ = best;
 }
 
-bool BootLoader::BootErase(const BootRegion& region) {
+bool BootLoader::bootErase(const BootRegion& region) {
     for (uint32_t offset = 0; offset < region.length; offset += region.block) {
         if (flavor_ == BootFlavor::KeyFlash && terminating()) return false;
-        if (Send(kCmdErase, uint16_t(region.start + offset), nullptr, 0) != 0) return false;
+        if (send(kCmdErase, uint16_t(region.start + offset), nullptr, 0) != 0) return false;
         if (flavor_ == BootFlavor::KeyFlash && progress_) progress_->advance(region.block);
     }
     return true;
 }
 
-bool BootLoader::BootWrite(const BootRegion& region, const ImageBytes& image) {
+bool BootLoader::bootWrite(const BootRegion& region, const ImageBytes& image) {
     if (progress_) progress_->setRange(0, region.length, 0);
     uint32_t done = 0;
     while (done < region.length) {
         uint32_t chunk = std::min<uint32_t>(region.length - done, kMaxChunk);
         uint32_t address = region.start + done;
         if (address + chunk > kImageSize) return false;
-        int r = Send(kCmdWrite, uint16_t(address), image.data() + address, chunk);
+        int r = send(kCmdWrite, uint16_t(address), image.data() + address, chunk);
         if (r != 0 || std::memcmp(writeEcho_->data() + address, image.data() + address, chunk) != 0)
             return false;
         uint32_t before = done;
@@ -258,7 +258,7 @@ bool BootLoader::BootWrite(const BootRegion& region, const ImageBytes& image) {
     return true;
 }
 
-bool BootLoader::BootVerify(const BootRegion& region, const ImageBytes& image) {
+bool BootLoader::bootVerify(const BootRegion& region, const ImageBytes& image) {
     if (progress_) progress_->setRange(0, region.length, 0);
     bool ok = true;
     uint32_t done = 0;
@@ -266,7 +266,7 @@ bool BootLoader::BootVerify(const BootRegion& region, const ImageBytes& image) {
         uint32_t chunk = std::min<uint32_t>(region.length - done, kMaxChunk);
         uint32_t address = region.start + done;
         if (address + chunk > kImageSize) return false;
-        int r = Send(kCmdRead, uint16_t(address), image.data() + address, chunk);
+        int r = send(kCmdRead, uint16_t(address), image.data() + address, chunk);
         if (r != 0 && r != kStatusVerifyError) return false;
         if (r != 0 || std::memcmp(readBack_->data() + address, image.data() + address, chunk) != 0)
             ok = false;
@@ -281,18 +281,18 @@ bool BootLoader::BootVerify(const BootRegion& region, const ImageBytes& image) {
     return ok;
 }
 
-bool BootLoader::BootRestart() {
-    auto pause10 = [this] { WaitUntil([this] { return terminating(); }, 10); };
+bool BootLoader::bootRestart() {
+    auto pause10 = [this] { waitUntil([this] { return terminating(); }, 10); };
     if (flavor_ == BootFlavor::KeyFlash) {
         pause10();
-        return Send(kCmdEnd, 0, nullptr, 0) >= 0;
+        return send(kCmdEnd, 0, nullptr, 0) >= 0;
     }
 
     bool sent = false;
     for (int attempt = 0; attempt < 5 && !sent; ++attempt) {
-        PumpMessages();
+        pumpMessages();
         pause10();
-        if (Send(kCmdEnd, 0, nullptr, 0) == 0) sent = true;
+        if (send(kCmdEnd, 0, nullptr, 0) == 0) sent = true;
         else if (terminating() || deviceGone()) break;
     }
     if (!device_) return false;
@@ -307,21 +307,21 @@ bool BootLoader::BootRestart() {
         keyboardBus = [this, vid, pid]() -> std::optional<uint32_t> {
             for (HidDevice* d : controller_.devices())
                 if (d->vendorId() == vid && d->productId() == pid && d->pluggedIn() &&
-                    !IsBootLoaderInterface(*d))
+                    !isBootLoaderInterface(*d))
                     return d->info().busNumber;
             return std::nullopt;
         };
     }
     // The held device may be released by a device-change handler during
     // the waits, so it is looked at only through device_.
-    bool left = WaitUntil([&] {
+    bool left = waitUntil([&] {
         if (terminating()) return true;
         if (device_ && device_->pluggedIn()) return false;
         auto now = keyboardBus();
         return !now || *now != bus;
     }, restartWaitMs_);
     if (!left || terminating()) return false;
-    bool back = WaitUntil([&] {
+    bool back = waitUntil([&] {
         if (terminating()) return true;
         auto now = keyboardBus();
         return now && *now != bus;

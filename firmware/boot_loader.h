@@ -39,12 +39,12 @@ enum class BootFlavor { Configurator, KeyFlash };
 using BootReport = std::array<uint8_t, kBootReportLength>;
 
 // The 8-bit sum of bytes 0..62 of a request or reply.
-uint8_t BootChecksum(const uint8_t* report);
+uint8_t bootChecksum(const uint8_t* report);
 
 // A HID device is a boot-loader interface: usage page 0x01FF, usage 1,
 // 64-byte input and output reports, report id 5 among its input and output
 // value capabilities.
-bool IsBootLoaderInterface(const vx::hid::HidDevice& dev);
+bool isBootLoaderInterface(const vx::hid::HidDevice& dev);
 
 class BootLoader {
 public:
@@ -61,11 +61,11 @@ public:
     // unclaimed device that is a boot-loader interface and passes `match`
     // (releasing the one held before); Release checks it back in.
     vx::hid::HidDevice* device() const { return device_; }
-    vx::hid::HidDevice* Acquire(const std::function<bool(vx::hid::HidDevice&)>& match);
-    void Release();
+    vx::hid::HidDevice* acquire(const std::function<bool(vx::hid::HidDevice&)>& match);
+    void release();
     // Device-change hook: releases the held device when it was unplugged.
     // Returns true when it did.
-    bool OnDeviceChange();
+    bool onDeviceChange();
 
     // What the loops ask while they run.
     void setTerminating(std::function<bool()> fn) { terminating_ = std::move(fn); }
@@ -82,24 +82,24 @@ public:
     // writes the request and the fillers and waits for the reply. Returns
     // the reply's status, or -1 (time-out, failed write, rejected or
     // unrelated reply, device gone).
-    int BootSend(BootReport& request);
+    int bootSend(BootReport& request);
     // Builds and sends a request.
-    int Send(uint8_t command, uint16_t address, const uint8_t* data, size_t length);
+    int send(uint8_t command, uint16_t address, const uint8_t* data, size_t length);
 
     // Handshake (when asked), Init, filler calibration. 0 on success, 2 when
     // a handshake word was refused, else the failing Init result.
-    int BootInit(bool doHandshake);
-    bool BootErase(const BootRegion& region);
-    bool BootWrite(const BootRegion& region, const ImageBytes& image);
-    bool BootVerify(const BootRegion& region, const ImageBytes& image);
-    bool BootRestart();
+    int bootInit(bool doHandshake);
+    bool bootErase(const BootRegion& region);
+    bool bootWrite(const BootRegion& region, const ImageBytes& image);
+    bool bootVerify(const BootRegion& region, const ImageBytes& image);
+    bool bootRestart();
 
     // The reply handler: `data` is the report after its report id (63 bytes
     // for a reply), `size` its length.
-    void HandleReply(vx::hid::HidDevice* device, uint8_t reportId, const uint8_t* data, size_t size);
+    void handleReply(vx::hid::HidDevice* device, uint8_t reportId, const uint8_t* data, size_t size);
 
     // Clears the last reply and the awaited mark.
-    void ResetReplyState();
+    void resetReplyState();
 
     int fillerCount() const { return fillerCount_; }
     // Sets the filler count until the next BootInit calibrates it again.
@@ -114,8 +114,8 @@ public:
 private:
     bool terminating() const { return terminating_ && terminating_(); }
     bool deviceGone() const;
-    bool Handshake();
-    void Calibrate();
+    bool handshake();
+    void calibrate();
 
     vx::hid::HidController& controller_;
     BootFlavor flavor_;

@@ -9,50 +9,50 @@
 
 namespace vx::firmware {
 
-std::string BareFileName(const std::string& path) {
+std::string bareFileName(const std::string& path) {
     size_t slash = path.find_last_of("/\\");
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-FirmwareFileRules FirmwareRulesOf(const vx::devices::TClassDevice& device) {
+FirmwareFileRules firmwareRulesOf(const vx::devices::Device& device) {
     FirmwareFileRules rules;
-    rules.method = device.GetFirmwareUpdateMethod();
-    rules.bootloaderName = device.GetBootloaderName().value_or(std::string());
+    rules.method = device.getFirmwareUpdateMethod();
+    rules.bootloaderName = device.getBootloaderName().value_or(std::string());
     rules.parseFileName = [&device](const std::string& name, int& first, int& second) {
-        return device.ParseFirmwareFileName(name, first, second);
+        return device.parseFirmwareFileName(name, first, second);
     };
     return rules;
 }
 
-FirmwareFileCheck CheckFirmwareFile(const FirmwareFileRules& rules, const std::string& fileName,
+FirmwareFileCheck checkFirmwareFile(const FirmwareFileRules& rules, const std::string& fileName,
                                     const std::vector<std::string>* lines) {
     FirmwareFileCheck check;
-    if (LoadHexFirmware(fileName, lines, &check.hexError)) {
+    if (loadHexFirmware(fileName, lines, &check.hexError)) {
         check.reason = check.hexError.line >= 0
-            ? "line " + std::to_string(check.hexError.line + 1) + ": " + HexErrorText(check.hexError.kind)
-            : HexErrorText(check.hexError.kind);
+            ? "line " + std::to_string(check.hexError.line + 1) + ": " + hexErrorText(check.hexError.kind)
+            : hexErrorText(check.hexError.kind);
         return check;
     }
     int first = -1, second = -1;
-    if (!rules.parseFileName || !rules.parseFileName(BareFileName(fileName), first, second)) {
+    if (!rules.parseFileName || !rules.parseFileName(bareFileName(fileName), first, second)) {
         check.reason = "file name does not fit the device's pattern";
         return check;
     }
     check.version = first;
     check.sum = second;
-    if (second != int(FirmwareImageSum())) {
+    if (second != int(firmwareImageSum())) {
         check.reason = "file name sum differs from the image sum";
         return check;
     }
     switch (rules.method) {
     case 1:
-        if (first < 0 || !KeyboardImageMatches(FirmwareImage(), rules.bootloaderName, uint16_t(first))) {
+        if (first < 0 || !keyboardImageMatches(firmwareImage(), rules.bootloaderName, uint16_t(first))) {
             check.reason = "image does not match the boot loader, the version or its sum";
             return check;
         }
         break;
     case 2:
-        if (!MouseImageFits(FirmwareImage())) {
+        if (!mouseImageFits(firmwareImage())) {
             check.reason = "image has data outside the mouse program area";
             return check;
         }
@@ -65,19 +65,19 @@ FirmwareFileCheck CheckFirmwareFile(const FirmwareFileRules& rules, const std::s
     return check;
 }
 
-DownloadOutcome RunKeyboardDownload(BootLoader& loader, const vx::hid::HidDevice* keyboard,
+DownloadOutcome runKeyboardDownload(BootLoader& loader, const vx::hid::HidDevice* keyboard,
                                     const ImageBytes& image, const KeyboardDownloadHooks& hooks) {
     auto show = [&](int row) { if (hooks.showStateRow) hooks.showStateRow(row); };
     auto terminating = [&] { return hooks.terminating && hooks.terminating(); };
 
-    loader.Release();
-    if (!vx::devices::IsHidPluggedIn(keyboard)) {
+    loader.release();
+    if (!vx::devices::isHidPluggedIn(keyboard)) {
         show(kRowDeviceInitialFailed);
         return DownloadOutcome::NoBootLoader;
     }
     const uint16_t vid = keyboard->vendorId(), pid = keyboard->productId();
     const uint32_t bus = keyboard->info().busNumber;
-    loader.Acquire([&](vx::hid::HidDevice& d) {
+    loader.acquire([&](vx::hid::HidDevice& d) {
         return d.vendorId() == vid && d.productId() == pid && d.info().busNumber == bus;
     });
     if (!loader.device()) {
@@ -93,7 +93,7 @@ DownloadOutcome RunKeyboardDownload(BootLoader& loader, const vx::hid::HidDevice
     for (int attempt = 0; attempt < 5; ++attempt) {
         if (!initialised) {
             show(kRowDeviceInitial);
-            if (loader.BootInit(true) != 0) {
+            if (loader.bootInit(true) != 0) {
                 show(kRowDeviceInitialFailed);
                 failure = DownloadOutcome::InitFailed;
             } else {
@@ -102,12 +102,12 @@ DownloadOutcome RunKeyboardDownload(BootLoader& loader, const vx::hid::HidDevice
         }
         if (initialised) {
             show(kRowDataWritten);
-            if (!loader.BootErase(kKeyboardRegion) || !loader.BootWrite(kKeyboardRegion, *send)) {
+            if (!loader.bootErase(kKeyboardRegion) || !loader.bootWrite(kKeyboardRegion, *send)) {
                 show(kRowDataWriteFailed);
                 failure = DownloadOutcome::WriteFailed;
             } else {
                 show(kRowDataVerification);
-                if (!loader.BootVerify(kKeyboardRegion, *send)) {
+                if (!loader.bootVerify(kKeyboardRegion, *send)) {
                     show(kRowDataValidationFailed);
                     failure = DownloadOutcome::VerifyFailed;
                 } else {
@@ -115,12 +115,12 @@ DownloadOutcome RunKeyboardDownload(BootLoader& loader, const vx::hid::HidDevice
                 }
             }
         }
-        if (done || terminating() || !vx::devices::IsHidPluggedIn(loader.device())) break;
+        if (done || terminating() || !vx::devices::isHidPluggedIn(loader.device())) break;
     }
     if (!done) return failure;
 
     show(kRowDeviceReboot);
-    if (loader.BootRestart()) {
+    if (loader.bootRestart()) {
         show(kRowUpdateSuccessful);
         return DownloadOutcome::Success;
     }

@@ -15,7 +15,7 @@ namespace vx::hid {
 class HidDevice;
 }
 namespace vx::devices {
-class TClassDevice;
+class Device;
 }
 
 namespace vx::firmware {
@@ -46,7 +46,7 @@ struct FirmwareFileRules {
 
 // The rules of a device object: its update method, boot-loader name and
 // file-name parser. The object must outlive the rules.
-FirmwareFileRules FirmwareRulesOf(const vx::devices::TClassDevice& device);
+FirmwareFileRules firmwareRulesOf(const vx::devices::Device& device);
 
 struct FirmwareFileCheck {
     int result = 1;                 // 0 accepted, 1 rejected
@@ -61,11 +61,11 @@ struct FirmwareFileCheck {
 // its sum equal to FirmwareImageSum, then by method: 1 the keyboard image
 // match with the file name's version, 2 the mouse image fits the program
 // area. Any other method is rejected.
-FirmwareFileCheck CheckFirmwareFile(const FirmwareFileRules& rules, const std::string& fileName,
+FirmwareFileCheck checkFirmwareFile(const FirmwareFileRules& rules, const std::string& fileName,
                                     const std::vector<std::string>* lines = nullptr);
 
 // The bare name: what follows the last '/' (or '\\').
-std::string BareFileName(const std::string& path);
+std::string bareFileName(const std::string& path);
 
 enum class DownloadOutcome {
     NoBootLoader,     // no boot-loader interface of that keyboard (row 223)
@@ -86,7 +86,7 @@ struct KeyboardDownloadHooks {
 // attempts of init (until one succeeded), erase + write, verify; then the
 // restart. `loader` must be of the Configurator flavour; its progress and
 // terminating hooks are used as set.
-DownloadOutcome RunKeyboardDownload(BootLoader& loader, const vx::hid::HidDevice* keyboard,
+DownloadOutcome runKeyboardDownload(BootLoader& loader, const vx::hid::HidDevice* keyboard,
                                     const ImageBytes& image, const KeyboardDownloadHooks& hooks);
 
 }  // namespace vx::firmware

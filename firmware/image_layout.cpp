@@ -6,7 +6,7 @@
 
 namespace vx::firmware {
 
-const std::vector<std::string>& InfoFieldLabels(InfoBlockVariant variant) {
+const std::vector<std::string>& infoFieldLabels(InfoBlockVariant variant) {
     static const std::vector<std::string> none;
     static const std::vector<std::string> keyboard{"1. Descriptor: ", "2. F/W Ver: "};
     static const std::vector<std::string> eleven{
@@ -21,22 +21,22 @@ const std::vector<std::string>& InfoFieldLabels(InfoBlockVariant variant) {
     return none;
 }
 
-uint32_t StoredImageSum(const ImageBytes& image) {
+uint32_t storedImageSum(const ImageBytes& image) {
     const uint8_t* p = image.data() + kImageSumAddress;
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-uint32_t ComputedImageSum(const ImageBytes& image) {
+uint32_t computedImageSum(const ImageBytes& image) {
     uint32_t sum = 0;
     for (uint32_t a = kInfoBlockAddress; a < kRegionEnd; ++a) sum += image[a];
     return sum;
 }
 
-bool ImageSumHolds(const ImageBytes& image) {
-    return StoredImageSum(image) == ComputedImageSum(image);
+bool imageSumHolds(const ImageBytes& image) {
+    return storedImageSum(image) == computedImageSum(image);
 }
 
-static InfoBlockVariant VariantOf(const ImageBytes& image) {
+static InfoBlockVariant variantOf(const ImageBytes& image) {
     const uint8_t* h = image.data() + kInfoBlockAddress;
     if (std::equal(kKeyboardInfoHeader.begin(), kKeyboardInfoHeader.end(), h))
         return InfoBlockVariant::Keyboard;
@@ -45,10 +45,10 @@ static InfoBlockVariant VariantOf(const ImageBytes& image) {
     return InfoBlockVariant::None;
 }
 
-InfoBlock ReadInfoBlock(const ImageBytes& image) {
+InfoBlock readInfoBlock(const ImageBytes& image) {
     InfoBlock block;
-    block.variant = VariantOf(image);
-    int labels = int(InfoFieldLabels(block.variant).size());
+    block.variant = variantOf(image);
+    int labels = int(infoFieldLabels(block.variant).size());
     uint32_t a = kInfoEntriesAddress;
     while (a < kInfoBlockEnd) {
         int type = image[a++];
@@ -62,14 +62,14 @@ InfoBlock ReadInfoBlock(const ImageBytes& image) {
     return block;
 }
 
-std::vector<std::string> InfoBlockLines(const InfoBlock& block) {
-    const auto& labels = InfoFieldLabels(block.variant);
+std::vector<std::string> infoBlockLines(const InfoBlock& block) {
+    const auto& labels = infoFieldLabels(block.variant);
     std::vector<std::string> lines;
     for (const auto& e : block.entries) lines.push_back(labels[size_t(e.type - 1)] + e.text);
     return lines;
 }
 
-std::string VersionEntryText(uint16_t version) {
+std::string versionEntryText(uint16_t version) {
     std::string s(5, '.');
     s[0] = char(0x30 + (version >> 12 & 0xF));
     s[1] = char(0x30 + (version >> 8 & 0xF));
@@ -82,7 +82,7 @@ namespace {
 
 // One "%x" conversion: leading white space, an optional sign, an optional
 // 0x prefix, then at least one hexadecimal digit. Wraps like an unsigned int.
-bool ScanHex(const std::string& s, size_t& pos, uint32_t& value) {
+bool scanHex(const std::string& s, size_t& pos, uint32_t& value) {
     while (pos < s.size() && std::isspace(static_cast<unsigned char>(s[pos]))) ++pos;
     bool negative = false;
     if (pos < s.size() && (s[pos] == '+' || s[pos] == '-')) negative = s[pos++] == '-';
@@ -102,7 +102,7 @@ bool ScanHex(const std::string& s, size_t& pos, uint32_t& value) {
 
 }  // namespace
 
-std::optional<uint16_t> ScanVersionLine(const std::string& line) {
+std::optional<uint16_t> scanVersionLine(const std::string& line) {
     static const char kPrefix[] = "2. F/W Ver: ";
     size_t pos = 0;
     // Literal characters match themselves; a blank in the format matches
@@ -116,20 +116,20 @@ std::optional<uint16_t> ScanVersionLine(const std::string& line) {
         ++pos;
     }
     uint32_t first = 0, second = 0;
-    if (!ScanHex(line, pos, first)) return std::nullopt;
+    if (!scanHex(line, pos, first)) return std::nullopt;
     if (pos >= line.size() || line[pos] != '.') return std::nullopt;
     ++pos;
-    if (!ScanHex(line, pos, second)) return std::nullopt;
+    if (!scanHex(line, pos, second)) return std::nullopt;
     return uint16_t((first * 256 + second) & 0xFFFF);
 }
 
-uint16_t ImageVersion(const ImageBytes& image) {
-    auto lines = InfoBlockLines(ReadInfoBlock(image));
+uint16_t imageVersion(const ImageBytes& image) {
+    auto lines = infoBlockLines(readInfoBlock(image));
     if (lines.size() < 2) return 0xFFFF;
-    return ScanVersionLine(lines[1]).value_or(0xFFFF);
+    return scanVersionLine(lines[1]).value_or(0xFFFF);
 }
 
-bool KeyboardImageMatches(const ImageBytes& image, const std::string& bootloaderName,
+bool keyboardImageMatches(const ImageBytes& image, const std::string& bootloaderName,
                           uint16_t version) {
     if (!std::equal(kKeyboardInfoHeader.begin(), kKeyboardInfoHeader.end(),
                     image.begin() + kInfoBlockAddress))
@@ -139,15 +139,15 @@ bool KeyboardImageMatches(const ImageBytes& image, const std::string& bootloader
     expected += bootloaderName;
     expected.push_back('\0');
     expected.push_back('\x02');
-    expected += VersionEntryText(version);
+    expected += versionEntryText(version);
     expected.push_back('\0');
     if (kInfoEntriesAddress + expected.size() > kImageSize) return false;
     if (std::memcmp(image.data() + kInfoEntriesAddress, expected.data(), expected.size()) != 0)
         return false;
-    return ImageSumHolds(image);
+    return imageSumHolds(image);
 }
 
-bool MouseImageFits(const ImageBytes& image) {
+bool mouseImageFits(const ImageBytes& image) {
     for (uint32_t a = 0; a < kImageSize; ++a) {
         if (a >= kMouseProgramStart && a <= kMouseProgramLast) continue;
         if (image[a] != 0xFF) return false;

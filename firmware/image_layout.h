@@ -27,44 +27,44 @@ struct InfoBlock {
 };
 
 // Field labels of each variant ("1. Descriptor: ", "2. F/W Ver: ", ...).
-const std::vector<std::string>& InfoFieldLabels(InfoBlockVariant variant);
+const std::vector<std::string>& infoFieldLabels(InfoBlockVariant variant);
 
 // The 32-bit word stored at 0x8000 and the sum of the bytes 0x8004..0xEFFF.
-uint32_t StoredImageSum(const ImageBytes& image);
-uint32_t ComputedImageSum(const ImageBytes& image);
+uint32_t storedImageSum(const ImageBytes& image);
+uint32_t computedImageSum(const ImageBytes& image);
 // The image sum holds: the stored word equals the computed sum.
-bool ImageSumHolds(const ImageBytes& image);
+bool imageSumHolds(const ImageBytes& image);
 
 // Reads the entries of the information block (image addresses 0x8008 ..
 // 0x807F). An image whose header is neither variant has no entries. A text
 // that runs to the end of the block without a NUL ends there.
-InfoBlock ReadInfoBlock(const ImageBytes& image);
+InfoBlock readInfoBlock(const ImageBytes& image);
 // The entries as they are shown: label + text, one line each.
-std::vector<std::string> InfoBlockLines(const InfoBlock& block);
+std::vector<std::string> infoBlockLines(const InfoBlock& block);
 
 // The version entry text of a 16-bit version: each nibble plus 0x30,
 // "VV.VV" (0x0105 gives "01.05").
-std::string VersionEntryText(uint16_t version);
+std::string versionEntryText(uint16_t version);
 
 // Scans a line the way "2. F/W Ver: %x.%x" does: the prefix must match
 // exactly, then two hexadecimal numbers separated by '.'. The result is
 // first * 256 + second (16 bits); none when fewer than two numbers convert.
-std::optional<uint16_t> ScanVersionLine(const std::string& line);
+std::optional<uint16_t> scanVersionLine(const std::string& line);
 
 // The version of an image as keyflash reads it: the second line of the
 // information block scanned as above; 0xFFFF when that gives nothing.
-uint16_t ImageVersion(const ImageBytes& image);
+uint16_t imageVersion(const ImageBytes& image);
 
 // The image match of a keyboard firmware file: header 0x80 0x19 0x19 0x80,
 // entry type 1 equal to `bootloaderName` (with its NUL), entry type 2 right
 // after it equal to VersionEntryText(version) (with its NUL), and the image
 // sum.
-bool KeyboardImageMatches(const ImageBytes& image, const std::string& bootloaderName,
+bool keyboardImageMatches(const ImageBytes& image, const std::string& bootloaderName,
                           uint16_t version);
 
 // A mouse image can be verified only when all its data lies in the program
 // area the boot device reads back: every byte outside 0xC000..0xF7FF is
 // the fill byte 0xFF.
-bool MouseImageFits(const ImageBytes& image);
+bool mouseImageFits(const ImageBytes& image);
 
 }  // namespace vx::firmware

@@ -9,7 +9,7 @@ namespace vx::firmware {
 
 namespace {
 
-int HexDigit(char c) {
+int hexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -18,7 +18,7 @@ int HexDigit(char c) {
 
 }  // namespace
 
-const char* HexErrorText(HexErrorKind kind) {
+const char* hexErrorText(HexErrorKind kind) {
     switch (kind) {
     case HexErrorKind::None: return "no error";
     case HexErrorKind::MissingColon: return "line does not start with ':'";
@@ -33,7 +33,7 @@ const char* HexErrorText(HexErrorKind kind) {
     return "unknown error";
 }
 
-std::vector<std::string> SplitHexLines(const char* text, size_t len) {
+std::vector<std::string> splitHexLines(const char* text, size_t len) {
     std::vector<std::string> lines;
     std::string cur;
     for (size_t i = 0; i < len; ++i) {
@@ -50,12 +50,12 @@ std::vector<std::string> SplitHexLines(const char* text, size_t len) {
     return lines;
 }
 
-uint16_t ImageSum16(const ImageBytes& image) {
+uint16_t imageSum16(const ImageBytes& image) {
     uint32_t sum = std::accumulate(image.begin(), image.end(), uint32_t{0});
     return uint16_t(sum & 0xFFFF);
 }
 
-HexErrorKind ApplyHexRecord(ImageBytes& image, const std::string& line) {
+HexErrorKind applyHexRecord(ImageBytes& image, const std::string& line) {
     if (line.empty() || line[0] != ':') return HexErrorKind::MissingColon;
     if (line.size() > kMaxHexLineLength) return HexErrorKind::LineTooLong;
 
@@ -64,8 +64,8 @@ HexErrorKind ApplyHexRecord(ImageBytes& image, const std::string& line) {
     uint8_t bytes[kMaxHexLineLength / 2 + 1];
     size_t k = 0;
     for (size_t pos = 1; pos < line.size(); pos += 2) {
-        int hi = HexDigit(line[pos]);
-        int lo = pos + 1 < line.size() ? HexDigit(line[pos + 1]) : -1;
+        int hi = hexDigit(line[pos]);
+        int lo = pos + 1 < line.size() ? hexDigit(line[pos + 1]) : -1;
         if (hi < 0 || lo < 0) return HexErrorKind::BadDigit;
         bytes[k++] = uint8_t(hi << 4 | lo);
     }
@@ -86,24 +86,24 @@ HexErrorKind ApplyHexRecord(ImageBytes& image, const std::string& line) {
     return HexErrorKind::None;
 }
 
-bool ParseHexLines(ImageBytes& image, const std::vector<std::string>& lines,
+bool parseHexLines(ImageBytes& image, const std::vector<std::string>& lines,
                    uint16_t& sum, uint8_t fill, HexError* error) {
     image.fill(fill);
     if (error) *error = {};
     for (size_t i = 0; i < lines.size(); ++i) {
-        HexErrorKind kind = ApplyHexRecord(image, lines[i]);
+        HexErrorKind kind = applyHexRecord(image, lines[i]);
         if (kind != HexErrorKind::None) {
             if (error) *error = {kind, int(i)};
             return false;
         }
     }
-    sum = ImageSum16(image);
+    sum = imageSum16(image);
     return true;
 }
 
-bool ParseHexText(ImageBytes& image, const char* text, size_t len,
+bool parseHexText(ImageBytes& image, const char* text, size_t len,
                   uint16_t& sum, uint8_t fill, HexError* error) {
-    return ParseHexLines(image, SplitHexLines(text, len), sum, fill, error);
+    return parseHexLines(image, splitHexLines(text, len), sum, fill, error);
 }
 
 namespace {
@@ -111,23 +111,23 @@ ImageBytes g_image;
 uint16_t g_imageSum = 0;
 }  // namespace
 
-ImageBytes& FirmwareImage() { return g_image; }
-uint16_t FirmwareImageSum() { return g_imageSum; }
+ImageBytes& firmwareImage() { return g_image; }
+uint16_t firmwareImageSum() { return g_imageSum; }
 
-bool HasHexExtension(const std::string& fileName) {
+bool hasHexExtension(const std::string& fileName) {
     if (fileName.size() < 3) return false;
     std::string tail = fileName.substr(fileName.size() - 3);
     return tail == "hex" || tail == "HEX";
 }
 
-bool LoadHexFirmware(const std::string& fileName, const std::vector<std::string>* lines,
+bool loadHexFirmware(const std::string& fileName, const std::vector<std::string>* lines,
                      HexError* error) {
     if (error) *error = {};
-    if (fileName.empty() || !HasHexExtension(fileName)) {
+    if (fileName.empty() || !hasHexExtension(fileName)) {
         if (error) error->kind = HexErrorKind::FileName;
         return true;
     }
-    if (lines) return !ParseHexLines(g_image, *lines, g_imageSum, 0xFF, error);
+    if (lines) return !parseHexLines(g_image, *lines, g_imageSum, 0xFF, error);
 
     QFile file(QString::fromStdString(fileName));
     if (!file.open(QIODevice::ReadOnly)) {
@@ -139,7 +139,7 @@ bool LoadHexFirmware(const std::string& fileName, const std::vector<std::string>
         if (error) error->kind = HexErrorKind::FileRead;
         return true;
     }
-    return !ParseHexText(g_image, text.constData(), size_t(text.size()), g_imageSum, 0xFF, error);
+    return !parseHexText(g_image, text.constData(), size_t(text.size()), g_imageSum, 0xFF, error);
 }
 
 }  // namespace vx::firmware

@@ -41,45 +41,45 @@ struct HexError {
 };
 
 // A short English description of the error kind ("bad checksum", ...).
-const char* HexErrorText(HexErrorKind kind);
+const char* hexErrorText(HexErrorKind kind);
 
 // Splits text into lines: carriage returns are dropped, a line feed ends a
 // line (added even when empty), a non-empty unfinished last line counts.
-std::vector<std::string> SplitHexLines(const char* text, size_t len);
+std::vector<std::string> splitHexLines(const char* text, size_t len);
 
 // Checks one line and, for a data record, copies its data into `image`.
 // Used by every HEX reader of the suite, which differ only in how they
 // report errors.
-HexErrorKind ApplyHexRecord(ImageBytes& image, const std::string& line);
+HexErrorKind applyHexRecord(ImageBytes& image, const std::string& line);
 
 // The 16-bit sum of all bytes of an image, wrapping at 16 bits.
-uint16_t ImageSum16(const ImageBytes& image);
+uint16_t imageSum16(const ImageBytes& image);
 
 // Fills `image` with `fill`, then applies the data records of `lines` in
 // order, stopping at the first error. On success `sum` is the 16-bit sum
 // of the whole image. On failure the image is partly written.
-bool ParseHexLines(ImageBytes& image, const std::vector<std::string>& lines,
+bool parseHexLines(ImageBytes& image, const std::vector<std::string>& lines,
                    uint16_t& sum, uint8_t fill, HexError* error = nullptr);
 // SplitHexLines, then ParseHexLines.
-bool ParseHexText(ImageBytes& image, const char* text, size_t len,
+bool parseHexText(ImageBytes& image, const char* text, size_t len,
                   uint16_t& sum, uint8_t fill, HexError* error = nullptr);
 
 // The program-wide image of the last parse done by LoadHexFirmware and its
 // sum; both stay valid until the next parse.
-ImageBytes& FirmwareImage();
-uint16_t FirmwareImageSum();
+ImageBytes& firmwareImage();
+uint16_t firmwareImageSum();
 
 // Reads a firmware file into FirmwareImage (fill 0xFF). With `lines` given
 // (a file downloaded by the online update) those lines are parsed and the
 // file is not read. Returns true when it FAILED: empty name, a name whose
 // last three characters are neither "hex" nor "HEX", an unreadable file,
 // or a parse error.
-bool LoadHexFirmware(const std::string& fileName,
+bool loadHexFirmware(const std::string& fileName,
                      const std::vector<std::string>* lines = nullptr,
                      HexError* error = nullptr);
 
 // True when the last three characters of `fileName` are exactly "hex" or
 // "HEX" (other mixes of case do not count).
-bool HasHexExtension(const std::string& fileName);
+bool hasHexExtension(const std::string& fileName);
 
 }  // namespace vx::firmware

@@ -36,7 +36,7 @@ struct Setup {
         backend->plug(endpoint);
         controller = std::make_unique<vx::hid::HidController>(std::move(backend));
         configurator = std::make_unique<vx::firmware::BootLoader>(*controller, vx::firmware::BootFlavor::Configurator, false);
-        device = configurator->Acquire({});
+        device = configurator->acquire({});
         keyflash = std::make_unique<vx::firmware::BootLoader>(*controller, vx::firmware::BootFlavor::KeyFlash, false);
     }
     std::shared_ptr<BootLoaderEndpoint> endpoint = std::make_shared<BootLoaderEndpoint>();
@@ -51,13 +51,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Setup s;
     if (!s.device || size == 0) return 0;
     // As delivered (report id first), and as a well-formed 64-byte reply.
-    s.configurator->HandleReply(s.device, data[0], data + 1, size - 1);
-    if (size >= 64) s.configurator->HandleReply(s.device, 5, data + 1, 63);
+    s.configurator->handleReply(s.device, data[0], data + 1, size - 1);
+    if (size >= 64) s.configurator->handleReply(s.device, 5, data + 1, 63);
     int v = s.configurator->replyValidity();
     if (v < -1 || v > 1) __builtin_trap();
     // keyflash takes replies only while it awaits one (it never does here),
     // and only from the device it holds.
-    s.keyflash->HandleReply(s.device, 5, data + 1, size - 1);
+    s.keyflash->handleReply(s.device, 5, data + 1, size - 1);
     if (s.keyflash->replyValidity() != 0) __builtin_trap();
     return 0;
 }

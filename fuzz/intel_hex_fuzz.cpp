@@ -15,20 +15,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static auto mouse = std::make_unique<ImageBytes>();
     uint16_t sum = 0;
     HexError err;
-    const bool ok = ParseHexText(*image, reinterpret_cast<const char*>(data), size, sum, 0xFF, &err);
-    if (ok && sum != ImageSum16(*image)) __builtin_trap();
+    const bool ok = parseHexText(*image, reinterpret_cast<const char*>(data), size, sum, 0xFF, &err);
+    if (ok && sum != imageSum16(*image)) __builtin_trap();
     if (!ok && (err.kind == HexErrorKind::None || err.line < 0)) __builtin_trap();
 
     // The same records give the same image in the mouse updater's reader.
-    auto r = vx::mouseflash::ParseMouseHex(*mouse, std::string(reinterpret_cast<const char*>(data), size));
+    auto r = vx::mouseflash::parseMouseHex(*mouse, std::string(reinterpret_cast<const char*>(data), size));
     if (r.ok != ok) __builtin_trap();
     if (ok && (r.checksum != sum || *mouse != *image)) __builtin_trap();
 
     // Whatever the image holds, reading its information block stays in bounds.
     if (ok) {
-        (void)ImageVersion(*image);
-        (void)InfoBlockLines(ReadInfoBlock(*image));
-        (void)ImageSumHolds(*image);
+        (void)imageVersion(*image);
+        (void)infoBlockLines(readInfoBlock(*image));
+        (void)imageSumHolds(*image);
     }
     return 0;
 }

@@ -24,10 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size) std::fwrite(data, 1, size, f);
     std::fclose(f);
     bool repaired = false;
-    LightSyncRecord r = LoadLightSync(folder, &repaired);
+    LightSyncRecord r = loadLightSync(folder, &repaired);
     // A kept record is exactly the file's first 48 bytes.
     if (!repaired && (size != kLightSyncFileSize || std::memcmp(&r, data, sizeof r) != 0)) __builtin_trap();
     SyncCandidate devices[2] = {{1, true, true}, {2, true, true}};
-    for (int bit = -1; bit < 40; bit += 7) (void)ChooseSyncTargets(devices, &r, bit);
+    for (int bit = -1; bit < 40; bit += 7) (void)chooseSyncTargets(devices, &r, bit);
     return 0;
 }

@@ -15,7 +15,7 @@ using namespace vx::macros;
 
 namespace {
 
-const std::string& Folder() {
+const std::string& folder() {
     static std::string folder = [] {
         char tmpl[] = "/tmp/vx_macro_fuzz_XXXXXX";
         const char* d = mkdtemp(tmpl);
@@ -25,7 +25,7 @@ const std::string& Folder() {
     return folder;
 }
 
-void WriteFile(const std::string& path, const uint8_t* data, size_t size) {
+void writeFile(const std::string& path, const uint8_t* data, size_t size) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) std::abort();
     if (size) std::fwrite(data, 1, size, f);
@@ -35,40 +35,40 @@ void WriteFile(const std::string& path, const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    MacroStore store(Folder());
+    MacroStore store(folder());
     // As the store file.
-    WriteFile(store.StoreFileName(), data, size);
-    store.LoadStore(true);
+    writeFile(store.storeFileName(), data, size);
+    store.loadStore(true);
     for (int i = 0; i < store.count(); ++i) {
         const ActionRecord& r = store.slot(i);
         for (size_t e = 0; e < r.descriptor.safeCount(); ++e) {
             uint16_t w = r.descriptor.item(e);
-            KeyCode code = SourceOfEvent(w) == ConsumerSource ? KeyCode(kConsumerKey | (w & 0x0FFF)) : KeyCode(w & 0x0FFF);
-            (void)KeyNameOfCode(code);
+            KeyCode code = sourceOfEvent(w) == ConsumerSource ? KeyCode(kConsumerKey | (w & 0x0FFF)) : KeyCode(w & 0x0FFF);
+            (void)keyNameOfCode(code);
         }
-        store.Select(i);
-        (void)store.FindByEvents(store.current().descriptor);
+        store.select(i);
+        (void)store.findByEvents(store.current().descriptor);
     }
-    store.NameUnnamed(true);
+    store.nameUnnamed(true);
     if (store.count() > 0) {
-        store.Select(store.count() - 1);
-        store.CopyCurrent();
-        store.DeleteMacro(0);
+        store.select(store.count() - 1);
+        store.copyCurrent();
+        store.deleteMacro(0);
     }
     // As an imported macro file, into whatever store was loaded.
-    const std::string import = Folder() + "/in.macro";
-    WriteFile(import, data, size);
-    store.ImportMacro(import);
+    const std::string import = folder() + "/in.macro";
+    writeFile(import, data, size);
+    store.importMacro(import);
     // As a button's record to adopt.
-    ActionRecord button = NewMacroRecord();
+    ActionRecord button = newMacroRecord();
     std::memcpy(&button, data, size < sizeof button ? size : sizeof button);
-    DeriveModifierFlags(button);
-    ApplyPlaybackOptions(button, u"12");
-    store.AdoptMacro(button);
+    deriveModifierFlags(button);
+    applyPlaybackOptions(button, u"12");
+    store.adoptMacro(button);
     // Key strokes from the first bytes.
     for (size_t i = 0; i + 2 < size && i < 64; i += 3) {
-        (void)KeyFromHookEvent(data[i], data[i + 1] | (data[i + 2] & 0x80 ? 0x100 : 0), data[i + 2]);
-        (void)KeyFromLinuxKey(data[i] | (data[i + 1] << 8));
+        (void)keyFromHookEvent(data[i], data[i + 1] | (data[i + 2] & 0x80 ? 0x100 : 0), data[i + 2]);
+        (void)keyFromLinuxKey(data[i] | (data[i + 1] << 8));
     }
     return 0;
 }

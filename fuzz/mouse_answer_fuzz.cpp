@@ -34,7 +34,7 @@ struct Setup {
         auto backend = std::make_unique<vx::hid::VirtualBackend>();
         backend->plug(endpoint);
         controller = std::make_unique<vx::hid::HidController>(std::move(backend));
-        device = controller->checkOutByCallback([](vx::hid::HidDevice& d) { return vx::mouseflash::IsMouseBootDevice(d); });
+        device = controller->checkOutByCallback([](vx::hid::HidDevice& d) { return vx::mouseflash::isMouseBootDevice(d); });
         using vx::mouseflash::BootDeviceFlavor;
         configurator = std::make_unique<vx::mouseflash::MouseBootDevice>(*controller, BootDeviceFlavor::Configurator, false);
         mouseflash = std::make_unique<vx::mouseflash::MouseBootDevice>(*controller, BootDeviceFlavor::MouseFlash, false);
@@ -52,18 +52,18 @@ struct Setup {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Setup s;
     if (!s.device || size == 0) return 0;
-    s.configurator->ClearAnswer();
-    s.mouseflash->ClearAnswer();
-    s.configurator->HandleAnswer(s.device, data[0], data + 1, size - 1);
-    s.mouseflash->HandleAnswer(s.device, data[0], data + 1, size - 1);
+    s.configurator->clearAnswer();
+    s.mouseflash->clearAnswer();
+    s.configurator->handleAnswer(s.device, data[0], data + 1, size - 1);
+    s.mouseflash->handleAnswer(s.device, data[0], data + 1, size - 1);
     // The configurator takes only 36-byte answers; mouseflash any report.
     if (s.configurator->answered() != (size - 1 == vx::mouseflash::kAnswerLength)) __builtin_trap();
     if (!s.mouseflash->answered()) __builtin_trap();
     const size_t n = std::min(size - 1, vx::mouseflash::kAnswerLength);
     if (std::memcmp(s.mouseflash->answer().data(), data + 1, n) != 0) __builtin_trap();
     // A report of another device is no answer.
-    s.mouseflash->ClearAnswer();
-    s.mouseflash->HandleAnswer(nullptr, data[0], data + 1, size - 1);
+    s.mouseflash->clearAnswer();
+    s.mouseflash->handleAnswer(nullptr, data[0], data + 1, size - 1);
     if (s.mouseflash->answered()) __builtin_trap();
     return 0;
 }

@@ -17,7 +17,7 @@ using namespace vx::devices;
 
 namespace {
 
-const std::string& Folder() {
+const std::string& folder() {
     static std::string folder = [] {
         char tmpl[] = "/tmp/vx_profile_fuzz_XXXXXX";
         const char* d = mkdtemp(tmpl);
@@ -27,7 +27,7 @@ const std::string& Folder() {
     return folder;
 }
 
-void WriteFile(const std::string& path, const uint8_t* data, size_t size) {
+void writeFile(const std::string& path, const uint8_t* data, size_t size) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) std::abort();
     if (size) std::fwrite(data, 1, size, f);
@@ -38,48 +38,48 @@ void WriteFile(const std::string& path, const uint8_t* data, size_t size) {
 void Exercise(MouseProfile& p) {
     for (int a = 0; a < kMouseActions; ++a) {
         ActionDescriptor d = p.action(a).descriptor;
-        NormalizeAction(d);
-        ActionCaptionOf(d, p.launchPaths[a].str(), p.sendStrings[a].str());
-        DescribeDescriptor(d);
+        normalizeAction(d);
+        actionCaptionOf(d, p.launchPaths[a].str(), p.sendStrings[a].str());
+        describeDescriptor(d);
     }
-    for (const MouseDpiStage& s : p.settings.stages) (void)DpiOfCode(s.dpiCode);
+    for (const MouseDpiStage& s : p.settings.stages) (void)dpiOfCode(s.dpiCode);
     MouseSyncBackup backup;
-    LightSyncRecord e = DefaultLightSync();
-    std::memcpy(&e, BytesOf(p.pointer), sizeof e);
+    LightSyncRecord e = defaultLightSync();
+    std::memcpy(&e, bytesOf(p.pointer), sizeof e);
     MouseSyncHooks hooks;
     hooks.backlightPageExists = true;
-    ApplyMouseSyncEffect(p, backup, &e, false, hooks);
-    ApplyMouseSyncEffect(p, backup, nullptr, false, hooks);
-    RebuildMouseDeviceImage(p);
+    applyMouseSyncEffect(p, backup, &e, false, hooks);
+    applyMouseSyncEffect(p, backup, nullptr, false, hooks);
+    rebuildMouseDeviceImage(p);
 }
 
 void Exercise(KeyboardProfile& p) {
     for (int k = 0; k < kKeyboardKeys; ++k) {
         ActionDescriptor d = p.actions[k].descriptor;
-        NormalizeAction(d);
-        ActionCaptionOf(d, p.launchPaths[k].str(), p.sendStrings[k].str());
+        normalizeAction(d);
+        actionCaptionOf(d, p.launchPaths[k].str(), p.sendStrings[k].str());
     }
     for (int t = -1; t <= kKeyboardEffectTypes; ++t) {
-        if (auto params = GetTypeParams(p, t)) {
-            (void)GetTypeColour(p, t, params->colourIndex);
-            SetTypeColour(p, t, params->colourIndex, {1, 2, 3});
+        if (auto params = getTypeParams(p, t)) {
+            (void)getTypeColour(p, t, params->colourIndex);
+            setTypeColour(p, t, params->colourIndex, {1, 2, 3});
         }
     }
-    for (int code = 0; code < 150; ++code) (void)CustomKeyColour(p.customTables[code % 4], code);
+    for (int code = 0; code < 150; ++code) (void)customKeyColour(p.customTables[code % 4], code);
     KeyboardSyncBackup backup;
-    LightSyncRecord e = DefaultLightSync();
-    std::memcpy(&e, BytesOf(p.settings), sizeof e);
-    ApplyKeyboardSyncEffect(p, backup, &e, false, true);
-    ApplyKeyboardSyncEffect(p, backup, nullptr, false, false);
-    RebuildKeyboardDeviceImage(p);
+    LightSyncRecord e = defaultLightSync();
+    std::memcpy(&e, bytesOf(p.settings), sizeof e);
+    applyKeyboardSyncEffect(p, backup, &e, false, true);
+    applyKeyboardSyncEffect(p, backup, nullptr, false, false);
+    rebuildKeyboardDeviceImage(p);
 }
 
 template <class Record>
-void Run(ProfileFormat format, const uint8_t* data, size_t size) {
-    ProfileSet<Record> set(format, Folder());
-    WriteFile(set.storage().SlotFileName(0), data, size);
-    set.storage().LoadProfiles(0);
-    set.storage().ImportProfileRecord(1, set.storage().SlotFileName(0));
+void run(ProfileFormat format, const uint8_t* data, size_t size) {
+    ProfileSet<Record> set(format, folder());
+    writeFile(set.storage().slotFileName(0), data, size);
+    set.storage().loadProfiles(0);
+    set.storage().importProfileRecord(1, set.storage().slotFileName(0));
     (void)set.storage().programPathText(0);
     Exercise(set[0]);
     // The raw bytes as a record, whatever their checksum says.
@@ -92,7 +92,7 @@ void Run(ProfileFormat format, const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Run<MouseProfile>(MouseProfileFormat(), data, size);
-    Run<KeyboardProfile>(KeyboardProfileFormat(), data, size);
+    run<MouseProfile>(mouseProfileFormat(), data, size);
+    run<KeyboardProfile>(keyboardProfileFormat(), data, size);
     return 0;
 }

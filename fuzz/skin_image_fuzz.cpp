@@ -12,13 +12,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vx::skin::Bitmap24 out;
     bool ok;
     switch (data[0] % 3) {
-    case 0: ok = vx::skin::DecodeBmp(data + 1, size - 1, out, limits); break;
-    case 1: ok = vx::skin::DecodeJpeg(data + 1, size - 1, vx::skin::JpegQuality::Fast, out, limits); break;
-    default: ok = vx::skin::DecodeJpeg(data + 1, size - 1, vx::skin::JpegQuality::Best, out, limits); break;
+    case 0: ok = vx::skin::decodeBmp(data + 1, size - 1, out, limits); break;
+    case 1: ok = vx::skin::decodeJpeg(data + 1, size - 1, vx::skin::JpegQuality::Fast, out, limits); break;
+    default: ok = vx::skin::decodeJpeg(data + 1, size - 1, vx::skin::JpegQuality::Best, out, limits); break;
     }
     if (ok) {
         if (out.empty() || out.pixels.size() < size_t(out.stride) * size_t(out.height)) __builtin_trap();
-        out.Crop(out.width / 2 + 1, out.height / 2 + 1);
+        out.crop(out.width / 2 + 1, out.height / 2 + 1);
         volatile uint8_t last = out.row(out.height - 1)[out.width * 3 - 1];
         (void)last;
     } else if (!out.empty()) {

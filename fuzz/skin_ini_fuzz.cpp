@@ -12,15 +12,15 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     vx::skin::SkinIni ini;
-    ini.Parse(bytes);
-    for (const auto& e : ini.Entries(QStringLiteral("BUTTONPOS"))) {
-        if (const auto b = vx::skin::ParseButtonPos(e.value)) {
+    ini.parse(bytes);
+    for (const auto& e : ini.entries(QStringLiteral("BUTTONPOS"))) {
+        if (const auto b = vx::skin::parseButtonPos(e.value)) {
             // The rectangles the engine builds must be well formed.
             if (b->right <= b->left || b->bottom <= b->top) __builtin_trap();
             if (b->textRight < b->textLeft || b->textBottom < b->textTop) __builtin_trap();
         }
     }
-    (void)ini.Value(QStringLiteral("SCREEN"), QStringLiteral("Normal"));
-    (void)vx::skin::ParseButtonPos(QString::fromUtf8(bytes));
+    (void)ini.value(QStringLiteral("SCREEN"), QStringLiteral("Normal"));
+    (void)vx::skin::parseButtonPos(QString::fromUtf8(bytes));
     return 0;
 }

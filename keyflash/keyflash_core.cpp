@@ -49,14 +49,14 @@ KeyFlashCore::KeyFlashCore(vx::hid::HidController& controller, KeyFlashView& vie
 
 KeyFlashCore::~KeyFlashCore() = default;
 
-QString KeyFlashCore::ServiceCodeSetting() {
+QString KeyFlashCore::serviceCodeSetting() {
     QSettings settings(QStringLiteral("Veltrax"), QStringLiteral("keyflash"));
     QString code = settings.value(QStringLiteral("ServiceCode")).toString();
     return code.size() == 6 ? code : QString();
 }
 
-StateTexts KeyFlashCore::TextsOf(int state, uint16_t keyboardVersion, uint16_t imageVersion) {
-    using vx::shell::VersionDigits;
+StateTexts KeyFlashCore::textsOf(int state, uint16_t keyboardVersion, uint16_t imageVersion) {
+    using vx::shell::versionDigits;
     StateTexts t;
     switch (state) {
     case 0:
@@ -65,14 +65,14 @@ StateTexts KeyFlashCore::TextsOf(int state, uint16_t keyboardVersion, uint16_t i
     case 1:
         t.heading = QStringLiteral("Keyboard firmware version: ");
         t.details = QStringLiteral("The current version is %1 \nThe updated version is %2 ")
-                        .arg(VersionDigits(keyboardVersion), VersionDigits(imageVersion));
+                        .arg(versionDigits(keyboardVersion), versionDigits(imageVersion));
         t.warning = QStringLiteral("During keyboard firmware update process, \ndo not power off or pull out "
                                    "the keyboard, \nto avoid causing errors. ");
         t.confirmCancel = true;
         break;
     case 2:
         t.heading = QStringLiteral("Keyboard firmware is the latest version, \nversion is %1 ")
-                        .arg(VersionDigits(keyboardVersion));
+                        .arg(versionDigits(keyboardVersion));
         break;
     case 3:
         t.heading = QStringLiteral("Keyboard firmware update is complete. ");
@@ -86,35 +86,35 @@ StateTexts KeyFlashCore::TextsOf(int state, uint16_t keyboardVersion, uint16_t i
     return t;
 }
 
-void KeyFlashCore::ShowState(int state) {
+void KeyFlashCore::showState(int state) {
     state_ = state;
     int shown = serviceMode_ && state == 2 ? 1 : state;
-    view_.showState(TextsOf(shown, keyboardVersion_, imageVersion_));
+    view_.showState(textsOf(shown, keyboardVersion_, imageVersion_));
 }
 
-void KeyFlashCore::ShowResult(const QString& text, ResultColour colour, bool repaintNow) {
+void KeyFlashCore::showResult(const QString& text, ResultColour colour, bool repaintNow) {
     view_.showResult(text, colour, repaintNow);
 }
 
-void KeyFlashCore::showInitialState() { ShowState(0); }
+void KeyFlashCore::showInitialState() { showState(0); }
 
 void KeyFlashCore::start() {
-    if (state_ < 0) ShowState(0);
+    if (state_ < 0) showState(0);
     started_ = true;
     onDeviceChange();
 }
 
-bool KeyFlashCore::LoadCarriedImage() {
+bool KeyFlashCore::loadCarriedImage() {
     imageVersion_ = 0xFFFF;
     image_->fill(0xFF);
     const size_t start = kKeyboardRegion.start, length = kKeyboardRegion.length;
     if (carried_.empty() || carried_.size() != start + length) return false;
     std::memcpy(image_->data() + start, carried_.data() + start, length);
-    imageVersion_ = ImageVersion(*image_);
+    imageVersion_ = vx::firmware::imageVersion(*image_);
     return true;
 }
 
-bool KeyFlashCore::MatchKeyboard(HidDevice& dev) const {
+bool KeyFlashCore::matchKeyboard(HidDevice& dev) const {
     for (const auto& row : kSupportedKeyboards) {
         if (dev.vendorId() != row.vendorId || dev.productId() != row.productId) continue;
         std::u16string name;
@@ -129,32 +129,32 @@ void KeyFlashCore::onDeviceChange() {
     if (!started_) return;
     HidDevice* held = loader_.device();
     if (held && !held->pluggedIn()) {
-        loader_.Release();
+        loader_.release();
         view_.setConfirmCancelEnabled(false);
         if (updateDone_) {
-            ShowState(3);
+            showState(3);
             if (!serviceMode_) return;
         }
-        ShowResult(QStringLiteral("No Device."), ResultColour::Grey);
+        showResult(QStringLiteral("No Device."), ResultColour::Grey);
     }
     if (loader_.device() || (updateDone_ && !serviceMode_)) return;
     if (busy_) return;   // a download holds the device it started with
 
     // All rows carry the same image (the chip id "Fennic"), so a match only
     // decides whether there is a keyboard at all.
-    HidDevice* dev = loader_.Acquire([this](HidDevice& d) { return MatchKeyboard(d); });
+    HidDevice* dev = loader_.acquire([this](HidDevice& d) { return matchKeyboard(d); });
     if (!dev) {
-        if (!serviceMode_) ShowState(0);
+        if (!serviceMode_) showState(0);
         return;
     }
-    vx::platform::WaitUntil([] { return false; }, settleMs_);
+    vx::platform::waitUntil([] { return false; }, settleMs_);
     if (loader_.device() != dev) return;   // went away while settling; handled by its change
     keyboardVersion_ = dev->versionNumber();
-    LoadCarriedImage();
-    ShowState(keyboardVersion_ < imageVersion_ ? 1 : 2);
+    loadCarriedImage();
+    showState(keyboardVersion_ < imageVersion_ ? 1 : 2);
     updateDone_ = false;
-    loader_.ResetReplyState();
-    ShowResult(QStringLiteral("Ready."), ResultColour::Black);
+    loader_.resetReplyState();
+    showResult(QStringLiteral("Ready."), ResultColour::Black);
     view_.setConfirmCancelEnabled(true);
     view_.focusConfirm();
 }
@@ -165,22 +165,22 @@ void KeyFlashCore::confirm() {
     view_.setConfirmCancelEnabled(false);
 
     bool downloaded = false, restarted = false;
-    if (LoadCarriedImage()) {
-        ShowResult(QStringLiteral("Download..."), ResultColour::Blue);
-        int r = loader_.BootInit(true);
+    if (loadCarriedImage()) {
+        showResult(QStringLiteral("Download..."), ResultColour::Blue);
+        int r = loader_.bootInit(true);
         if (r == 0) {
-            downloaded = loader_.BootErase(kKeyboardRegion) && loader_.BootWrite(kKeyboardRegion, *image_);
+            downloaded = loader_.bootErase(kKeyboardRegion) && loader_.bootWrite(kKeyboardRegion, *image_);
         } else if (loader_.handshakeRefused()) {
             view_.showMessage(QStringLiteral("H/W not support!"));
         }
         if (downloaded) {
-            ShowResult(QStringLiteral("Download Success."), ResultColour::Green);
-            ShowResult(QStringLiteral("Restart Device..."), ResultColour::Blue);
-            restarted = loader_.BootRestart();
-            if (restarted) ShowResult(QStringLiteral("F/W Update...Success."), ResultColour::Green);
-            else ShowResult(QStringLiteral("F/W Update...Fail!"), ResultColour::Red);
+            showResult(QStringLiteral("Download Success."), ResultColour::Green);
+            showResult(QStringLiteral("Restart Device..."), ResultColour::Blue);
+            restarted = loader_.bootRestart();
+            if (restarted) showResult(QStringLiteral("F/W Update...Success."), ResultColour::Green);
+            else showResult(QStringLiteral("F/W Update...Fail!"), ResultColour::Red);
         } else {
-            ShowResult(QStringLiteral("Download Fail!"), ResultColour::Red);
+            showResult(QStringLiteral("Download Fail!"), ResultColour::Red);
         }
     }
     if (!restarted) {
@@ -189,14 +189,14 @@ void KeyFlashCore::confirm() {
     }
     busy_ = false;
     if (downloaded && restarted) updateDone_ = true;
-    else ShowState(4);
+    else showState(4);
 
     // Device changes that came while the update ran.
     HidDevice* held = loader_.device();
     if (held && !held->pluggedIn()) {
         onDeviceChange();
     } else if (!held && updateDone_) {
-        ShowState(3);
+        showState(3);
         if (serviceMode_) onDeviceChange();
     }
 }
@@ -207,7 +207,7 @@ void KeyFlashCore::keyTyped(const QString& text) {
     if (typed_.size() > 6) typed_ = typed_.right(6);
     if (!serviceMode_ && typed_ == serviceCode_) {
         serviceMode_ = true;
-        ShowState(state_ < 0 ? 0 : state_);
+        showState(state_ < 0 ? 0 : state_);
         // A keyboard that is present but was not taken (after an update)
         // is looked for again.
         onDeviceChange();

@@ -67,10 +67,10 @@ public:
     // The service access code from the program's settings (organisation
     // "Veltrax", application "keyflash", key "ServiceCode"); empty when none
     // is set or it is not six characters long.
-    static QString ServiceCodeSetting();
+    static QString serviceCodeSetting();
 
     // The texts of a state (0..4) with the versions shown.
-    static StateTexts TextsOf(int state, uint16_t keyboardVersion, uint16_t imageVersion);
+    static StateTexts textsOf(int state, uint16_t keyboardVersion, uint16_t imageVersion);
 
     int shownState() const { return state_; }
     bool serviceMode() const { return serviceMode_; }
@@ -84,12 +84,12 @@ public:
 
     // Loads the carried image into the work image; false when its length
     // is wrong. Sets imageVersion (0xFFFF without a version entry).
-    bool LoadCarriedImage();
+    bool loadCarriedImage();
 
 private:
-    void ShowState(int state);
-    void ShowResult(const QString& text, ResultColour colour, bool repaintNow = true);
-    bool MatchKeyboard(vx::hid::HidDevice& dev) const;
+    void showState(int state);
+    void showResult(const QString& text, ResultColour colour, bool repaintNow = true);
+    bool matchKeyboard(vx::hid::HidDevice& dev) const;
 
     class Progress;
     vx::hid::HidController& controller_;

@@ -20,7 +20,7 @@ constexpr int kGap = 8;       // between stacked controls and around the buttons
 constexpr int kMargin = 16;   // window edge
 constexpr int kMinWidth = 520;
 
-QFont HeadingFont() {
+QFont headingFont() {
     QFont f(QStringLiteral("Arial"));
     f.setStyleHint(QFont::SansSerif);
     f.setPixelSize(21);
@@ -28,7 +28,7 @@ QFont HeadingFont() {
     return f;
 }
 
-QFont BodyFont() {
+QFont bodyFont() {
     QFont f(QStringLiteral("Courier New"));
     f.setStyleHint(QFont::Monospace);
     f.setPixelSize(16);
@@ -36,7 +36,7 @@ QFont BodyFont() {
     return f;
 }
 
-QColor ColourOf(ResultColour c) {
+QColor colourOf(ResultColour c) {
     switch (c) {
     case ResultColour::Black: return QColor(0, 0, 0);
     case ResultColour::Grey: return QColor(0x80, 0x80, 0x80);
@@ -56,16 +56,16 @@ KeyFlashWindow::KeyFlashWindow(QWidget* parent)
     QString title = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
     setWindowTitle(title);
     QApplication::setApplicationDisplayName(title);
-    setFont(BodyFont());
+    setFont(bodyFont());
 
     labelMsg_ = new QLabel(this);
     labelMsg_->setObjectName("LabelMsg");
-    labelMsg_->setFont(HeadingFont());
+    labelMsg_->setFont(headingFont());
     labelMsgVer_ = new QLabel(this);
     labelMsgVer_->setObjectName("LabelMsgVer");
     labelHintWarning_ = new QLabel(QStringLiteral("Warning:"), this);
     labelHintWarning_->setObjectName("LabelHintWarning");
-    labelHintWarning_->setFont(HeadingFont());
+    labelHintWarning_->setFont(headingFont());
     labelMsgWarning_ = new QLabel(this);
     labelMsgWarning_->setObjectName("LabelMsgWarning");
     progressBarDownload_ = new QProgressBar(this);
@@ -157,7 +157,7 @@ void KeyFlashWindow::relayout() {
 void KeyFlashWindow::showResult(const QString& text, ResultColour colour, bool repaintNow) {
     panelResult_->setText(text);
     QPalette p = panelResult_->palette();
-    p.setColor(QPalette::WindowText, ColourOf(colour));
+    p.setColor(QPalette::WindowText, colourOf(colour));
     panelResult_->setPalette(p);
     if (repaintNow) panelResult_->repaint();
 }

@@ -24,8 +24,8 @@ int main(int argc, char** argv) {
     vx::firmware::SingleInstance instance(QStringLiteral("Brisca Halvard-Fennic Firmware Update Semaphore"));
     if (!instance.first()) return 0;   // one copy only: the second ends quietly
 
-    auto controller = vx::emu::CreateUpdaterController(argc, argv, {true, false});
-    const QString serviceCode = vx::keyflash::KeyFlashCore::ServiceCodeSetting();
+    auto controller = vx::emu::createUpdaterController(argc, argv, {true, false});
+    const QString serviceCode = vx::keyflash::KeyFlashCore::serviceCodeSetting();
     std::vector<uint8_t> carried(vx::fwdata::kKeyboardCarriedImage,
                                  vx::fwdata::kKeyboardCarriedImage + vx::fwdata::kKeyboardCarriedImageSize);
 

@@ -122,7 +122,7 @@ const RowDef kRows[] = {
     {0x76, {{u"F24", 0x73}, kNone, kNone}},
 };
 
-const std::array<KeyRow, kKeyTableRows>& Table() {
+const std::array<KeyRow, kKeyTableRows>& table() {
     static const std::array<KeyRow, kKeyTableRows> table = [] {
         std::array<KeyRow, kKeyTableRows> t;
         t.fill(KeyRow{kNone, kNone, kNone});
@@ -143,10 +143,10 @@ struct ReverseTables {
     std::array<ReverseEntry, 1024> consumer;
 };
 
-const ReverseTables& Reverse() {
+const ReverseTables& reverse() {
     static const ReverseTables rev = [] {
         ReverseTables r;
-        const auto& t = Table();
+        const auto& t = table();
         for (int s = 0; s < kKeyTableRows; ++s) {
             const KeyRow& row = t[size_t(s)];
             const std::pair<const KeyVariant*, uint16_t> variants[3] = {
@@ -170,12 +170,12 @@ const ReverseTables& Reverse() {
     return rev;
 }
 
-SystemKeyNameSource& Source() {
+SystemKeyNameSource& source() {
     static SystemKeyNameSource source;
     return source;
 }
 
-const KeyVariant* VariantOf(const KeyRow& row, uint16_t selector) {
+const KeyVariant* variantOf(const KeyRow& row, uint16_t selector) {
     switch (selector) {
     case kVariantPlain: return &row.plain;
     case kVariantExtended: return &row.extended;
@@ -186,23 +186,23 @@ const KeyVariant* VariantOf(const KeyRow& row, uint16_t selector) {
 
 }  // namespace
 
-const KeyRow& KeyNameRow(int scan) {
+const KeyRow& keyNameRow(int scan) {
     static const KeyRow empty{kNone, kNone, kNone};
     if (scan < 0 || scan >= kKeyTableRows) return empty;
-    return Table()[size_t(scan)];
+    return table()[size_t(scan)];
 }
 
-void SetSystemKeyNameSource(SystemKeyNameSource source) { Source() = std::move(source); }
+void setSystemKeyNameSource(SystemKeyNameSource fn) { source() = std::move(fn); }
 
-std::u16string SystemKeyName(int scan, bool extended) {
-    const SystemKeyNameSource& src = Source();
+std::u16string systemKeyName(int scan, bool extended) {
+    const SystemKeyNameSource& src = source();
     if (!src) return {};
     std::u16string name = src(scan, extended);
     if (name.empty() && extended && scan == 0x36) name = src(scan, false);
     return name;
 }
 
-KeyInfo KeyFromHookEvent(unsigned vk, unsigned scan, unsigned flags,
+KeyInfo keyFromHookEvent(unsigned vk, unsigned scan, unsigned flags,
                          const std::function<unsigned(unsigned)>& mapVirtualKey) {
     KeyInfo out;
     const unsigned v = (flags & 0xFF) << 8;
@@ -210,48 +210,48 @@ KeyInfo KeyFromHookEvent(unsigned vk, unsigned scan, unsigned flags,
     if (s == 0 && (v & 0x1100) == 0x1100 && mapVirtualKey) s = mapVirtualKey(vk);
     const uint16_t selector = uint16_t(v & 0x1100);
     if (s >= 1 && s <= 118) {
-        const KeyVariant* var = VariantOf(Table()[s], selector);
+        const KeyVariant* var = variantOf(table()[s], selector);
         out.scan = int(s);
         out.variant = selector;
         if (!var) return out;
         out.code = var->code;
-        if (selector != kVariantExtendedInjected) out.name = SystemKeyName(int(s), (v & 0x0100) != 0);
+        if (selector != kVariantExtendedInjected) out.name = systemKeyName(int(s), (v & 0x0100) != 0);
         if (out.name.empty()) out.name = var->name;
         return out;
     }
     if ((s == 241 || s == 242) && (flags & kHookExtended)) {
         const uint16_t sel = uint16_t(selector & ~kVariantExtended);
-        const KeyVariant* var = VariantOf(Table()[s & 0x7F], sel);
+        const KeyVariant* var = variantOf(table()[s & 0x7F], sel);
         out.scan = int(s);
         out.variant = selector;
         if (!var) return out;
         out.code = var->code;
-        out.name = SystemKeyName(int(s), true);
+        out.name = systemKeyName(int(s), true);
         if (out.name.empty()) out.name = var->name;
         return out;
     }
     return out;
 }
 
-KeyInfo KeyNameOfCode(KeyCode code) {
+KeyInfo keyNameOfCode(KeyCode code) {
     KeyInfo out;
     out.code = code;
     if (code & kConsumerKey) {
         unsigned u = code & 0x7FFF;
         if (u < 1 || u > 1023) return out;
-        const ReverseEntry& e = Reverse().consumer[u];
+        const ReverseEntry& e = reverse().consumer[u];
         out.name = e.name;
         out.scan = e.scan;
         out.variant = e.variant;
         return out;
     }
     if (code >= 1 && code <= 255) {
-        const ReverseEntry& e = Reverse().keyboard[code];
+        const ReverseEntry& e = reverse().keyboard[code];
         if (!e.present()) return out;
         out.scan = e.scan;
         out.variant = e.variant;
         if (e.variant == kVariantPlain || e.variant == kVariantExtended)
-            out.name = SystemKeyName(e.scan, e.variant == kVariantExtended);
+            out.name = systemKeyName(e.scan, e.variant == kVariantExtended);
         if (out.name.empty()) out.name = e.name;
     }
     return out;
@@ -334,7 +334,7 @@ const LinuxKeyMap kLinuxKeys[] = {
 
 }  // namespace
 
-std::optional<HookKey> LinuxKeyToHookKey(unsigned linuxKey) {
+std::optional<HookKey> linuxKeyToHookKey(unsigned linuxKey) {
     for (const LinuxKeyMap& m : kLinuxKeys)
         if (m.linuxKey == linuxKey) return HookKey{m.scan, m.flags};
     // Escape to keypad dot: the Linux code is the set-1 scan code.
@@ -342,7 +342,7 @@ std::optional<HookKey> LinuxKeyToHookKey(unsigned linuxKey) {
     return std::nullopt;
 }
 
-unsigned HookKeyToLinuxKey(int scan, bool extended) {
+unsigned hookKeyToLinuxKey(int scan, bool extended) {
     const uint8_t flags = extended ? kExt : 0;
     for (const LinuxKeyMap& m : kLinuxKeys)
         if (m.scan == scan && m.flags == flags) return m.linuxKey;
@@ -352,10 +352,10 @@ unsigned HookKeyToLinuxKey(int scan, bool extended) {
     return 0;
 }
 
-KeyInfo KeyFromLinuxKey(unsigned linuxKey) {
-    auto hk = LinuxKeyToHookKey(linuxKey);
+KeyInfo keyFromLinuxKey(unsigned linuxKey) {
+    auto hk = linuxKeyToHookKey(linuxKey);
     if (!hk) return {};
-    return KeyFromHookEvent(0, hk->scan, hk->flags);
+    return keyFromHookEvent(0, hk->scan, hk->flags);
 }
 
 }  // namespace vx::macros

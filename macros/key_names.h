@@ -40,7 +40,7 @@ struct KeyRow {
     KeyVariant plain, extended, injected;
 };
 // Row s of the table (0..118).
-const KeyRow& KeyNameRow(int scan);
+const KeyRow& keyNameRow(int scan);
 
 // What the key-name functions give back.
 struct KeyInfo {
@@ -54,18 +54,18 @@ struct KeyInfo {
 // none. Set by the platform; without one, every system name is empty and the
 // table names are used.
 using SystemKeyNameSource = std::function<std::u16string(int scan, bool extended)>;
-void SetSystemKeyNameSource(SystemKeyNameSource source);
+void setSystemKeyNameSource(SystemKeyNameSource source);
 // Asks the source; for an empty answer for the extended right Shift (0x36),
 // asks again without the extended flag.
-std::u16string SystemKeyName(int scan, bool extended);
+std::u16string systemKeyName(int scan, bool extended);
 
 // A key stroke as a low-level hook delivers it: virtual-key code, scan code,
 // flag byte. `mapVirtualKey` turns a virtual-key code into a scan code for
 // the media keys that arrive with scan code 0 (optional).
-KeyInfo KeyFromHookEvent(unsigned vk, unsigned scan, unsigned flags,
+KeyInfo keyFromHookEvent(unsigned vk, unsigned scan, unsigned flags,
                          const std::function<unsigned(unsigned vk)>& mapVirtualKey = {});
 // The name, scan code and variant of a stored key code.
-KeyInfo KeyNameOfCode(KeyCode code);
+KeyInfo keyNameOfCode(KeyCode code);
 
 // A Linux input-event key code (linux/input-event-codes.h) as the scan code
 // and hook flags the table is indexed by (media keys come extended and
@@ -74,11 +74,11 @@ struct HookKey {
     uint8_t scan;
     uint8_t flags;  // kHookExtended, kHookInjected
 };
-std::optional<HookKey> LinuxKeyToHookKey(unsigned linuxKey);
+std::optional<HookKey> linuxKeyToHookKey(unsigned linuxKey);
 // The reverse: the Linux key code of a scan code and extended flag (for
 // asking the desktop's keyboard layout for a name); 0 when unknown.
-unsigned HookKeyToLinuxKey(int scan, bool extended);
+unsigned hookKeyToLinuxKey(int scan, bool extended);
 // A Linux key stroke straight to name and key code (`up` for a release).
-KeyInfo KeyFromLinuxKey(unsigned linuxKey);
+KeyInfo keyFromLinuxKey(unsigned linuxKey);
 
 }  // namespace vx::macros

@@ -8,34 +8,34 @@
 
 namespace vx::macros {
 
-using vx::devices::BytesOf;
+using vx::devices::bytesOf;
 using vx::devices::kActionHeaderSize;
 
-uint16_t StoreChecksum(const MacroStoreImage& image) {
-    return vx::devices::Sum16(kStoreSeed, BytesOf(image), sizeof image - 2);
+uint16_t storeChecksum(const MacroStoreImage& image) {
+    return vx::devices::sum16(kStoreSeed, bytesOf(image), sizeof image - 2);
 }
 
-uint16_t ExportChecksum(const ActionRecord& r) { return vx::devices::Sum16(kExportSeed, BytesOf(r), sizeof r); }
+uint16_t exportChecksum(const ActionRecord& r) { return vx::devices::sum16(kExportSeed, bytesOf(r), sizeof r); }
 
-ActionRecord NewMacroRecord() {
+ActionRecord newMacroRecord() {
     ActionRecord r;
     std::memset(&r, 0, sizeof r);
     r.repeatCount = 1;
     r.recordFlags = vx::devices::kRecordDelays | vx::devices::kRecordAfter;
     r.fixedDelayMs.set(20);
     r.loopTimes = 1;
-    r.descriptor = vx::devices::DefaultMacroDescriptor();
+    r.descriptor = vx::devices::defaultMacroDescriptor();
     return r;
 }
 
-void DeriveModifierFlags(ActionRecord& r) {
+void deriveModifierFlags(ActionRecord& r) {
     const ActionDescriptor& d = r.descriptor;
     if (d.kind() != KeyCombination || d.count < 4) return;
     for (int i = 0; i < 4; ++i) r.modifierFlags[i] = (d.item(size_t(i)) & 0x0FFF) != 0 ? 1 : 0;
     r.noModifier = 0;
 }
 
-void ApplyPlaybackOptions(ActionRecord& r, std::u16string_view repeatText) {
+void applyPlaybackOptions(ActionRecord& r, std::u16string_view repeatText) {
     // The repeat edit holds digits only and is kept within 1..255; anything
     // else counts as 1.
     int value = 0;
@@ -59,67 +59,67 @@ void ApplyPlaybackOptions(ActionRecord& r, std::u16string_view repeatText) {
         d.repeat = 0;
 }
 
-std::u16string ToU16(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+std::u16string toU16(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
 namespace {
 
-std::u16string Numbered(const char* format, int n) {
+std::u16string numbered(const char* format, int n) {
     char buf[32];
     std::snprintf(buf, sizeof buf, format, n);
-    return ToU16(buf);
+    return toU16(buf);
 }
 
-std::u16string_view Cut(std::u16string_view s, size_t units) { return s.substr(0, units < s.size() ? units : s.size()); }
+std::u16string_view cut(std::u16string_view s, size_t units) { return s.substr(0, units < s.size() ? units : s.size()); }
 
 }  // namespace
 
 MacroStore::MacroStore(std::string configFolder)
-    : folder_(std::move(configFolder)), image_(std::make_unique<MacroStoreImage>()), current_(NewMacroRecord()) {
+    : folder_(std::move(configFolder)), image_(std::make_unique<MacroStoreImage>()), current_(newMacroRecord()) {
     std::memset(image_.get(), 0, sizeof *image_);
 }
 
-std::string MacroStore::StoreFileName() const { return vx::devices::JoinPath(folder_, kStoreFileName); }
+std::string MacroStore::storeFileName() const { return vx::devices::joinPath(folder_, kStoreFileName); }
 
-bool MacroStore::LoadStore(bool showList) {
+bool MacroStore::loadStore(bool showList) {
     bool valid = false;
-    if (auto bytes = vx::devices::ReadExactFile(StoreFileName(), sizeof(MacroStoreImage))) {
+    if (auto bytes = vx::devices::readExactFile(storeFileName(), sizeof(MacroStoreImage))) {
         std::memcpy(image_.get(), bytes->data(), sizeof *image_);
-        valid = image_->count.get() <= kMaxMacros && StoreChecksum(*image_) == image_->checksum.get();
+        valid = image_->count.get() <= kMaxMacros && storeChecksum(*image_) == image_->checksum.get();
     }
     if (!valid) {
         std::memset(image_.get(), 0, sizeof *image_);
-        SaveStore();
+        saveStore();
     }
     for (ActionRecord& r : image_->macros) r.name.setUnit(kMacroNameUnits, 0);
     if (selection_ >= count()) selection_ = -1;
-    if (showList) NamesChanged();
+    if (showList) namesChanged();
     return valid;
 }
 
-bool MacroStore::SaveStore() {
-    vx::devices::MakeFolder(folder_);
-    image_->checksum.set(StoreChecksum(*image_));
-    return vx::devices::WriteFileAtomic(StoreFileName(), BytesOf(*image_), sizeof *image_);
+bool MacroStore::saveStore() {
+    vx::devices::makeFolder(folder_);
+    image_->checksum.set(storeChecksum(*image_));
+    return vx::devices::writeFileAtomic(storeFileName(), bytesOf(*image_), sizeof *image_);
 }
 
-void MacroStore::Select(int slot) {
+void MacroStore::select(int slot) {
     if (slot >= 0 && slot < count()) {
         selection_ = slot;
         current_.name = image_->macros[slot].name;
         current_.descriptor = image_->macros[slot].descriptor;
     } else {
         selection_ = -1;
-        current_ = NewMacroRecord();
+        current_ = newMacroRecord();
     }
 }
 
-int MacroStore::FindByName(std::u16string_view name) const {
+int MacroStore::findByName(std::u16string_view name) const {
     for (int i = 0; i < count(); ++i)
         if (image_->macros[i].name.str() == name) return i;
     return -1;
 }
 
-int MacroStore::FindByEvents(const ActionDescriptor& d) const {
+int MacroStore::findByEvents(const ActionDescriptor& d) const {
     for (int i = 0; i < count(); ++i) {
         const ActionDescriptor& s = image_->macros[i].descriptor;
         if (s.count == d.count && std::memcmp(s.items, d.items, d.safeCount() * 2) == 0) return i;
@@ -127,57 +127,57 @@ int MacroStore::FindByEvents(const ActionDescriptor& d) const {
     return -1;
 }
 
-int MacroStore::FirstUnnamed() const {
+int MacroStore::firstUnnamed() const {
     for (int i = 0; i < count(); ++i)
         if (image_->macros[i].name.empty()) return i;
     return -1;
 }
 
-int MacroStore::AddMacro(std::u16string_view name) {
+int MacroStore::addMacro(std::u16string_view name) {
     if (count() >= kMaxMacros) return -1;
     const int slot = count();
-    current_ = NewMacroRecord();
-    if (!name.empty()) current_.name.set(Cut(name, kMacroNameUnits));
+    current_ = newMacroRecord();
+    if (!name.empty()) current_.name.set(cut(name, kMacroNameUnits));
     image_->macros[slot] = current_;
-    SetCount(slot + 1);
+    setCount(slot + 1);
     selection_ = slot;
-    NamesChanged();
+    namesChanged();
     return slot;
 }
 
-void MacroStore::StoreCurrent(int slot) {
+void MacroStore::storeCurrent(int slot) {
     if (slot < 0 || slot >= count()) return;
     image_->macros[slot] = current_;
-    NamesChanged();
+    namesChanged();
 }
 
-bool MacroStore::SetName(int slot, std::u16string_view name) {
+bool MacroStore::setName(int slot, std::u16string_view name) {
     if (name.empty() || slot < 0 || slot >= count()) return false;
     if (slot == selection_) {
-        current_.name.set(Cut(name, kMacroNameUnits));
-        StoreCurrent(slot);
+        current_.name.set(cut(name, kMacroNameUnits));
+        storeCurrent(slot);
     } else {
         // Not the working copy's slot: rename it without overwriting its
         // contents with another macro's.
-        image_->macros[slot].name.set(Cut(name, kMacroNameUnits));
-        NamesChanged();
+        image_->macros[slot].name.set(cut(name, kMacroNameUnits));
+        namesChanged();
     }
     return true;
 }
 
-void MacroStore::DeleteMacro(int slot) {
+void MacroStore::deleteMacro(int slot) {
     const int n = count();
     if (slot < 0 || slot >= n) return;
     for (int i = slot; i + 1 < n; ++i) image_->macros[i] = image_->macros[i + 1];
     std::memset(&image_->macros[n - 1], 0, sizeof(ActionRecord));
-    SetCount(n - 1);
+    setCount(n - 1);
     int sel = selection_;
     if (sel >= n - 1) sel = n - 2;
-    Select(sel);
-    NamesChanged();
+    select(sel);
+    namesChanged();
 }
 
-void MacroStore::NameUnnamed(bool all) {
+void MacroStore::nameUnnamed(bool all) {
     int first = 0, last = count() - 1;
     if (!all) {
         if (selection_ < 0 || selection_ >= count()) return;
@@ -187,106 +187,106 @@ void MacroStore::NameUnnamed(bool all) {
     for (int i = first; i <= last; ++i) {
         if (!image_->macros[i].name.empty()) continue;
         for (int n = 1; n <= 100; ++n) {
-            std::u16string name = Numbered("New-%05d", n);
-            if (FindByName(name) >= 0) continue;
+            std::u16string name = numbered("New-%05d", n);
+            if (findByName(name) >= 0) continue;
             image_->macros[i].name.set(name);
             if (i == selection_) current_.name.set(name);
             renamed = true;
             break;
         }
     }
-    if (renamed) NamesChanged();
+    if (renamed) namesChanged();
 }
 
-int MacroStore::CopyCurrent() {
+int MacroStore::copyCurrent() {
     if (selection_ < 0 || selection_ >= count() || count() >= kMaxMacros) return -1;
     for (int n = 0; n <= 99; ++n) {
-        std::u16string name = Numbered("Copy-%05d", n);
-        if (FindByName(name) >= 0) continue;
+        std::u16string name = numbered("Copy-%05d", n);
+        if (findByName(name) >= 0) continue;
         const int slot = count();
         current_.name.set(name);
         image_->macros[slot] = current_;
-        SetCount(slot + 1);
+        setCount(slot + 1);
         selection_ = slot;
-        NamesChanged();
+        namesChanged();
         return slot;
     }
     return -1;
 }
 
-bool MacroStore::CanExport() const {
+bool MacroStore::canExport() const {
     return selection_ >= 0 && selection_ < count() && current_.descriptor.count >= 1 && !current_.name.empty();
 }
 
-bool MacroStore::ExportMacro(const std::string& path) const {
-    if (!CanExport()) return false;
+bool MacroStore::exportMacro(const std::string& path) const {
+    if (!canExport()) return false;
     MacroFile f;
     f.record = current_;
-    f.checksum.set(ExportChecksum(current_));
-    return vx::devices::WriteFileAtomic(path, BytesOf(f), sizeof f);
+    f.checksum.set(exportChecksum(current_));
+    return vx::devices::writeFileAtomic(path, bytesOf(f), sizeof f);
 }
 
-int MacroStore::ImportMacro(const std::string& path) {
+int MacroStore::importMacro(const std::string& path) {
     if (count() >= kMaxMacros) return -1;
-    auto bytes = vx::devices::ReadExactFile(path, sizeof(MacroFile));
+    auto bytes = vx::devices::readExactFile(path, sizeof(MacroFile));
     if (!bytes) return -1;
     MacroFile file;
     std::memcpy(&file, bytes->data(), sizeof file);
-    if (ExportChecksum(file.record) != file.checksum.get()) return -1;
+    if (exportChecksum(file.record) != file.checksum.get()) return -1;
 
     const std::u16string original = file.record.name.str();
     std::u16string candidate = original;
     int attempts = 0;
-    while (FindByName(candidate) >= 0 && attempts < count()) {
+    while (findByName(candidate) >= 0 && attempts < count()) {
         ++attempts;
-        std::u16string suffix = u"#" + ToU16(std::to_string(attempts));
-        candidate = std::u16string(Cut(original, kMacroNameUnits - suffix.size())) + suffix;
+        std::u16string suffix = u"#" + toU16(std::to_string(attempts));
+        candidate = std::u16string(cut(original, kMacroNameUnits - suffix.size())) + suffix;
     }
-    if (FindByName(candidate) >= 0) return -1;
+    if (findByName(candidate) >= 0) return -1;
 
     uint8_t previousHeader[kActionHeaderSize];
-    std::memcpy(previousHeader, BytesOf(current_), kActionHeaderSize);
+    std::memcpy(previousHeader, bytesOf(current_), kActionHeaderSize);
 
-    int target = FirstUnnamed();
+    int target = firstUnnamed();
     if (target < 0) {
         if (count() >= kMaxMacros) return -1;
         target = count();
-        image_->macros[target] = NewMacroRecord();
+        image_->macros[target] = newMacroRecord();
         image_->macros[target].name.set(candidate);
-        SetCount(target + 1);
+        setCount(target + 1);
     }
     current_ = file.record;
-    std::memcpy(BytesOf(current_), previousHeader, kActionHeaderSize);
+    std::memcpy(bytesOf(current_), previousHeader, kActionHeaderSize);
     current_.name.set(candidate);
     image_->macros[target] = current_;
     selection_ = target;
-    NameUnnamed(true);
-    NamesChanged();
+    nameUnnamed(true);
+    namesChanged();
     return target;
 }
 
-bool MacroStore::AdoptMacro(ActionRecord& button) {
+bool MacroStore::adoptMacro(ActionRecord& button) {
     if (button.descriptor.count == 0) return false;
-    LoadStore(false);
+    loadStore(false);
     const ActionRecord before = button;
-    int found = FindByEvents(button.descriptor);
+    int found = findByEvents(button.descriptor);
     if (found >= 0) {
         button = image_->macros[found];
     } else {
         std::u16string name;
         for (int n = 0; n <= 99 && name.empty(); ++n) {
-            std::u16string candidate = Numbered("[%05d]", n);
-            if (FindByName(candidate) < 0) name = candidate;
+            std::u16string candidate = numbered("[%05d]", n);
+            if (findByName(candidate) < 0) name = candidate;
         }
         if (name.empty() || count() >= kMaxMacros) return false;
-        ActionRecord adopted = NewMacroRecord();
+        ActionRecord adopted = newMacroRecord();
         adopted.name.set(name);
         adopted.descriptor = button.descriptor;
         const int slot = count();
         image_->macros[slot] = adopted;
-        SetCount(slot + 1);
+        setCount(slot + 1);
         button = adopted;
-        SaveStore();
+        saveStore();
     }
     if (onStoreChanged) onStoreChanged();
     return std::memcmp(&before, &button, sizeof button) != 0;

@@ -34,14 +34,14 @@ inline constexpr char kMacroExtension[] = ".macro";
 // MacroEvent: 16-bit item of macro, repeat and key-combination descriptors.
 enum EventAction : uint16_t { Press = 0, Release = 1, Delay = 3 };
 enum EventSource : uint16_t { KeyboardSource = 0, ConsumerSource = 1, MouseSource = 2 };
-inline constexpr uint16_t MakeEvent(EventAction a, EventSource s, uint16_t code) {
+inline constexpr uint16_t makeEvent(EventAction a, EventSource s, uint16_t code) {
     return uint16_t((uint16_t(a) << 14) | (uint16_t(s) << 12) | (code & 0x0FFF));
 }
-inline constexpr uint16_t MakeDelayEvent(int ms) {
+inline constexpr uint16_t makeDelayEvent(int ms) {
     return uint16_t(0xC000 | (ms < 1 ? 1 : ms > 16383 ? 16383 : ms));
 }
-inline constexpr EventAction ActionOfEvent(uint16_t e) { return EventAction(e >> 14); }
-inline constexpr EventSource SourceOfEvent(uint16_t e) { return EventSource((e >> 12) & 3); }
+inline constexpr EventAction actionOfEvent(uint16_t e) { return EventAction(e >> 14); }
+inline constexpr EventSource sourceOfEvent(uint16_t e) { return EventSource((e >> 12) & 3); }
 
 // Descriptor kinds the macro editors write.
 enum DescriptorKind : uint8_t { MouseRepeat = 2, KeyCombination = 3, KeyRepeat = 4, Macro = 8 };
@@ -62,39 +62,39 @@ static_assert(sizeof(MacroStoreImage) == 30004 && vx::devices::kIsByteRecord<Mac
 static_assert(offsetof(MacroStoreImage, macros) == 2 && offsetof(MacroStoreImage, checksum) == 30002);
 static_assert(sizeof(MacroFile) == 302 && offsetof(MacroFile, checksum) == 300);
 
-uint16_t StoreChecksum(const MacroStoreImage& image);
-uint16_t ExportChecksum(const ActionRecord& r);
+uint16_t storeChecksum(const MacroStoreImage& image);
+uint16_t exportChecksum(const ActionRecord& r);
 
 // A new record: empty name, RepeatCount 1, RecordFlags 5, FixedDelayMs 20,
 // LoopTimes 1, the default macro descriptor.
-ActionRecord NewMacroRecord();
+ActionRecord newMacroRecord();
 
 // For a key combination with at least 4 events: a modifier flag per non-zero
 // modifier slot, NoModifier cleared.
-void DeriveModifierFlags(ActionRecord& r);
+void deriveModifierFlags(ActionRecord& r);
 // The playback options, applied when a macro's events are saved into its
 // record: RepeatCount from the repeat edit's text (1 when not a number),
 // bit 7 cleared, then LoopTimes → repeat count, LoopUntilPress → bit 7 set,
 // LoopUntilRelease → repeat count 0.
-void ApplyPlaybackOptions(ActionRecord& r, std::u16string_view repeatText);
+void applyPlaybackOptions(ActionRecord& r, std::u16string_view repeatText);
 
 // UTF-16 helpers for names.
-std::u16string ToU16(std::string_view ascii);
+std::u16string toU16(std::string_view ascii);
 
 class MacroStore {
 public:
     explicit MacroStore(std::string configFolder);
 
-    std::string StoreFileName() const;
+    std::string storeFileName() const;
 
     // Reads "macro.orb". A missing or invalid file (not exactly 30004 bytes,
     // count above 100, wrong checksum) is replaced by an empty store that is
     // written at once. Unit 15 of every name is forced to NUL. `showList`
     // tells the listener to refill the name list. Returns false when the
     // file had to be replaced.
-    bool LoadStore(bool showList = false);
+    bool loadStore(bool showList = false);
     // Writes "macro.orb" whole (temporary file and rename).
-    bool SaveStore();
+    bool saveStore();
 
     int count() const { return image_->count.get(); }
     const ActionRecord& slot(int i) const { return image_->macros[i]; }
@@ -108,36 +108,36 @@ public:
     // Selects a slot: the working copy takes its name and descriptor and
     // keeps its own header options; an invalid slot selects nothing and the
     // working copy becomes a new record.
-    void Select(int slot);
+    void select(int slot);
 
-    int FindByName(std::u16string_view name) const;
-    int FindByEvents(const ActionDescriptor& d) const;
+    int findByName(std::u16string_view name) const;
+    int findByEvents(const ActionDescriptor& d) const;
     // Appends a new record (named when `name` is not empty), makes it the
     // working copy and the selection. -1 when the store is full.
-    int AddMacro(std::u16string_view name);
-    void StoreCurrent(int slot);
+    int addMacro(std::u16string_view name);
+    void storeCurrent(int slot);
     // Names the working copy (cut to 15 units) and stores it into the slot.
-    bool SetName(int slot, std::u16string_view name);
-    void DeleteMacro(int slot);
+    bool setName(int slot, std::u16string_view name);
+    void deleteMacro(int slot);
     // Gives every unnamed macro (or only the selected one) the lowest free
     // "New-%05d" name, n = 1..100.
-    void NameUnnamed(bool all);
+    void nameUnnamed(bool all);
     // The "Copy" button: a new slot holding the working copy, named with the
     // lowest free "Copy-%05d" (n = 0..99), selected. -1 when not possible.
-    int CopyCurrent();
+    int copyCurrent();
 
     // Whether the selected macro may be exported (it has events and a name).
-    bool CanExport() const;
+    bool canExport() const;
     // Writes the working copy and its checksum to `path`.
-    bool ExportMacro(const std::string& path) const;
+    bool exportMacro(const std::string& path) const;
     // Imports a ".macro" file (see the naming rules); returns the target
     // slot, or -1 when nothing was imported.
-    int ImportMacro(const std::string& path);
+    int importMacro(const std::string& path);
     // Makes sure the macro of a button is in the store: a stored macro with
     // the same events replaces the button's record; otherwise the macro is
     // added under a "[%05d]" name, which the button's record takes too.
     // Returns true when the button's record changed.
-    bool AdoptMacro(ActionRecord& button);
+    bool adoptMacro(ActionRecord& button);
 
     // Told when the visible name list must be refilled (`names changed`) and
     // when the store changed on disk behind an open dialog.
@@ -145,11 +145,11 @@ public:
     std::function<void()> onStoreChanged;
 
 private:
-    void SetCount(int n) { image_->count.set(uint16_t(n)); }
-    void NamesChanged() {
+    void setCount(int n) { image_->count.set(uint16_t(n)); }
+    void namesChanged() {
         if (onNamesChanged) onNamesChanged();
     }
-    int FirstUnnamed() const;
+    int firstUnnamed() const;
 
     std::string folder_;
     std::unique_ptr<MacroStoreImage> image_;

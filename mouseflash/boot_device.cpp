@@ -16,14 +16,14 @@ namespace vx::mouseflash {
 using namespace vx::firmware;
 using vx::hid::HidDevice;
 
-bool IsMouseBootDevice(const HidDevice& dev) {
+bool isMouseBootDevice(const HidDevice& dev) {
     const auto& caps = dev.caps();
     return dev.vendorId() == kBootVendorId && dev.productId() == kBootProductId &&
            caps.usagePage == kBootUsagePage && caps.usage == kBootUsage &&
            caps.inputReportLength == kBootReportLength && caps.outputReportLength == kBootReportLength;
 }
 
-bool SendBootEntryRequest(HidDevice& dev) {
+bool sendBootEntryRequest(HidDevice& dev) {
     std::u16string text;
     bool first = dev.indexedString(kBootEntryStrings[0], text);
     for (size_t i = 1; i < kBootEntryStrings.size(); ++i) dev.indexedString(kBootEntryStrings[i], text);
@@ -39,7 +39,7 @@ MouseBootDevice::MouseBootDevice(vx::hid::HidController& controller, BootDeviceF
             &controller, &vx::hid::HidController::deviceData,
             [this](HidDevice* dev, quint8 id, const QByteArray& data) {
                 if (data.isEmpty()) return;
-                HandleAnswer(dev, id, reinterpret_cast<const uint8_t*>(data.constData()) + 1,
+                handleAnswer(dev, id, reinterpret_cast<const uint8_t*>(data.constData()) + 1,
                              size_t(data.size() - 1));
             });
     }
@@ -47,14 +47,14 @@ MouseBootDevice::MouseBootDevice(vx::hid::HidController& controller, BootDeviceF
 
 MouseBootDevice::~MouseBootDevice() { QObject::disconnect(connection_); }
 
-bool MouseBootDevice::deviceGone() const { return !vx::devices::IsHidUsable(device_); }
+bool MouseBootDevice::deviceGone() const { return !vx::devices::isHidUsable(device_); }
 
-void MouseBootDevice::ClearAnswer() {
+void MouseBootDevice::clearAnswer() {
     answer_.fill(0);
     answered_ = false;
 }
 
-void MouseBootDevice::HandleAnswer(HidDevice* device, uint8_t /*reportId*/, const uint8_t* data,
+void MouseBootDevice::handleAnswer(HidDevice* device, uint8_t /*reportId*/, const uint8_t* data,
                                    size_t size) {
     if (terminating() || !device || device != device_ || !data) return;
     if (flavor_ == BootDeviceFlavor::Configurator && size != kAnswerLength) return;
@@ -63,10 +63,10 @@ void MouseBootDevice::HandleAnswer(HidDevice* device, uint8_t /*reportId*/, cons
     answered_ = true;
 }
 
-bool MouseBootDevice::BootCommand(uint8_t command, uint8_t param1, uint8_t param2, uint8_t length,
+bool MouseBootDevice::bootCommand(uint8_t command, uint8_t param1, uint8_t param2, uint8_t length,
                                   const uint8_t* data) {
     if (deviceGone()) return false;
-    ClearAnswer();
+    clearAnswer();
     std::array<uint8_t, kBootReportLength> report{};
     report[1] = command;
     report[2] = param1;
@@ -78,59 +78,59 @@ bool MouseBootDevice::BootCommand(uint8_t command, uint8_t param1, uint8_t param
         return false;
     int timeoutMs = flavor_ == BootDeviceFlavor::Configurator
         ? kConfiguratorTimeoutMs : kMouseFlashTickMs * kMouseFlashTimeoutTicks;
-    vx::platform::WaitUntil([this] { return answered_ || terminating() || deviceGone(); }, timeoutMs);
+    vx::platform::waitUntil([this] { return answered_ || terminating() || deviceGone(); }, timeoutMs);
     return answered_;
 }
 
-bool MouseBootDevice::WriteRegister(uint8_t reg, uint16_t value) {
+bool MouseBootDevice::writeRegister(uint8_t reg, uint16_t value) {
     uint8_t data[2] = {uint8_t(value & 0xFF), uint8_t(value >> 8)};
-    return BootCommand(kCmdRegister, reg, kRegisterPage, 2, data);
+    return bootCommand(kCmdRegister, reg, kRegisterPage, 2, data);
 }
 
-bool MouseBootDevice::EraseBlock(uint16_t address) {
-    bool ok = WriteRegister(kRegLock, kUnlockValue);
-    ok = WriteRegister(kRegTiming, kEraseTiming) && ok;
-    ok = WriteRegister(kRegAddress, uint16_t((address & 0xFF) | ((((address >> 8) + kAddressHighOffset) & 0xFF) << 8))) && ok;
-    ok = BootCommand(kCmdEraseBlock, 0, 0, 0) && ok;
-    ok = WriteRegister(kRegLock, 0) && ok;
+bool MouseBootDevice::eraseBlock(uint16_t address) {
+    bool ok = writeRegister(kRegLock, kUnlockValue);
+    ok = writeRegister(kRegTiming, kEraseTiming) && ok;
+    ok = writeRegister(kRegAddress, uint16_t((address & 0xFF) | ((((address >> 8) + kAddressHighOffset) & 0xFF) << 8))) && ok;
+    ok = bootCommand(kCmdEraseBlock, 0, 0, 0) && ok;
+    ok = writeRegister(kRegLock, 0) && ok;
     return ok;
 }
 
-bool MouseBootDevice::EraseFlash(const std::function<void(int)>& step) {
+bool MouseBootDevice::eraseFlash(const std::function<void(int)>& step) {
     bool ok = true;
     for (uint32_t a = kMouseProgramStart; a < kMouseProgramLast; a += kMouseEraseBlock) {
-        ok = EraseBlock(uint16_t(a)) && ok;
+        ok = eraseBlock(uint16_t(a)) && ok;
         if (deviceGone() || terminating()) return false;
         if (step) step(int(kMouseEraseBlock));
     }
     return ok;
 }
 
-bool MouseBootDevice::BurnFlash(const ImageBytes& image, const std::function<void(int)>& step) {
-    bool ok = WriteRegister(kRegLock, kUnlockValue);
-    ok = WriteRegister(kRegTiming, kBurnTiming) && ok;
+bool MouseBootDevice::burnFlash(const ImageBytes& image, const std::function<void(int)>& step) {
+    bool ok = writeRegister(kRegLock, kUnlockValue);
+    ok = writeRegister(kRegTiming, kBurnTiming) && ok;
     for (uint32_t a = kMouseProgramStart; a < kMouseProgramLast; a += kMouseBurnStep) {
-        ok = WriteRegister(kRegAddress, uint16_t((a & 0xFF) | ((((a >> 8) + kAddressHighOffset) & 0xFF) << 8))) && ok;
-        ok = BootCommand(kCmdRegister, kRegProgram, kRegisterPage, uint8_t(kMouseBurnStep), image.data() + a) && ok;
+        ok = writeRegister(kRegAddress, uint16_t((a & 0xFF) | ((((a >> 8) + kAddressHighOffset) & 0xFF) << 8))) && ok;
+        ok = bootCommand(kCmdRegister, kRegProgram, kRegisterPage, uint8_t(kMouseBurnStep), image.data() + a) && ok;
         if (deviceGone() || terminating()) return false;
         if (step) step(int(kMouseBurnStep));
     }
-    ok = WriteRegister(kRegLock, 0) && ok;
+    ok = writeRegister(kRegLock, 0) && ok;
     return ok;
 }
 
-std::optional<uint16_t> MouseBootDevice::ReadFlashSum(const std::function<void(int)>& step) {
+std::optional<uint16_t> MouseBootDevice::readFlashSum(const std::function<void(int)>& step) {
     readBack_->fill(0xFF);
     for (uint32_t read = 0; read < kMouseProgramSize; read += kMouseBurnStep) {
         uint32_t a = kMouseProgramStart + read;
-        if (!BootCommand(kCmdRead, uint8_t(a & 0xFF), uint8_t(a >> 8), uint8_t(kMouseBurnStep)))
+        if (!bootCommand(kCmdRead, uint8_t(a & 0xFF), uint8_t(a >> 8), uint8_t(kMouseBurnStep)))
             return std::nullopt;
         std::memcpy(readBack_->data() + a, answer_.data() + 4, kMouseBurnStep);
         if (step) step(int(kMouseBurnStep));
     }
-    return ImageSum16(*readBack_);
+    return imageSum16(*readBack_);
 }
 
-bool MouseBootDevice::LeaveBoot() { return BootCommand(kCmdLeaveBoot, 0, 0, 0); }
+bool MouseBootDevice::leaveBoot() { return bootCommand(kCmdLeaveBoot, 0, 0, 0); }
 
 }  // namespace vx::mouseflash

@@ -65,12 +65,12 @@ enum class BootDeviceFlavor { Configurator, MouseFlash };
 
 // Vendor 0x062A, product 0x32AB, usage page 0xFF32, usage 0, 37-byte input
 // and output reports.
-bool IsMouseBootDevice(const vx::hid::HidDevice& dev);
+bool isMouseBootDevice(const vx::hid::HidDevice& dev);
 
 // Reads the three boot-entry strings from a mouse interface. Returns false
 // when the first read could not be made at all (the strings themselves are
 // not used; a mouse that restarts may fail the later reads).
-bool SendBootEntryRequest(vx::hid::HidDevice& dev);
+bool sendBootEntryRequest(vx::hid::HidDevice& dev);
 
 class MouseBootDevice {
 public:
@@ -90,36 +90,36 @@ public:
     // One command: clears the answer, writes the 37-byte report and waits
     // for any input report of the boot device. False on time-out, on a
     // write that failed or when the device is gone.
-    bool BootCommand(uint8_t command, uint8_t param1, uint8_t param2, uint8_t length,
+    bool bootCommand(uint8_t command, uint8_t param1, uint8_t param2, uint8_t length,
                      const uint8_t* data = nullptr);
-    bool WriteRegister(uint8_t reg, uint16_t value);
+    bool writeRegister(uint8_t reg, uint16_t value);
 
     // The sequences. `step` is called after each block (erase, with 512)
     // or step (burn and read, with 32). Erase and burn go on past a missing
     // answer as long as the device is there, and stop once it is gone;
     // they return false when any answer was missing.
-    bool EraseFlash(const std::function<void(int)>& step = {});
-    bool BurnFlash(const ImageBytes& image, const std::function<void(int)>& step = {});
+    bool eraseFlash(const std::function<void(int)>& step = {});
+    bool burnFlash(const ImageBytes& image, const std::function<void(int)>& step = {});
     // The device checksum: a 64 KiB buffer of 0xFF with the program area
     // read from the device, summed over 16 bits. None when a read is not
     // answered.
-    std::optional<uint16_t> ReadFlashSum(const std::function<void(int)>& step = {});
-    bool LeaveBoot();
+    std::optional<uint16_t> readFlashSum(const std::function<void(int)>& step = {});
+    bool leaveBoot();
 
     // Input reports: `data` is the report after its report id. Any report
     // of the bound device is the answer to the last command.
-    void HandleAnswer(vx::hid::HidDevice* device, uint8_t reportId, const uint8_t* data, size_t size);
+    void handleAnswer(vx::hid::HidDevice* device, uint8_t reportId, const uint8_t* data, size_t size);
     // The configurator's handler: only 36-byte reports are taken.
     bool answered() const { return answered_; }
     const std::array<uint8_t, kAnswerLength>& answer() const { return answer_; }
-    void ClearAnswer();
+    void clearAnswer();
 
     const ImageBytes& deviceImage() const { return *readBack_; }
 
 private:
     bool terminating() const { return terminating_ && terminating_(); }
     bool deviceGone() const;
-    bool EraseBlock(uint16_t address);
+    bool eraseBlock(uint16_t address);
 
     vx::hid::HidController& controller_;
     BootDeviceFlavor flavor_;

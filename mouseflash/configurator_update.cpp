@@ -12,19 +12,19 @@ namespace vx::mouseflash {
 
 using namespace vx::firmware;
 using vx::hid::HidDevice;
-using vx::platform::WaitUntil;
+using vx::platform::waitUntil;
 
 ConfiguratorMouseUpdater::ConfiguratorMouseUpdater(vx::hid::HidController& controller, bool routeReports)
     : controller_(controller), boot_(controller, BootDeviceFlavor::Configurator, false) {
     boot_.setTerminating([this] { return terminating(); });
     if (routeReports) {
         changeConnection_ = QObject::connect(&controller, &vx::hid::HidController::deviceChange,
-                                             [this] { OnDeviceChange(); });
+                                             [this] { onDeviceChange(); });
         dataConnection_ = QObject::connect(
             &controller, &vx::hid::HidController::deviceData,
             [this](HidDevice* dev, quint8 id, const QByteArray& data) {
                 if (data.isEmpty()) return;
-                OnInputReport(dev, id, reinterpret_cast<const uint8_t*>(data.constData()) + 1,
+                onInputReport(dev, id, reinterpret_cast<const uint8_t*>(data.constData()) + 1,
                               size_t(data.size() - 1));
             });
     }
@@ -40,46 +40,46 @@ bool ConfiguratorMouseUpdater::terminating() const {
     return hooks_ && hooks_->terminating && hooks_->terminating();
 }
 
-void ConfiguratorMouseUpdater::OnDeviceChange() {
+void ConfiguratorMouseUpdater::onDeviceChange() {
     HidDevice* dev = boot_.device();
     if (dev && dev->checkedOut() && !dev->pluggedIn()) {
         controller_.checkIn(dev);
         boot_.setDevice(nullptr);
     }
     if (waitingForBoot_ && !boot_.device()) {
-        boot_.setDevice(controller_.checkOutByCallback([](HidDevice& d) { return IsMouseBootDevice(d); }));
-        if (vx::devices::IsHidUsable(boot_.device())) waitingForBoot_ = false;
+        boot_.setDevice(controller_.checkOutByCallback([](HidDevice& d) { return isMouseBootDevice(d); }));
+        if (vx::devices::isHidUsable(boot_.device())) waitingForBoot_ = false;
     }
 }
 
-void ConfiguratorMouseUpdater::OnInputReport(HidDevice* device, uint8_t reportId, const uint8_t* data,
+void ConfiguratorMouseUpdater::onInputReport(HidDevice* device, uint8_t reportId, const uint8_t* data,
                                              size_t size) {
-    boot_.HandleAnswer(device, reportId, data, size);
+    boot_.handleAnswer(device, reportId, data, size);
 }
 
-void ConfiguratorMouseUpdater::LeaveBootAndWait(const MouseUpdateHooks& hooks) {
-    boot_.LeaveBoot();
-    WaitUntil([&] { return terminating() || !vx::devices::IsHidUsable(boot_.device()); }, restartWaitMs_);
-    WaitUntil([&] { return terminating() || (hooks.mouseUsable && hooks.mouseUsable()); }, restartWaitMs_);
+void ConfiguratorMouseUpdater::leaveBootAndWait(const MouseUpdateHooks& hooks) {
+    boot_.leaveBoot();
+    waitUntil([&] { return terminating() || !vx::devices::isHidUsable(boot_.device()); }, restartWaitMs_);
+    waitUntil([&] { return terminating() || (hooks.mouseUsable && hooks.mouseUsable()); }, restartWaitMs_);
 }
 
-MouseUpdateOutcome ConfiguratorMouseUpdater::Run(HidDevice* mouse, const ImageBytes& image,
+MouseUpdateOutcome ConfiguratorMouseUpdater::run(HidDevice* mouse, const ImageBytes& image,
                                                  const MouseUpdateHooks& hooks) {
     hooks_ = &hooks;
     auto show = [&](int row) { if (hooks.showStateRow) hooks.showStateRow(row); };
     auto burn = std::make_unique<ImageBytes>(image);
     show(kRowDeviceInitial);
 
-    if (vx::devices::IsHidUsable(mouse)) {
+    if (vx::devices::isHidUsable(mouse)) {
         waitingForBoot_ = true;
-        OnDeviceChange();  // a boot device may already be there
+        onDeviceChange();  // a boot device may already be there
         if (waitingForBoot_) {
-            SendBootEntryRequest(*mouse);
-            WaitUntil([&] { return terminating() || !waitingForBoot_; }, bootWaitMs_);
+            sendBootEntryRequest(*mouse);
+            waitUntil([&] { return terminating() || !waitingForBoot_; }, bootWaitMs_);
         }
     }
     waitingForBoot_ = false;
-    if (!vx::devices::IsHidUsable(boot_.device())) {
+    if (!vx::devices::isHidUsable(boot_.device())) {
         show(kRowDeviceInitialFailed);
         hooks_ = nullptr;
         return MouseUpdateOutcome::NoBootDevice;
@@ -93,21 +93,21 @@ MouseUpdateOutcome ConfiguratorMouseUpdater::Run(HidDevice* mouse, const ImageBy
         if (hooks.progress && done / 1024 != before / 1024) hooks.progress->advance(1024);
     };
     if (hooks.progress) hooks.progress->setRange(0, 0x7000, 0);
-    boot_.EraseFlash(step);
-    boot_.BurnFlash(*burn, step);
+    boot_.eraseFlash(step);
+    boot_.burnFlash(*burn, step);
     if (hooks.progress) hooks.progress->finish();
     show(kRowDataVerification);
 
-    uint16_t imageSum = ImageSum16(*burn);
-    auto deviceSum = boot_.ReadFlashSum();
+    uint16_t imageSum = imageSum16(*burn);
+    auto deviceSum = boot_.readFlashSum();
     MouseUpdateOutcome outcome;
     if (!deviceSum || *deviceSum != imageSum) {
         show(kRowDataValidationFailed);
-        LeaveBootAndWait(hooks);
+        leaveBootAndWait(hooks);
         outcome = MouseUpdateOutcome::VerifyFailed;
     } else {
         show(kRowDeviceReboot);
-        LeaveBootAndWait(hooks);
+        leaveBootAndWait(hooks);
         if (hooks.mouseUsable && hooks.mouseUsable()) {
             show(kRowUpdateSuccessful);
             outcome = MouseUpdateOutcome::Success;

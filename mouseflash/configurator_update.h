@@ -43,22 +43,22 @@ public:
 
     // Device change: checks in a boot device that went away; while waiting
     // for the boot device, checks out the first device with its identity.
-    void OnDeviceChange();
+    void onDeviceChange();
     // Every input report (data after the report id).
-    void OnInputReport(vx::hid::HidDevice* device, uint8_t reportId, const uint8_t* data, size_t size);
+    void onInputReport(vx::hid::HidDevice* device, uint8_t reportId, const uint8_t* data, size_t size);
 
     // Limits of the waits for the boot device to appear and for the mouse
     // to come back after the restart (an absent device would otherwise
     // hold the update forever).
     void setWaitLimitsMs(int bootDeviceMs, int restartMs) { bootWaitMs_ = bootDeviceMs; restartWaitMs_ = restartMs; }
 
-    MouseUpdateOutcome Run(vx::hid::HidDevice* mouse, const vx::firmware::ImageBytes& image,
+    MouseUpdateOutcome run(vx::hid::HidDevice* mouse, const vx::firmware::ImageBytes& image,
                            const MouseUpdateHooks& hooks);
 
     MouseBootDevice& bootDevice() { return boot_; }
 
 private:
-    void LeaveBootAndWait(const MouseUpdateHooks& hooks);
+    void leaveBootAndWait(const MouseUpdateHooks& hooks);
     bool terminating() const;
 
     vx::hid::HidController& controller_;

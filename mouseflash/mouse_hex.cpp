@@ -6,18 +6,18 @@ namespace vx::mouseflash {
 
 using namespace vx::firmware;
 
-std::string Hex4(uint16_t value) {
+std::string hex4(uint16_t value) {
     char buf[8];
     std::snprintf(buf, sizeof buf, "%04X", unsigned(value));
     return buf;
 }
 
-MouseHexResult ParseMouseHex(ImageBytes& image, const std::string& text) {
+MouseHexResult parseMouseHex(ImageBytes& image, const std::string& text) {
     MouseHexResult result;
     image.fill(0xFF);
-    auto lines = SplitHexLines(text.data(), text.size());
+    auto lines = splitHexLines(text.data(), text.size());
     for (size_t i = 0; i < lines.size(); ++i) {
-        HexErrorKind kind = ApplyHexRecord(image, lines[i]);
+        HexErrorKind kind = applyHexRecord(image, lines[i]);
         const char* what = nullptr;
         switch (kind) {
         case HexErrorKind::None: continue;
@@ -30,7 +30,7 @@ MouseHexResult ParseMouseHex(ImageBytes& image, const std::string& text) {
         return result;
     }
     result.ok = true;
-    result.checksum = ImageSum16(image);
+    result.checksum = imageSum16(image);
     return result;
 }
 

@@ -20,9 +20,9 @@ struct MouseHexResult {
 // "Missing record mark N", "HexStrToByte error N", "Checksum error N", or
 // "Record error N" for a record that is too long, shorter than its count
 // or runs past 0xFFFF; N counts lines from 0.
-MouseHexResult ParseMouseHex(vx::firmware::ImageBytes& image, const std::string& text);
+MouseHexResult parseMouseHex(vx::firmware::ImageBytes& image, const std::string& text);
 
 // Four upper-case hexadecimal digits.
-std::string Hex4(uint16_t value);
+std::string hex4(uint16_t value);
 
 }  // namespace vx::mouseflash

@@ -4,7 +4,7 @@ namespace vx::platform {
 
 namespace {
 
-bool IsSet(RecordingDesktopSettings::Op op) {
+bool isSet(RecordingDesktopSettings::Op op) {
     using Op = RecordingDesktopSettings::Op;
     switch (op) {
     case Op::SetPointerSpeed:
@@ -23,11 +23,11 @@ bool IsSet(RecordingDesktopSettings::Op op) {
 std::vector<RecordingDesktopSettings::Call> RecordingDesktopSettings::sets() const {
     std::vector<Call> out;
     for (const Call& c : calls)
-        if (IsSet(c.op)) out.push_back(c);
+        if (isSet(c.op)) out.push_back(c);
     return out;
 }
 
-const char* RecordingDesktopSettings::OpName(Op op) {
+const char* RecordingDesktopSettings::opName(Op op) {
     switch (op) {
     case Op::GetPointerSpeed: return "GetPointerSpeed";
     case Op::SetPointerSpeed: return "SetPointerSpeed";
@@ -46,9 +46,9 @@ const char* RecordingDesktopSettings::OpName(Op op) {
 std::string RecordingDesktopSettings::describe() const {
     std::string out;
     for (const Call& c : calls) {
-        out += OpName(c.op);
+        out += opName(c.op);
         out += '(' + std::to_string(c.value);
-        if (IsSet(c.op)) out += c.persist ? ", persist" : ", preview";
+        if (isSet(c.op)) out += c.persist ? ", persist" : ", preview";
         out += c.ok ? ") ok\n" : ") failed\n";
     }
     return out;
@@ -72,7 +72,7 @@ bool RecordingDesktopSettings::getPointerSpeed(int& speed) {
     return get(Op::GetPointerSpeed, pointerSpeed, speed);
 }
 bool RecordingDesktopSettings::setPointerSpeed(int speed, bool persist) {
-    return set(Op::SetPointerSpeed, speed, persist, ValidPointerSpeed(speed), pointerSpeed);
+    return set(Op::SetPointerSpeed, speed, persist, validPointerSpeed(speed), pointerSpeed);
 }
 bool RecordingDesktopSettings::getEnhancedPointerPrecision(bool& on) {
     int v = 0;
@@ -90,19 +90,19 @@ bool RecordingDesktopSettings::getDoubleClickTime(int& ms) {
     return get(Op::GetDoubleClickTime, doubleClickTime, ms);
 }
 bool RecordingDesktopSettings::setDoubleClickTime(int ms, bool persist) {
-    return set(Op::SetDoubleClickTime, ms, persist, ValidDoubleClickTime(ms), doubleClickTime);
+    return set(Op::SetDoubleClickTime, ms, persist, validDoubleClickTime(ms), doubleClickTime);
 }
 bool RecordingDesktopSettings::getKeyboardRepeatDelay(int& delay) {
     return get(Op::GetKeyboardRepeatDelay, keyboardRepeatDelay, delay);
 }
 bool RecordingDesktopSettings::setKeyboardRepeatDelay(int delay, bool persist) {
-    return set(Op::SetKeyboardRepeatDelay, delay, persist, ValidRepeatDelay(delay), keyboardRepeatDelay);
+    return set(Op::SetKeyboardRepeatDelay, delay, persist, validRepeatDelay(delay), keyboardRepeatDelay);
 }
 bool RecordingDesktopSettings::getKeyboardRepeatSpeed(int& speed) {
     return get(Op::GetKeyboardRepeatSpeed, keyboardRepeatSpeed, speed);
 }
 bool RecordingDesktopSettings::setKeyboardRepeatSpeed(int speed, bool persist) {
-    return set(Op::SetKeyboardRepeatSpeed, speed, persist, ValidRepeatSpeed(speed), keyboardRepeatSpeed);
+    return set(Op::SetKeyboardRepeatSpeed, speed, persist, validRepeatSpeed(speed), keyboardRepeatSpeed);
 }
 
 }  // namespace vx::platform

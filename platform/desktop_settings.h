@@ -37,10 +37,10 @@ public:
     virtual bool getKeyboardRepeatSpeed(int& speed) = 0;
     virtual bool setKeyboardRepeatSpeed(int speed, bool persist) = 0;
 
-    static bool ValidPointerSpeed(int v) { return v >= kMinPointerSpeed && v <= kMaxPointerSpeed; }
-    static bool ValidDoubleClickTime(int v) { return v >= kMinDoubleClickMs && v <= kMaxDoubleClickMs; }
-    static bool ValidRepeatDelay(int v) { return v >= 0 && v <= kMaxRepeatDelay; }
-    static bool ValidRepeatSpeed(int v) { return v >= 0 && v <= kMaxRepeatSpeed; }
+    static bool validPointerSpeed(int v) { return v >= kMinPointerSpeed && v <= kMaxPointerSpeed; }
+    static bool validDoubleClickTime(int v) { return v >= kMinDoubleClickMs && v <= kMaxDoubleClickMs; }
+    static bool validRepeatDelay(int v) { return v >= 0 && v <= kMaxRepeatDelay; }
+    static bool validRepeatSpeed(int v) { return v >= 0 && v <= kMaxRepeatSpeed; }
 };
 
 // A fake for tests: keeps the values in memory, records every call (gets
@@ -75,7 +75,7 @@ public:
     // Only the set calls, in order.
     std::vector<Call> sets() const;
     void clearCalls() { calls.clear(); }
-    static const char* OpName(Op op);
+    static const char* opName(Op op);
     // "SetPointerSpeed(12, persist) ok" and the like, one call per line.
     std::string describe() const;
 

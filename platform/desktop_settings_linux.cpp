@@ -24,13 +24,13 @@ constexpr int kDefaultDoubleClickMs = 500;
 
 }  // namespace
 
-PointerControl PointerControlFor(int speed, bool enhancedPrecision) {
+PointerControl pointerControlFor(int speed, bool enhancedPrecision) {
     speed = std::clamp(speed, DesktopSettings::kMinPointerSpeed, DesktopSettings::kMaxPointerSpeed);
     if (enhancedPrecision) return {speed, 5, kAccelThreshold};
     return {speed, 10, kConstantThreshold};
 }
 
-void PointerSettingsOf(const PointerControl& control, int& speed, bool& enhancedPrecision) {
+void pointerSettingsOf(const PointerControl& control, int& speed, bool& enhancedPrecision) {
     enhancedPrecision = control.threshold != kConstantThreshold;
     double ratio = control.numerator > 0 && control.denominator > 0
                        ? double(control.numerator) / double(control.denominator)
@@ -40,21 +40,21 @@ void PointerSettingsOf(const PointerControl& control, int& speed, bool& enhanced
     speed = int(s);
 }
 
-int RepeatDelayToMs(int delay) {
+int repeatDelayToMs(int delay) {
     return 250 + 250 * std::clamp(delay, 0, DesktopSettings::kMaxRepeatDelay);
 }
 
-int RepeatDelayFromMs(int ms) {
+int repeatDelayFromMs(int ms) {
     return std::clamp(int(std::lround((ms - 250) / 250.0)), 0, DesktopSettings::kMaxRepeatDelay);
 }
 
-int RepeatSpeedToIntervalMs(int speed) {
+int repeatSpeedToIntervalMs(int speed) {
     speed = std::clamp(speed, 0, DesktopSettings::kMaxRepeatSpeed);
     double perSecond = 2.5 + speed * 27.5 / 31.0;
     return int(std::lround(1000.0 / perSecond));
 }
 
-int RepeatSpeedFromIntervalMs(int intervalMs) {
+int repeatSpeedFromIntervalMs(int intervalMs) {
     if (intervalMs <= 0) return DesktopSettings::kMaxRepeatSpeed;
     double perSecond = 1000.0 / intervalMs;
     return std::clamp(int(std::lround((perSecond - 2.5) * 31.0 / 27.5)), 0, DesktopSettings::kMaxRepeatSpeed);
@@ -86,7 +86,7 @@ public:
         PointerControl pc;
         bool precision = false;
         if (!readPointer(pc)) return false;
-        PointerSettingsOf(pc, speed, precision);
+        pointerSettingsOf(pc, speed, precision);
         return true;
     }
 
@@ -94,16 +94,16 @@ public:
         PointerControl pc;
         int oldSpeed = 0;
         bool precision = false;
-        if (!ValidPointerSpeed(speed) || !readPointer(pc)) return false;
-        PointerSettingsOf(pc, oldSpeed, precision);
-        return writePointer(PointerControlFor(speed, precision));
+        if (!validPointerSpeed(speed) || !readPointer(pc)) return false;
+        pointerSettingsOf(pc, oldSpeed, precision);
+        return writePointer(pointerControlFor(speed, precision));
     }
 
     bool getEnhancedPointerPrecision(bool& on) override {
         PointerControl pc;
         int speed = 0;
         if (!readPointer(pc)) return false;
-        PointerSettingsOf(pc, speed, on);
+        pointerSettingsOf(pc, speed, on);
         return true;
     }
 
@@ -112,8 +112,8 @@ public:
         int speed = 0;
         bool oldOn = false;
         if (!readPointer(pc)) return false;
-        PointerSettingsOf(pc, speed, oldOn);
-        return writePointer(PointerControlFor(speed, on));
+        pointerSettingsOf(pc, speed, oldOn);
+        return writePointer(pointerControlFor(speed, on));
     }
 
     bool getDoubleClickTime(int& ms) override {
@@ -126,7 +126,7 @@ public:
     }
 
     bool setDoubleClickTime(int ms, bool /*persist*/) override {
-        if (!ValidDoubleClickTime(ms)) return false;
+        if (!validDoubleClickTime(ms)) return false;
         if (QStyleHints* hints = styleHints()) hints->setMouseDoubleClickInterval(ms);
         doubleClickMs_ = ms;
         return true;
@@ -135,27 +135,27 @@ public:
     bool getKeyboardRepeatDelay(int& delay) override {
         unsigned delayMs = 0, intervalMs = 0;
         if (!readRepeat(delayMs, intervalMs)) return false;
-        delay = RepeatDelayFromMs(int(delayMs));
+        delay = repeatDelayFromMs(int(delayMs));
         return true;
     }
 
     bool setKeyboardRepeatDelay(int delay, bool /*persist*/) override {
         unsigned delayMs = 0, intervalMs = 0;
-        if (!ValidRepeatDelay(delay) || !readRepeat(delayMs, intervalMs)) return false;
-        return writeRepeat(unsigned(RepeatDelayToMs(delay)), intervalMs);
+        if (!validRepeatDelay(delay) || !readRepeat(delayMs, intervalMs)) return false;
+        return writeRepeat(unsigned(repeatDelayToMs(delay)), intervalMs);
     }
 
     bool getKeyboardRepeatSpeed(int& speed) override {
         unsigned delayMs = 0, intervalMs = 0;
         if (!readRepeat(delayMs, intervalMs)) return false;
-        speed = RepeatSpeedFromIntervalMs(int(intervalMs));
+        speed = repeatSpeedFromIntervalMs(int(intervalMs));
         return true;
     }
 
     bool setKeyboardRepeatSpeed(int speed, bool /*persist*/) override {
         unsigned delayMs = 0, intervalMs = 0;
-        if (!ValidRepeatSpeed(speed) || !readRepeat(delayMs, intervalMs)) return false;
-        return writeRepeat(delayMs, unsigned(RepeatSpeedToIntervalMs(speed)));
+        if (!validRepeatSpeed(speed) || !readRepeat(delayMs, intervalMs)) return false;
+        return writeRepeat(delayMs, unsigned(repeatSpeedToIntervalMs(speed)));
     }
 
 private:
@@ -202,7 +202,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<DesktopSettings> CreateLinuxDesktopSettings(const char* displayName) {
+std::unique_ptr<DesktopSettings> createLinuxDesktopSettings(const char* displayName) {
     return std::make_unique<LinuxDesktopSettings>(displayName);
 }
 

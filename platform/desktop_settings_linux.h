@@ -31,18 +31,18 @@ struct PointerControl {
 // Without it the ratio speed/10 applies above 1 pixel, an almost constant
 // factor (speed 10: unchanged). The threshold tells the two apart on the way
 // back; a speed read back is clamped to 1..20.
-PointerControl PointerControlFor(int speed, bool enhancedPrecision);
-void PointerSettingsOf(const PointerControl& control, int& speed, bool& enhancedPrecision);
+PointerControl pointerControlFor(int speed, bool enhancedPrecision);
+void pointerSettingsOf(const PointerControl& control, int& speed, bool& enhancedPrecision);
 
 // Keyboard repeat: delay 0..3 is 250, 500, 750 or 1000 ms; speed 0..31 is
 // 2.5 + speed * 27.5 / 31 repeats per second, as an interval in ms. The way
 // back rounds to the nearest step and clamps.
-int RepeatDelayToMs(int delay);
-int RepeatDelayFromMs(int ms);
-int RepeatSpeedToIntervalMs(int speed);
-int RepeatSpeedFromIntervalMs(int intervalMs);
+int repeatDelayToMs(int delay);
+int repeatDelayFromMs(int ms);
+int repeatSpeedToIntervalMs(int speed);
+int repeatSpeedFromIntervalMs(int intervalMs);
 
 // The settings of the X display `displayName` (null: $DISPLAY).
-std::unique_ptr<DesktopSettings> CreateLinuxDesktopSettings(const char* displayName = nullptr);
+std::unique_ptr<DesktopSettings> createLinuxDesktopSettings(const char* displayName = nullptr);
 
 }  // namespace vx::platform

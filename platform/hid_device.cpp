@@ -8,7 +8,7 @@ namespace vx::hid {
 
 HidDevice::HidDevice(DeviceInfo info, std::vector<uint8_t> descriptor)
     : info_(std::move(info)), descriptor_(std::move(descriptor)) {
-    caps_ = ParseReportDescriptor(descriptor_.data(), descriptor_.size());
+    caps_ = parseReportDescriptor(descriptor_.data(), descriptor_.size());
 }
 
 std::vector<ValueCap> HidDevice::valueCaps(ReportType type) const {
@@ -18,27 +18,27 @@ std::vector<ValueCap> HidDevice::valueCaps(ReportType type) const {
     return out;
 }
 
-static void Trace(HidController* c, const DeviceInfo& info, const char* dir, const uint8_t* d, size_t n) {
+static void trace(HidController* c, const DeviceInfo& info, const char* dir, const uint8_t* d, size_t n) {
     if (c && c->trace()) c->trace()->log(info.path, dir, d, n);
 }
 
 bool HidDevice::writeOutput(const uint8_t* data, size_t len, size_t* written) {
     if (written) *written = 0;
     if (!pluggedIn_ || !checkedOut_ || !data || len == 0) return false;
-    Trace(controller_, info_, "out", data, len);
+    trace(controller_, info_, "out", data, len);
     return doWrite(data, len, written);
 }
 
 bool HidDevice::getFeature(uint8_t* buf, size_t len) {
     if (!pluggedIn_ || !checkedOut_ || !buf || len == 0) return false;
     bool ok = doGetFeature(buf, len);
-    Trace(controller_, info_, ok ? "get" : "get-failed", buf, ok ? len : 1);
+    trace(controller_, info_, ok ? "get" : "get-failed", buf, ok ? len : 1);
     return ok;
 }
 
 bool HidDevice::setFeature(const uint8_t* buf, size_t len) {
     if (!pluggedIn_ || !checkedOut_ || !buf || len == 0) return false;
-    Trace(controller_, info_, "set", buf, len);
+    trace(controller_, info_, "set", buf, len);
     return doSetFeature(buf, len);
 }
 

@@ -6,14 +6,14 @@
 
 namespace vx::hid {
 
-static long long NowNs() {
+static long long nowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 HidTrace::HidTrace(const std::string& path) {
     if (!path.empty()) file_ = std::fopen(path.c_str(), "w");
-    startNs_ = NowNs();
+    startNs_ = nowNs();
 }
 
 HidTrace::~HidTrace() {
@@ -22,7 +22,7 @@ HidTrace::~HidTrace() {
 
 void HidTrace::log(const std::string& device, const char* direction, const uint8_t* data, size_t len) {
     if (!file_) return;
-    double ms = double(NowNs() - startNs_) / 1e6;
+    double ms = double(nowNs() - startNs_) / 1e6;
     std::fprintf(file_, "%.3f %s %s", ms, device.c_str(), direction);
     for (size_t i = 0; i < len; ++i) std::fprintf(file_, " %02x", data[i]);
     std::fputc('\n', file_);

@@ -8,11 +8,11 @@ namespace vx::platform {
 
 namespace {
 
-bool IsOptionLike(std::string_view arg) { return arg.size() > 2 && arg.substr(0, 2) == "--"; }
+bool isOptionLike(std::string_view arg) { return arg.size() > 2 && arg.substr(0, 2) == "--"; }
 
 }  // namespace
 
-bool HasOption(int argc, char** argv, std::string_view name) {
+bool hasOption(int argc, char** argv, std::string_view name) {
     for (int i = 1; i < argc && argv && argv[i]; ++i) {
         std::string_view arg(argv[i]);
         if (arg == "--") break;
@@ -21,20 +21,20 @@ bool HasOption(int argc, char** argv, std::string_view name) {
     return false;
 }
 
-bool WantsEmulation(int argc, char** argv) {
-    if (HasOption(argc, argv, "--emulate")) return true;
+bool wantsEmulation(int argc, char** argv) {
+    if (hasOption(argc, argv, "--emulate")) return true;
     QByteArray env = qgetenv("VELTRAX_EMULATE").trimmed().toLower();
     return env == "1" || env == "true" || env == "yes" || env == "on";
 }
 
-std::optional<std::string> OptionValue(int argc, char** argv, std::string_view name) {
+std::optional<std::string> optionValue(int argc, char** argv, std::string_view name) {
     std::optional<std::string> value;
     if (name.empty()) return value;
     for (int i = 1; i < argc && argv && argv[i]; ++i) {
         std::string_view arg(argv[i]);
         if (arg == "--") break;
         if (arg == name) {
-            if (i + 1 < argc && argv[i + 1] && !IsOptionLike(argv[i + 1]) && std::string_view(argv[i + 1]) != "--") {
+            if (i + 1 < argc && argv[i + 1] && !isOptionLike(argv[i + 1]) && std::string_view(argv[i + 1]) != "--") {
                 value = std::string(argv[i + 1]);
                 ++i;
             } else {

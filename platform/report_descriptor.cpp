@@ -24,14 +24,14 @@ struct Globals {
     uint32_t reportCount = 0;
 };
 
-uint32_t ReadUnsigned(const uint8_t* p, int size) {
+uint32_t readUnsigned(const uint8_t* p, int size) {
     uint32_t v = 0;
     for (int i = 0; i < size; ++i) v |= uint32_t(p[i]) << (8 * i);
     return v;
 }
 
-int64_t ReadSigned(const uint8_t* p, int size) {
-    uint32_t v = ReadUnsigned(p, size);
+int64_t readSigned(const uint8_t* p, int size) {
+    uint32_t v = readUnsigned(p, size);
     switch (size) {
     case 1: return int8_t(v);
     case 2: return int16_t(v);
@@ -42,7 +42,7 @@ int64_t ReadSigned(const uint8_t* p, int size) {
 
 }  // namespace
 
-DeviceCaps ParseReportDescriptor(const uint8_t* data, size_t len) {
+DeviceCaps parseReportDescriptor(const uint8_t* data, size_t len) {
     DeviceCaps caps;
     if (!data || len == 0) return caps;
 
@@ -87,14 +87,14 @@ DeviceCaps ParseReportDescriptor(const uint8_t* data, size_t len) {
         int tag = prefix >> 4;
         if (i + 1 + size > len) { ok = false; break; }
         const uint8_t* p = data + i + 1;
-        uint32_t u = ReadUnsigned(p, size);
+        uint32_t u = readUnsigned(p, size);
         i += 1 + size;
 
         if (type == 1) {  // global
             switch (tag) {
             case 0: g.usagePage = u; break;
-            case 1: g.logicalMin = ReadSigned(p, size); break;
-            case 2: g.logicalMax = ReadSigned(p, size); break;
+            case 1: g.logicalMin = readSigned(p, size); break;
+            case 2: g.logicalMax = readSigned(p, size); break;
             case 7: g.reportSize = u; break;
             case 8: g.reportId = u; break;
             case 9: g.reportCount = u; break;

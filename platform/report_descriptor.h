@@ -12,6 +12,6 @@
 
 namespace vx::hid {
 
-DeviceCaps ParseReportDescriptor(const uint8_t* data, size_t len);
+DeviceCaps parseReportDescriptor(const uint8_t* data, size_t len);
 
 }  // namespace vx::hid

@@ -8,20 +8,20 @@
 
 namespace vx::platform {
 
-int64_t MonotonicMicros() {
+int64_t monotonicMicros() {
     return std::chrono::duration_cast<std::chrono::microseconds>(
                std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-uint32_t TickCount() {
-    return uint32_t(MonotonicMicros() / 1000);
+uint32_t tickCount() {
+    return uint32_t(monotonicMicros() / 1000);
 }
 
-void PumpMessages() {
+void pumpMessages() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-bool WaitUntilMicros(const std::function<bool()>& done, int64_t deadlineMicros) {
+bool waitUntilMicros(const std::function<bool()>& done, int64_t deadlineMicros) {
     if (done()) return true;
     if (!QCoreApplication::instance()) return done();
     // A single precise timer wakes the loop at the deadline; any other event
@@ -33,7 +33,7 @@ bool WaitUntilMicros(const std::function<bool()>& done, int64_t deadlineMicros) 
     bool expired = false;
     QObject::connect(&timer, &QTimer::timeout, [&expired] { expired = true; });
     for (;;) {
-        int64_t now = MonotonicMicros();
+        int64_t now = monotonicMicros();
         if (deadlineMicros >= 0 && now >= deadlineMicros) return done();
         if (deadlineMicros >= 0 && !timer.isActive()) {
             int64_t leftUs = deadlineMicros - now;
@@ -43,14 +43,14 @@ bool WaitUntilMicros(const std::function<bool()>& done, int64_t deadlineMicros) 
         if (done()) return true;
         if (expired) {
             expired = false;
-            if (MonotonicMicros() >= deadlineMicros) return done();
+            if (monotonicMicros() >= deadlineMicros) return done();
         }
     }
 }
 
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
-    int64_t deadline = timeoutMs < 0 ? -1 : MonotonicMicros() + int64_t(timeoutMs) * 1000;
-    return WaitUntilMicros(done, deadline);
+bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
+    int64_t deadline = timeoutMs < 0 ? -1 : monotonicMicros() + int64_t(timeoutMs) * 1000;
+    return waitUntilMicros(done, deadline);
 }
 
 }  // namespace vx::platform

@@ -11,17 +11,17 @@ namespace vx::platform {
 
 // Milliseconds of a monotonic clock (the GetTickCount of this platform),
 // wrapping at 2^32 like the original tick.
-uint32_t TickCount();
+uint32_t tickCount();
 // Microseconds of the same clock.
-int64_t MonotonicMicros();
+int64_t monotonicMicros();
 
 // Processes pending events once without blocking.
-void PumpMessages();
+void pumpMessages();
 
 // Runs the event loop until `done` returns true or `timeoutMs` passed.
 // Returns the last value of `done`. A negative timeout waits without limit.
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs);
+bool waitUntil(const std::function<bool()>& done, int timeoutMs);
 // The same with a deadline in microseconds of MonotonicMicros().
-bool WaitUntilMicros(const std::function<bool()>& done, int64_t deadlineMicros);
+bool waitUntilMicros(const std::function<bool()>& done, int64_t deadlineMicros);
 
 }  // namespace vx::platform

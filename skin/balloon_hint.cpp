@@ -11,26 +11,26 @@ namespace vx::skin {
 namespace {
 constexpr int kPadX = 10, kPadY = 6, kRadius = 4;
 
-QFont HintFont() {
-    QFont f(SkinEnv().InterfaceFontName);
+QFont hintFont() {
+    QFont f(skinEnv().interfaceFontName);
     f.setPixelSize(12);
     f.setBold(true);
     return f;
 }
 }  // namespace
 
-TSkinBalloonHint::TSkinBalloonHint(QWidget* parent)
+BalloonHint::BalloonHint(QWidget* parent)
     : QWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus) {
     setAttribute(Qt::WA_TranslucentBackground, true);
     setAttribute(Qt::WA_ShowWithoutActivating, true);
     setAttribute(Qt::WA_TransparentForMouseEvents, true);
 }
 
-void TSkinBalloonHint::ActivateHint(QWidget* window, QPoint anchor, const QString& header, bool openDown) {
+void BalloonHint::activateHint(QWidget* window, QPoint anchor, const QString& header, bool openDown) {
     header_ = header;
     openDown_ = openDown;
     tip_ = window ? window->mapToGlobal(anchor) : anchor;
-    const QFontMetrics fm(HintFont());
+    const QFontMetrics fm(hintFont());
     const int w = std::max(fm.horizontalAdvance(header_) + 2 * kPadX, kTipOffset * 2 + 8);
     const int h = fm.height() + 2 * kPadY + kTipHeight;
     resize(w, h);
@@ -40,9 +40,9 @@ void TSkinBalloonHint::ActivateHint(QWidget* window, QPoint anchor, const QStrin
     update();
 }
 
-void TSkinBalloonHint::CancelHint() { hide(); }
+void BalloonHint::cancelHint() { hide(); }
 
-void TSkinBalloonHint::paintEvent(QPaintEvent*) {
+void BalloonHint::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, true);
     const int bodyTop = openDown_ ? kTipHeight : 0;
@@ -64,7 +64,7 @@ void TSkinBalloonHint::paintEvent(QPaintEvent*) {
     p.setPen(QPen(QColor(0x4A, 0x51, 0x5C), 1));
     p.setBrush(QColor(0x23, 0x27, 0x2E));
     p.drawPath(path);
-    p.setFont(HintFont());
+    p.setFont(hintFont());
     p.setPen(Qt::white);
     p.drawText(body.toRect(), Qt::AlignCenter | Qt::TextSingleLine, header_);
 }

@@ -9,20 +9,20 @@
 
 namespace vx::skin {
 
-class TSkinBalloonHint : public QWidget {
+class BalloonHint : public QWidget {
     Q_OBJECT
 public:
-    explicit TSkinBalloonHint(QWidget* parent = nullptr);
+    explicit BalloonHint(QWidget* parent = nullptr);
 
     // Shows `header` with the balloon's tip at `anchor` (coordinates of
     // `window`). With openDown the balloon hangs below the tip, else above.
-    void ActivateHint(QWidget* window, QPoint anchor, const QString& header, bool openDown);
-    void CancelHint();
-    bool IsShowing() const { return isVisible(); }
+    void activateHint(QWidget* window, QPoint anchor, const QString& header, bool openDown);
+    void cancelHint();
+    bool isShowing() const { return isVisible(); }
 
-    QString Header() const { return header_; }
-    bool OpensDown() const { return openDown_; }
-    QPoint TipScreenPos() const { return tip_; }
+    QString header() const { return header_; }
+    bool opensDown() const { return openDown_; }
+    QPoint tipScreenPos() const { return tip_; }
 
     // Horizontal distance of the tip from the balloon's left edge.
     static constexpr int kTipOffset = 16;

@@ -15,54 +15,54 @@ namespace vx::skin {
 
 namespace {
 
-bool Is24(const QImage& img) { return !img.isNull() && img.format() == kFormat24; }
+bool is24(const QImage& img) { return !img.isNull() && img.format() == kFormat24; }
 
-void FreeBuffer(void* info) {
+void freeBuffer(void* info) {
     auto* released = static_cast<PixelBuffer::Released*>(info);
-    PixelBuffer::FreeReleased(*released);
+    PixelBuffer::freeReleased(*released);
     delete released;
 }
 
 }  // namespace
 
-QImage ToImage24(Bitmap24&& bitmap) {
+QImage toImage24(Bitmap24&& bitmap) {
     if (bitmap.empty()) return QImage();
     const int w = bitmap.width, h = bitmap.height, stride = bitmap.stride;
-    auto* released = new PixelBuffer::Released(bitmap.pixels.Release());
-    bitmap.Clear();
-    return QImage(released->data, w, h, stride, kFormat24, FreeBuffer, released);
+    auto* released = new PixelBuffer::Released(bitmap.pixels.release());
+    bitmap.clear();
+    return QImage(released->data, w, h, stride, kFormat24, freeBuffer, released);
 }
 
-QImage NewBitmap24(int width, int height) {
+QImage newBitmap24(int width, int height) {
     Bitmap24 b;
-    if (!b.Allocate(width, height)) return QImage();
-    return ToImage24(std::move(b));  // zeroed: black
+    if (!b.allocate(width, height)) return QImage();
+    return toImage24(std::move(b));  // zeroed: black
 }
 
-QImage CopyBitmap24(const QImage& image) {
+QImage copyBitmap24(const QImage& image) {
     if (image.isNull()) return QImage();
     const QImage src = image.format() == kFormat24 ? image : image.convertToFormat(kFormat24);
-    QImage copy = NewBitmap24(src.width(), src.height());
+    QImage copy = newBitmap24(src.width(), src.height());
     if (copy.isNull()) return copy;
     const size_t bytes = size_t(src.width()) * 3;
     for (int y = 0; y < src.height(); ++y) std::memcpy(copy.scanLine(y), src.constScanLine(y), bytes);
     return copy;
 }
 
-QImage LoadSkinSheet(const QString& path, int maxWidth, int maxHeight) {
+QImage loadSkinSheet(const QString& path, int maxWidth, int maxHeight) {
     Bitmap24 b;
-    if (!LoadImageData(path, JpegQuality::Fast, maxWidth, maxHeight, b)) return QImage();
-    return ToImage24(std::move(b));
+    if (!loadImageData(path, JpegQuality::Fast, maxWidth, maxHeight, b)) return QImage();
+    return toImage24(std::move(b));
 }
 
-QImage LoadImageFile(const QString& path, int maxWidth, int maxHeight) {
+QImage loadImageFile(const QString& path, int maxWidth, int maxHeight) {
     Bitmap24 b;
-    if (!LoadImageData(path, JpegQuality::Best, maxWidth, maxHeight, b)) return QImage();
-    return ToImage24(std::move(b));
+    if (!loadImageData(path, JpegQuality::Best, maxWidth, maxHeight, b)) return QImage();
+    return toImage24(std::move(b));
 }
 
-bool StretchHalftone(QImage& dst, const QRect& dstRect, const QImage& src, const QRect& srcRect, RasterOp op) {
-    if (!Is24(dst) || src.isNull() || dstRect.isEmpty() || srcRect.isEmpty()) return false;
+bool stretchHalftone(QImage& dst, const QRect& dstRect, const QImage& src, const QRect& srcRect, RasterOp op) {
+    if (!is24(dst) || src.isNull() || dstRect.isEmpty() || srcRect.isEmpty()) return false;
     if (op == RasterOp::Copy) {
         QPainter p(&dst);
         p.setRenderHint(QPainter::SmoothPixmapTransform, true);
@@ -89,8 +89,8 @@ bool StretchHalftone(QImage& dst, const QRect& dstRect, const QImage& src, const
     return true;
 }
 
-void BlendBitmaps(QImage& target, const QImage& other, int alpha) {
-    if (!Is24(target) || !Is24(other) || &target == &other || target.size() != other.size()) return;
+void blendBitmaps(QImage& target, const QImage& other, int alpha) {
+    if (!is24(target) || !is24(other) || &target == &other || target.size() != other.size()) return;
     if (target.constBits() == other.constBits()) return;  // the same pixels shared by two images
     if (alpha >= 256) return;
     if (alpha <= 0) {
@@ -106,8 +106,8 @@ void BlendBitmaps(QImage& target, const QImage& other, int alpha) {
     }
 }
 
-void BlurBitmap(QImage& bitmap, int radius, int centreWeight) {
-    if (radius <= 0 || !Is24(bitmap) || bitmap.width() <= 0 || bitmap.height() <= 0) return;
+void blurBitmap(QImage& bitmap, int radius, int centreWeight) {
+    if (radius <= 0 || !is24(bitmap) || bitmap.width() <= 0 || bitmap.height() <= 0) return;
     radius = std::min(radius, 100);
     const int64_t weight = std::max(centreWeight, 0);
     const int w = bitmap.width(), h = bitmap.height();
@@ -137,16 +137,16 @@ void BlurBitmap(QImage& bitmap, int radius, int centreWeight) {
     }
 }
 
-Colour ColorBytes(uint8_t* bytes, Colour value) {
+Colour colorBytes(uint8_t* bytes, Colour value) {
     if (!bytes) return value;
-    if (value == kNoColour) return Rgb(bytes[0], bytes[1], bytes[2]);
+    if (value == kNoColour) return rgb(bytes[0], bytes[1], bytes[2]);
     bytes[0] = uint8_t(value & 0xFF);
     bytes[1] = uint8_t((value >> 8) & 0xFF);
     bytes[2] = uint8_t((value >> 16) & 0xFF);
     return value;
 }
 
-QObject* FindObjectProperty(QObject* object, const char* propertyName, const char* className) {
+QObject* findObjectProperty(QObject* object, const char* propertyName, const char* className) {
     if (!object || !propertyName || !className) return nullptr;
     const QMetaObject* meta = object->metaObject();
     const int index = meta->indexOfProperty(propertyName);
@@ -158,13 +158,13 @@ QObject* FindObjectProperty(QObject* object, const char* propertyName, const cha
     return value;
 }
 
-void SetDoubleBufferedAll(QWidget* widget, bool on) {
+void setDoubleBufferedAll(QWidget* widget, bool on) {
     if (!widget) return;
     widget->setAttribute(Qt::WA_PaintOnScreen, !on);
     for (QWidget* child : widget->findChildren<QWidget*>()) child->setAttribute(Qt::WA_PaintOnScreen, !on);
 }
 
-void PlaceInZOrder(QWidget* control, QWidget* reference, bool above) {
+void placeInZOrder(QWidget* control, QWidget* reference, bool above) {
     static bool running = false;
     if (running || !control || !reference || control == reference) return;
     QWidget* parent = control->parentWidget();
@@ -186,14 +186,14 @@ void PlaceInZOrder(QWidget* control, QWidget* reference, bool above) {
     running = false;
 }
 
-QRegion RegionFromMask(const QImage& mask, Colour transparent) {
+QRegion regionFromMask(const QImage& mask, Colour transparent) {
     if (mask.isNull()) return QRegion();
     // Scans the rows for runs of kept pixels and joins equal neighbouring rows
     // into one band; a window mask is mostly one rectangle with cut corners,
     // so this gives a few dozen rectangles instead of a bitmap conversion of
     // the whole sheet.
     const QImage src = mask.format() == kFormat24 ? mask : mask.convertToFormat(kFormat24);
-    const QColor t = ToQColor(transparent);
+    const QColor t = toQColor(transparent);
     const uint8_t tr = uint8_t(t.red()), tg = uint8_t(t.green()), tb = uint8_t(t.blue());
     const int w = src.width(), h = src.height();
     std::vector<std::pair<int, int>> runs, bandRuns;  // [left, right) of kept pixels
@@ -224,14 +224,14 @@ QRegion RegionFromMask(const QImage& mask, Colour transparent) {
     return region;
 }
 
-bool ShapeWindowFromFile(QWidget* window, const QString& maskPath, Colour transparent) {
+bool shapeWindowFromFile(QWidget* window, const QString& maskPath, Colour transparent) {
     if (!window) return false;
-    const QImage mask = LoadSkinSheet(maskPath);
+    const QImage mask = loadSkinSheet(maskPath);
     if (mask.isNull()) {
         window->clearMask();
         return false;
     }
-    window->setMask(RegionFromMask(mask, transparent));
+    window->setMask(regionFromMask(mask, transparent));
     return true;
 }
 

@@ -16,23 +16,23 @@ namespace vx::skin {
 
 class SkinPage : public vx::devices::PageSkin {
 public:
-    explicit SkinPage(std::unique_ptr<TSkin> skin) : skin_(std::move(skin)) {}
+    explicit SkinPage(std::unique_ptr<Skin> skin) : skin_(std::move(skin)) {}
 
-    TSkin* Skin() const { return skin_.get(); }
+    Skin* skin() const { return skin_.get(); }
 
-    void BringToFront() override {
-        if (skin_) skin_->BringImageToFront();
+    void bringToFront() override {
+        if (skin_) skin_->bringImageToFront();
     }
-    void SetFont(const std::u16string& name, int charset, bool redraw) override {
+    void setFont(const std::u16string& name, int charset, bool redraw) override {
         if (skin_)
-            skin_->SetFont(QString::fromUtf16(name.data(), qsizetype(name.size())), charset, redraw);
+            skin_->setFont(QString::fromUtf16(name.data(), qsizetype(name.size())), charset, redraw);
     }
-    void ResetPointer() override {
-        if (skin_) skin_->ResetPointer();
+    void resetPointer() override {
+        if (skin_) skin_->resetPointer();
     }
 
 private:
-    std::unique_ptr<TSkin> skin_;
+    std::unique_ptr<Skin> skin_;
 };
 
 }  // namespace vx::skin

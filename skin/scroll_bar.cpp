@@ -23,7 +23,7 @@ int g_skinnedCount = 0;
 
 }  // namespace
 
-ScrollBarLayout LayoutScrollBar(const QRect& bar, bool vertical, int arrowSize, const ScrollInfo& info) {
+ScrollBarLayout layoutScrollBar(const QRect& bar, bool vertical, int arrowSize, const ScrollInfo& info) {
     ScrollBarLayout l;
     const int len = vertical ? bar.height() : bar.width();
     const int a = std::max(0, std::min(arrowSize, len / 2));
@@ -55,14 +55,14 @@ ScrollBarLayout LayoutScrollBar(const QRect& bar, bool vertical, int arrowSize, 
     return l;
 }
 
-int HitTestScrollBar(const ScrollBarLayout& layout, const QRect& bar, QPoint p) {
+int hitTestScrollBar(const ScrollBarLayout& layout, const QRect& bar, QPoint p) {
     if (!bar.contains(p)) return kPartNone;
     for (int part : {kPartArrow1, kPartArrow2, kPartTrack1, kPartTrack2})
         if (layout.parts[part].contains(p)) return part;
     return kPartThumb;
 }
 
-bool UpdateScrollLook(ScrollLook& s, int hit, bool buttonDown, bool pressEvent, bool leave) {
+bool updateScrollLook(ScrollLook& s, int hit, bool buttonDown, bool pressEvent, bool leave) {
     const ScrollLook old = s;
     if (leave) {
         s.pressed = s.hot = kPartNone;
@@ -77,7 +77,7 @@ bool UpdateScrollLook(ScrollLook& s, int hit, bool buttonDown, bool pressEvent, 
     return s.hot != old.hot || s.look != old.look;
 }
 
-int ThumbDragPosition(const ScrollInfo& info, const ScrollBarLayout& layout, const QRect& bar, bool vertical,
+int thumbDragPosition(const ScrollInfo& info, const ScrollBarLayout& layout, const QRect& bar, bool vertical,
                       QPoint pointer, int startPointer, int startPos) {
     const QRect zone = vertical ? bar.adjusted(-120, -30, 120, 30) : bar.adjusted(-30, -120, 30, 120);
     if (!zone.contains(pointer)) return startPos;
@@ -90,33 +90,33 @@ int ThumbDragPosition(const ScrollInfo& info, const ScrollBarLayout& layout, con
     return int(std::clamp<int64_t>(pos, info.min, hi));
 }
 
-void SetScrollBarSprite(const QString& path) { g_spritePath = path; }
+void setScrollBarSprite(const QString& path) { g_spritePath = path; }
 
-QImage LoadScrollBarSprite(const QString& path) {
+QImage loadScrollBarSprite(const QString& path) {
     if (!path.endsWith(QStringLiteral(".bmp"), Qt::CaseInsensitive)) return QImage();
-    QImage img = LoadSkinSheet(path);
+    QImage img = loadSkinSheet(path);
     if (img.isNull() || img.width() < 144 || img.height() < 54) return QImage();
     return img;
 }
 
 // ---- the bar ------------------------------------------------------------------------
 
-TSkinScrollBar::TSkinScrollBar(Qt::Orientation orientation, const QImage& sprite, QWidget* parent)
+SkinScrollBar::SkinScrollBar(Qt::Orientation orientation, const QImage& sprite, QWidget* parent)
     : QScrollBar(orientation, parent), sprite_(sprite) {
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover, true);
     repeat_ = new QTimer(this);
     repeat_->setInterval(kRepeatMs);
-    repeat_->callOnTimeout([this] { RepeatTick(); });
+    repeat_->callOnTimeout([this] { repeatTick(); });
 }
 
-QSize TSkinScrollBar::sizeHint() const {
+QSize SkinScrollBar::sizeHint() const {
     return vertical() ? QSize(kCell, 3 * kCell) : QSize(3 * kCell, kCell);
 }
 
-QSize TSkinScrollBar::minimumSizeHint() const { return sizeHint(); }
+QSize SkinScrollBar::minimumSizeHint() const { return sizeHint(); }
 
-ScrollInfo TSkinScrollBar::Info() const {
+ScrollInfo SkinScrollBar::info() const {
     ScrollInfo i;
     i.min = minimum();
     i.page = pageStep();
@@ -126,12 +126,12 @@ ScrollInfo TSkinScrollBar::Info() const {
     return i;
 }
 
-ScrollBarLayout TSkinScrollBar::Layout() const { return LayoutScrollBar(rect(), vertical(), kCell, Info()); }
+ScrollBarLayout SkinScrollBar::partsLayout() const { return layoutScrollBar(rect(), vertical(), kCell, info()); }
 
-void TSkinScrollBar::paintEvent(QPaintEvent*) {
+void SkinScrollBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    const ScrollBarLayout l = Layout();
+    const ScrollBarLayout l = partsLayout();
     const int base = vertical() ? 0 : 4;
     for (int part = 0; part < 5; ++part) {
         const QRect r = l.parts[part];
@@ -166,10 +166,10 @@ void TSkinScrollBar::paintEvent(QPaintEvent*) {
     }
 }
 
-void TSkinScrollBar::PointerEvent(QPoint p, bool down, bool press, bool move) {
-    const ScrollBarLayout l = Layout();
-    const int hit = HitTestScrollBar(l, rect(), p);
-    if (UpdateScrollLook(look_, hit, down, press, false)) update();
+void SkinScrollBar::pointerEvent(QPoint p, bool down, bool press, bool move) {
+    const ScrollBarLayout l = partsLayout();
+    const int hit = hitTestScrollBar(l, rect(), p);
+    if (updateScrollLook(look_, hit, down, press, false)) update();
     if (look_.pressed == kPartNone || !down) return;
     if (look_.pressed == kPartThumb) {
         const int along = vertical() ? p.y() : p.x();
@@ -180,19 +180,19 @@ void TSkinScrollBar::PointerEvent(QPoint p, bool down, bool press, bool move) {
             setSliderDown(true);
         }
         if (!dragging_) return;
-        const int pos = ThumbDragPosition(Info(), l, rect(), vertical(), p, dragStartPointer_, dragStartPos_);
+        const int pos = thumbDragPosition(info(), l, rect(), vertical(), p, dragStartPointer_, dragStartPos_);
         if (pos != sliderPosition()) setSliderPosition(pos);
         update();
         return;
     }
     if (look_.look == 2 && !move) {
-        StepPressedPart();
+        stepPressedPart();
         if (press) repeat_->start();
     }
 }
 
-void TSkinScrollBar::StepPressedPart() {
-    const ScrollInfo i = Info();
+void SkinScrollBar::stepPressedPart() {
+    const ScrollInfo i = info();
     int step = 0;
     switch (look_.pressed) {
     case kPartArrow1: step = -singleStep(); break;
@@ -206,29 +206,29 @@ void TSkinScrollBar::StepPressedPart() {
     update();
 }
 
-void TSkinScrollBar::RepeatTick() {
+void SkinScrollBar::repeatTick() {
     // A part stays pressed from the press until the release.
     if (look_.pressed == kPartNone || look_.pressed == kPartThumb) {
         repeat_->stop();
         return;
     }
-    PointerEvent(last_, true, false, false);
+    pointerEvent(last_, true, false, false);
 }
 
-bool TSkinScrollBar::Repeating() const { return repeat_->isActive(); }
+bool SkinScrollBar::repeating() const { return repeat_->isActive(); }
 
-void TSkinScrollBar::mousePressEvent(QMouseEvent* event) {
+void SkinScrollBar::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     last_ = event->position().toPoint();
-    PointerEvent(last_, true, true, false);
+    pointerEvent(last_, true, true, false);
 }
 
-void TSkinScrollBar::mouseMoveEvent(QMouseEvent* event) {
+void SkinScrollBar::mouseMoveEvent(QMouseEvent* event) {
     last_ = event->position().toPoint();
-    PointerEvent(last_, (event->buttons() & Qt::LeftButton) != 0, false, true);
+    pointerEvent(last_, (event->buttons() & Qt::LeftButton) != 0, false, true);
 }
 
-void TSkinScrollBar::mouseReleaseEvent(QMouseEvent* event) {
+void SkinScrollBar::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     last_ = event->position().toPoint();
     repeat_->stop();
@@ -237,30 +237,30 @@ void TSkinScrollBar::mouseReleaseEvent(QMouseEvent* event) {
         setSliderDown(false);  // the list takes the final position
     }
     look_.pressed = kPartNone;
-    if (UpdateScrollLook(look_, HitTestScrollBar(Layout(), rect(), last_), false, false, false)) update();
+    if (updateScrollLook(look_, hitTestScrollBar(partsLayout(), rect(), last_), false, false, false)) update();
 }
 
-void TSkinScrollBar::leaveEvent(QEvent*) {
+void SkinScrollBar::leaveEvent(QEvent*) {
     if (look_.pressed != kPartNone) return;  // a drag keeps its state until release
-    if (UpdateScrollLook(look_, kPartNone, false, false, true)) update();
+    if (updateScrollLook(look_, kPartNone, false, false, true)) update();
 }
 
-void TSkinScrollBar::wheelEvent(QWheelEvent* event) { QScrollBar::wheelEvent(event); }
+void SkinScrollBar::wheelEvent(QWheelEvent* event) { QScrollBar::wheelEvent(event); }
 
 // ---- lists ---------------------------------------------------------------------------
 
-bool SkinListBoxScrollBars(QAbstractScrollArea* box) {
+bool skinListBoxScrollBars(QAbstractScrollArea* box) {
     if (!box || box->property(kSkinnedProperty).toBool()) return false;
-    if (g_sprite.isNull()) g_sprite = LoadScrollBarSprite(g_spritePath);
+    if (g_sprite.isNull()) g_sprite = loadScrollBarSprite(g_spritePath);
     if (g_sprite.isNull()) return false;
-    box->setVerticalScrollBar(new TSkinScrollBar(Qt::Vertical, g_sprite));
-    box->setHorizontalScrollBar(new TSkinScrollBar(Qt::Horizontal, g_sprite));
+    box->setVerticalScrollBar(new SkinScrollBar(Qt::Vertical, g_sprite));
+    box->setHorizontalScrollBar(new SkinScrollBar(Qt::Horizontal, g_sprite));
     box->setProperty(kSkinnedProperty, true);
     ++g_skinnedCount;
     return true;
 }
 
-void RemoveListBoxScrollBars(QAbstractScrollArea* box) {
+void removeListBoxScrollBars(QAbstractScrollArea* box) {
     if (!box || !box->property(kSkinnedProperty).toBool()) return;
     box->setVerticalScrollBar(new QScrollBar(Qt::Vertical));
     box->setHorizontalScrollBar(new QScrollBar(Qt::Horizontal));
@@ -271,6 +271,6 @@ void RemoveListBoxScrollBars(QAbstractScrollArea* box) {
     }
 }
 
-int SkinnedListBoxCount() { return g_skinnedCount; }
+int skinnedListBoxCount() { return g_skinnedCount; }
 
 }  // namespace vx::skin

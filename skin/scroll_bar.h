@@ -1,5 +1,5 @@
 // Skinned scroll bars for list controls. The bars of a list (any
-// QAbstractScrollArea) are replaced by TSkinScrollBar, which draws itself
+// QAbstractScrollArea) are replaced by SkinScrollBar, which draws itself
 // from a shared sprite ("ScrollBar.bmp") and turns the pointer into the
 // list's own scrolling: arrows step a line, the track pages, the thumb drags
 // (and snaps back when the pointer strays far from the bar), and holding an
@@ -39,10 +39,10 @@ struct ScrollBarLayout {
     int trackLength = 0;
     int thumbLength = 0;
 };
-ScrollBarLayout LayoutScrollBar(const QRect& bar, bool vertical, int arrowSize, const ScrollInfo& info);
+ScrollBarLayout layoutScrollBar(const QRect& bar, bool vertical, int arrowSize, const ScrollInfo& info);
 // The part under `p` (kPartNone outside the bar); arrows win over the track,
 // the track over the thumb.
-int HitTestScrollBar(const ScrollBarLayout& layout, const QRect& bar, QPoint p);
+int hitTestScrollBar(const ScrollBarLayout& layout, const QRect& bar, QPoint p);
 
 // Hot, pressed and look state of one bar.
 struct ScrollLook {
@@ -52,36 +52,36 @@ struct ScrollLook {
 };
 // One pointer event (`leave`: the pointer left the bar). True when the hot
 // part or the look changed (repaint).
-bool UpdateScrollLook(ScrollLook& state, int hit, bool buttonDown, bool pressEvent, bool leave);
+bool updateScrollLook(ScrollLook& state, int hit, bool buttonDown, bool pressEvent, bool leave);
 
 // Thumb drag: the position for the pointer at `pointer` (along the bar) when
 // the drag started at `startPointer` with the list at `startPos`. Outside the
 // bar enlarged by 120 pixels sideways and 30 lengthwise the thumb snaps back
 // to `startPos`.
-int ThumbDragPosition(const ScrollInfo& info, const ScrollBarLayout& layout, const QRect& bar, bool vertical,
+int thumbDragPosition(const ScrollInfo& info, const ScrollBarLayout& layout, const QRect& bar, bool vertical,
                       QPoint pointer, int startPointer, int startPos);
 
 // The sprite every skinned bar draws from; remembered for the first bar.
-void SetScrollBarSprite(const QString& path);
+void setScrollBarSprite(const QString& path);
 // Loads the sprite: the name must end in ".bmp" and the picture be at least
 // 144 x 54 pixels; otherwise null.
-QImage LoadScrollBarSprite(const QString& path);
+QImage loadScrollBarSprite(const QString& path);
 
-class TSkinScrollBar : public QScrollBar {
+class SkinScrollBar : public QScrollBar {
     Q_OBJECT
 public:
-    TSkinScrollBar(Qt::Orientation orientation, const QImage& sprite, QWidget* parent = nullptr);
+    SkinScrollBar(Qt::Orientation orientation, const QImage& sprite, QWidget* parent = nullptr);
 
     static constexpr int kCell = 18;
     static constexpr int kRepeatMs = 50;
 
-    ScrollInfo Info() const;
-    ScrollBarLayout Layout() const;
-    const ScrollLook& Look() const { return look_; }
+    ScrollInfo info() const;
+    ScrollBarLayout partsLayout() const;
+    const ScrollLook& look() const { return look_; }
     // One tick of the repeat timer (public for tests): repeats the pressed
     // arrow's or track's step while the left button is held.
-    void RepeatTick();
-    bool Repeating() const;
+    void repeatTick();
+    bool repeating() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -95,8 +95,8 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
-    void PointerEvent(QPoint p, bool down, bool press, bool move);
-    void StepPressedPart();
+    void pointerEvent(QPoint p, bool down, bool press, bool move);
+    void stepPressedPart();
     bool vertical() const { return orientation() == Qt::Vertical; }
 
     QImage sprite_;
@@ -110,10 +110,10 @@ private:
 
 // Replaces the scroll bars of `box` with skinned ones. Nothing when it
 // already has them or the sprite cannot be loaded. True when skinned.
-bool SkinListBoxScrollBars(QAbstractScrollArea* box);
+bool skinListBoxScrollBars(QAbstractScrollArea* box);
 // Gives the box plain scroll bars again; the sprite is freed with the last.
-void RemoveListBoxScrollBars(QAbstractScrollArea* box);
+void removeListBoxScrollBars(QAbstractScrollArea* box);
 // Number of boxes with skinned bars.
-int SkinnedListBoxCount();
+int skinnedListBoxCount();
 
 }  // namespace vx::skin

@@ -21,7 +21,7 @@ namespace {
 constexpr int kLeaveTimerMs = 100;
 constexpr int kFarAway = -(1 << 28);
 
-QString JoinPath(const QString& folder, const QString& name) {
+QString joinPath(const QString& folder, const QString& name) {
     QString f = folder;
     f.replace(u'\\', u'/');
     QString n = name;
@@ -30,14 +30,14 @@ QString JoinPath(const QString& folder, const QString& name) {
     return f + n;
 }
 
-Colour PixelAt(const QImage& img, int x, int y) {
+Colour pixelAt(const QImage& img, int x, int y) {
     if (img.isNull() || x < 0 || y < 0 || x >= img.width() || y >= img.height()) return 0;
-    return PixelColour(img.constScanLine(y) + x * 3);
+    return pixelColour(img.constScanLine(y) + x * 3);
 }
 
 }  // namespace
 
-const QStringList& TSkin::ArrowFileNames() {
+const QStringList& Skin::arrowFileNames() {
     static const QStringList names = {
         QStringLiteral("scroll_arrow_up.bmp"),    QStringLiteral("scroll_arrow_up_dis.bmp"),
         QStringLiteral("scroll_arrow_down.bmp"),  QStringLiteral("scroll_arrow_down_dis.bmp"),
@@ -47,49 +47,49 @@ const QStringList& TSkin::ArrowFileNames() {
     return names;
 }
 
-std::unique_ptr<TSkin> TSkin::Create(const QString& skinFolder, const QString& iniName, QWidget* parent,
-                                     TSkinImage* image, SkinClickEvent onClick, int left, int top, int maxWidth,
+std::unique_ptr<Skin> Skin::create(const QString& skinFolder, const QString& iniName, QWidget* parent,
+                                     SkinImage* image, SkinClickEvent onClick, int left, int top, int maxWidth,
                                      int maxHeight) {
-    std::unique_ptr<TSkin> skin(new TSkin());
-    skin->OnClick = std::move(onClick);
-    if (!skin->Load(skinFolder, iniName, parent, image, left, top, maxWidth, maxHeight)) return nullptr;
+    std::unique_ptr<Skin> skin(new Skin());
+    skin->onClick = std::move(onClick);
+    if (!skin->load(skinFolder, iniName, parent, image, left, top, maxWidth, maxHeight)) return nullptr;
     return skin;
 }
 
-std::unique_ptr<TSkin> TSkin::Create(const QString& skinFolder, const QString& iniName, QWidget* parent,
+std::unique_ptr<Skin> Skin::create(const QString& skinFolder, const QString& iniName, QWidget* parent,
                                      SkinClickEvent onClick, int left, int top, int maxWidth, int maxHeight) {
-    return Create(skinFolder, iniName, parent, nullptr, std::move(onClick), left, top, maxWidth, maxHeight);
+    return create(skinFolder, iniName, parent, nullptr, std::move(onClick), left, top, maxWidth, maxHeight);
 }
 
-bool TSkin::Load(const QString& skinFolder, const QString& iniName, QWidget* parent, TSkinImage* image, int left,
+bool Skin::load(const QString& skinFolder, const QString& iniName, QWidget* parentWidget, SkinImage* imageControl, int left,
                  int top, int maxWidth, int maxHeight) {
-    DragWindow = true;
-    Parent = parent;
-    const QString iniPath = JoinPath(skinFolder, iniName);
+    dragWindow = true;
+    parent = parentWidget;
+    const QString iniPath = joinPath(skinFolder, iniName);
     if (!QFileInfo(iniPath).isFile()) return false;
     SkinIni ini;
-    if (!ini.Load(iniPath)) return false;
+    if (!ini.load(iniPath)) return false;
     const QString iniFolder = QFileInfo(iniPath).path() + u'/';
     const QString screen = QStringLiteral("SCREEN");
-    auto sheetPath = [&](const char* key) { return iniFolder + ini.Value(screen, QString::fromLatin1(key)).replace(u'\\', u'/'); };
+    auto sheetPath = [&](const char* key) { return iniFolder + ini.value(screen, QString::fromLatin1(key)).replace(u'\\', u'/'); };
 
     maxWidth_ = maxWidth;
     maxHeight_ = maxHeight;
     const char* keys[6] = {"Normal", "Over", "Down", "Disable", "Hide", "ColorMask"};
     for (int i = 0; i < 6; ++i) sheetPaths_[i] = sheetPath(keys[i]);
-    const QImage& normal = Sheet(SheetKind::Normal);
+    const QImage& normal = sheet(SheetKind::Normal);
     if (normal.isNull()) return false;
     // The working bitmap shares the Normal sheet's pixels until it is first
     // drawn on.
-    Canvas = normal;
-    MaskPath = sheetPath("Mask");
+    canvas = normal;
+    maskPath = sheetPath("Mask");
 
-    const QStringList& arrows = ArrowFileNames();
+    const QStringList& arrowFiles = arrowFileNames();
     for (int i = 0; i < 8; ++i) {
-        Arrows[i] = LoadSkinSheet(JoinPath(skinFolder, arrows[i]));
-        const QImage& a = Arrows[i];
+        arrows[i] = loadSkinSheet(joinPath(skinFolder, arrowFiles[i]));
+        const QImage& a = arrows[i];
         if (a.isNull()) {
-            ArrowKeyColors[i] = 0;
+            arrowKeyColors[i] = 0;
             continue;
         }
         const int dir = i / 2;
@@ -97,134 +97,134 @@ bool TSkin::Load(const QString& skinFolder, const QString& iniName, QWidget* par
                           : dir == 1 ? QPoint(a.width() - 1, a.height() / 2)
                           : dir == 2 ? QPoint(a.width() / 2, 0)
                                      : QPoint(a.width() / 2, a.height() - 1);
-        ArrowKeyColors[i] = PixelAt(a, at.x(), at.y());
+        arrowKeyColors[i] = pixelAt(a, at.x(), at.y());
     }
 
     leaveTimer_ = new QTimer();
     leaveTimer_->setInterval(kLeaveTimerMs);
-    leaveTimer_->callOnTimeout([this] { LeaveTimerTick(); });
+    leaveTimer_->callOnTimeout([this] { leaveTimerTick(); });
 
-    if (image) {
-        Image = image;
-        ImageIsExternal = true;
+    if (imageControl) {
+        image = imageControl;
+        imageIsExternal = true;
     } else {
-        Image = new TSkinImage(parent);
-        ImageIsExternal = false;
+        image = new SkinImage(parentWidget);
+        imageIsExternal = false;
     }
-    Image->SetAutoSize(true);
-    Image->setEnabled(true);
-    Image->setVisible(true);
-    Image->setCursor(Qt::ArrowCursor);
-    AttachImage();
+    image->setAutoSize(true);
+    image->setEnabled(true);
+    image->setVisible(true);
+    image->setCursor(Qt::ArrowCursor);
+    attachImage();
 
-    for (const SkinIni::Entry& e : ini.Entries(QStringLiteral("BUTTONPOS"))) {
+    for (const SkinIni::Entry& e : ini.entries(QStringLiteral("BUTTONPOS"))) {
         if (e.value.isEmpty()) continue;
-        const std::optional<ButtonPosEntry> pos = ParseButtonPos(e.value);
+        const std::optional<ButtonPosEntry> pos = parseButtonPos(e.value);
         if (!pos) continue;
-        const Colour back = PixelAt(normal, pos->left + (pos->right - pos->left) / 2,
+        const Colour back = pixelAt(normal, pos->left + (pos->right - pos->left) / 2,
                                     pos->top + (pos->bottom - pos->top) / 2);
-        Buttons.push_back(std::make_unique<TSkinButton>(this, *pos, back));
+        buttons.push_back(std::make_unique<SkinButton>(this, *pos, back));
     }
 
-    const SkinEnvironment& env = SkinEnv();
-    FontName = env.InterfaceFontName.isEmpty() ? QStringLiteral("DejaVu Sans") : env.InterfaceFontName;
-    FontCharset = env.InterfaceCharset;
+    const SkinEnvironment& env = skinEnv();
+    fontName = env.interfaceFontName.isEmpty() ? QStringLiteral("DejaVu Sans") : env.interfaceFontName;
+    fontCharset = env.interfaceCharset;
 
-    Image->SetPicture(Canvas);  // shares the pixels until the first change
-    Image->move(left, top);
-    Dirty = false;
+    image->setPicture(canvas);  // shares the pixels until the first change
+    image->move(left, top);
+    dirty = false;
     dirty_ = SkinRect{};
     return true;
 }
 
-const QImage& TSkin::Sheet(SheetKind kind) const {
+const QImage& Skin::sheet(SheetKind kind) const {
     const int i = int(kind);
     if (!sheetRead_[i]) {
         sheetRead_[i] = true;
-        sheets_[i] = LoadSkinSheet(sheetPaths_[i], maxWidth_, maxHeight_);
+        sheets_[i] = loadSkinSheet(sheetPaths_[i], maxWidth_, maxHeight_);
     }
     return sheets_[i];
 }
 
-QImage& TSkin::MutableSheet(SheetKind kind) {
-    Sheet(kind);
+QImage& Skin::mutableSheet(SheetKind kind) {
+    sheet(kind);
     return sheets_[int(kind)];
 }
 
-TSkin::~TSkin() {
+Skin::~Skin() {
     *alive_ = false;
-    CancelHint();
-    StopLeaveTimer();
+    cancelHint();
+    stopLeaveTimer();
     if (leaveTimer_) {
         // The timer may be the one whose tick is running right now.
         if (dispatchDepth_ > 0) leaveTimer_->deleteLater();
         else delete leaveTimer_;
         leaveTimer_ = nullptr;
     }
-    DetachImage();
-    Buttons.clear();
-    if (Image && !ImageIsExternal) {
+    detachImage();
+    buttons.clear();
+    if (image && !imageIsExternal) {
         // A click handler may free the skin from inside the image's own
         // mouse event; the image then goes once that event has returned.
         if (dispatchDepth_ > 0) {
-            Image->hide();
-            Image->deleteLater();
+            image->hide();
+            image->deleteLater();
         } else {
-            delete Image.data();
+            delete image.data();
         }
     }
 }
 
-void TSkin::AttachImage() {
-    if (!Image) return;
-    Image->SetPointerHandlers(
-        [this](int x, int y, bool down) { PointerUpdate(x, y, down, SkinEnv().isForeground(Window())); },
-        [this](int x, int y, bool down) { PointerUpdate(x, y, down, SkinEnv().isForeground(Window())); },
-        [this](int x, int y, bool down) { PointerUpdate(x, y, down, SkinEnv().isForeground(Window())); });
+void Skin::attachImage() {
+    if (!image) return;
+    image->setPointerHandlers(
+        [this](int x, int y, bool down) { pointerUpdate(x, y, down, skinEnv().isForeground(window())); },
+        [this](int x, int y, bool down) { pointerUpdate(x, y, down, skinEnv().isForeground(window())); },
+        [this](int x, int y, bool down) { pointerUpdate(x, y, down, skinEnv().isForeground(window())); });
 }
 
-void TSkin::DetachImage() {
-    if (Image) Image->ClearPointerHandlers();
+void Skin::detachImage() {
+    if (image) image->clearPointerHandlers();
 }
 
-QWidget* TSkin::Window() const { return Parent ? Parent->window() : nullptr; }
+QWidget* Skin::window() const { return parent ? parent->window() : nullptr; }
 
 // ---- skin-wide operations ---------------------------------------------------------
 
-TSkinButton* TSkin::FindButton(const QString& name) const {
-    for (const auto& b : Buttons)
-        if (b->Name == name) return b.get();
+SkinButton* Skin::findButton(const QString& name) const {
+    for (const auto& b : buttons)
+        if (b->name == name) return b.get();
     return nullptr;
 }
 
-int TSkin::IndexOfName(const QString& name, const QStringList& names) {
+int Skin::indexOfName(const QString& name, const QStringList& names) {
     for (int i = 0; i < names.size(); ++i)
         if (names[i] == name) return i;
     return -1;
 }
 
-void TSkin::SetFont(const QString& name, int charset, bool redraw) {
+void Skin::setFont(const QString& name, int charset, bool repaint) {
     bool changed = false;
-    if (!name.isEmpty() && name != FontName) {
-        FontName = name;
+    if (!name.isEmpty() && name != fontName) {
+        fontName = name;
         changed = true;
     }
-    if (charset != FontCharset) {
-        FontCharset = charset;
+    if (charset != fontCharset) {
+        fontCharset = charset;
         changed = true;
     }
-    if (redraw && changed) RedrawAll();
+    if (repaint && changed) redrawAll();
 }
 
-void TSkin::RedrawAll() {
-    for (const auto& b : Buttons) b->Draw();
-    Flush(true);
+void Skin::redrawAll() {
+    for (const auto& b : buttons) b->draw();
+    flush(true);
 }
 
-void TSkin::MarkDirty(const SkinRect& r) {
-    const SkinRect clip = r.intersected(SkinRect{0, 0, Canvas.width(), Canvas.height()});
+void Skin::markDirty(const SkinRect& r) {
+    const SkinRect clip = r.intersected(SkinRect{0, 0, canvas.width(), canvas.height()});
     if (clip.isEmpty()) return;
-    Dirty = true;
+    dirty = true;
     if (dirty_.isEmpty()) {
         dirty_ = clip;
         return;
@@ -233,451 +233,451 @@ void TSkin::MarkDirty(const SkinRect& r) {
                       std::max(dirty_.right, clip.right), std::max(dirty_.bottom, clip.bottom)};
 }
 
-void TSkin::OwnCanvas() {
+void Skin::ownCanvas() {
     // Copy into pre-populated memory rather than let QImage detach into
     // fresh pages one page fault at a time.
-    if (!Canvas.isNull() && Canvas.constBits() == NormalSheet().constBits()) Canvas = CopyBitmap24(Canvas);
+    if (!canvas.isNull() && canvas.constBits() == normalSheet().constBits()) canvas = copyBitmap24(canvas);
 }
 
-void TSkin::Flush(bool force) {
-    if (!force && !Dirty) return;
-    if (Image) {
-        QImage& picture = Image->Picture();
-        const bool shared = picture.constBits() == Canvas.constBits() || picture.constBits() == NormalSheet().constBits();
-        if (shared || picture.size() != Canvas.size() || picture.format() != Canvas.format()) {
-            Image->SetPicture(CopyBitmap24(Canvas));
+void Skin::flush(bool force) {
+    if (!force && !dirty) return;
+    if (image) {
+        QImage& picture = image->picture();
+        const bool shared = picture.constBits() == canvas.constBits() || picture.constBits() == normalSheet().constBits();
+        if (shared || picture.size() != canvas.size() || picture.format() != canvas.format()) {
+            image->setPicture(copyBitmap24(canvas));
         } else if (force) {
-            for (int y = 0; y < Canvas.height(); ++y)
-                std::copy_n(Canvas.constScanLine(y), Canvas.width() * 3, picture.scanLine(y));
-            Image->PictureChanged(picture.rect());
+            for (int y = 0; y < canvas.height(); ++y)
+                std::copy_n(canvas.constScanLine(y), canvas.width() * 3, picture.scanLine(y));
+            image->pictureChanged(picture.rect());
         } else if (!dirty_.isEmpty()) {
             for (int y = dirty_.top; y < dirty_.bottom; ++y)
-                std::copy_n(Canvas.constScanLine(y) + dirty_.left * 3, dirty_.width() * 3,
+                std::copy_n(canvas.constScanLine(y) + dirty_.left * 3, dirty_.width() * 3,
                             picture.scanLine(y) + dirty_.left * 3);
-            Image->PictureChanged(dirty_.toQRect());
+            image->pictureChanged(dirty_.toQRect());
         }
     }
     ++flushCount_;
-    Dirty = false;
+    dirty = false;
     dirty_ = SkinRect{};
 }
 
-void TSkin::Redraw(TSkinButton* button) {
+void Skin::redraw(SkinButton* button) {
     if (!button) return;
-    button->Draw();
-    Flush(false);
+    button->draw();
+    flush(false);
 }
 
-void TSkin::ResetPointer() { PointerUpdate(0, 0, false, false); }
+void Skin::resetPointer() { pointerUpdate(0, 0, false, false); }
 
-void TSkin::BringImageToFront() {
-    if (Image) Image->raise();
+void Skin::bringImageToFront() {
+    if (image) image->raise();
 }
 
-int TSkin::PlaceWindow(int left, int top, int right, int bottom, bool centre, Colour maskColour) {
-    QWidget* window = Window();
-    if (!window) return 0;
-    if (Image && right - left > 0 && bottom - top > 0) {
-        const QSize size = Image->size();
+int Skin::placeWindow(int left, int top, int right, int bottom, bool centre, Colour maskColour) {
+    QWidget* win = window();
+    if (!win) return 0;
+    if (image && right - left > 0 && bottom - top > 0) {
+        const QSize size = image->size();
         int x = centre ? left + (right - left - size.width()) / 2 : left;
         int y = centre ? top + (bottom - top - size.height()) / 2 : top;
-        const QRect screen = SkinEnv().screenRect();
+        const QRect screen = skinEnv().screenRect();
         if (x + size.width() > screen.left() + screen.width()) x = screen.left() + screen.width() - size.width();
         if (y + size.height() > screen.top() + screen.height()) y = screen.top() + screen.height() - size.height();
         x = std::max(x, screen.left());
         y = std::max(y, screen.top());
-        window->setGeometry(x, y, size.width(), size.height());
+        win->setGeometry(x, y, size.width(), size.height());
     }
-    return ShapeWindowFromFile(window, MaskPath, maskColour) ? 1 : 0;
+    return shapeWindowFromFile(win, maskPath, maskColour) ? 1 : 0;
 }
 
-void TSkin::InvokeClick(const QString& name) {
-    TSkinButton* b = FindButton(name);
-    if (!OnClick || !b) return;
+void Skin::invokeClick(const QString& name) {
+    SkinButton* b = findButton(name);
+    if (!onClick || !b) return;
     auto alive = alive_;
     ++dispatchDepth_;
     {
         SkinHandlerScope scope;
-        OnClick(this, b);
+        onClick(this, b);
     }
     if (*alive) --dispatchDepth_;
 }
 
-bool TSkin::AnyButtonActive() const {
-    return std::any_of(Buttons.begin(), Buttons.end(), [](const auto& b) { return b->IsActive(); });
+bool Skin::anyButtonActive() const {
+    return std::any_of(buttons.begin(), buttons.end(), [](const auto& b) { return b->isActive(); });
 }
 
-bool TSkin::IsButtonActive(const QString& name) const {
-    const TSkinButton* b = FindButton(name);
-    return b && b->IsActive();
+bool Skin::isButtonActive(const QString& name) const {
+    const SkinButton* b = findButton(name);
+    return b && b->isActive();
 }
 
 // ---- by-name operations -----------------------------------------------------------
 
-void TSkin::SetVisible(const QString& name, bool visible) {
-    TSkinButton* b = FindButton(name);
-    if (b && b->SetVisibleFlag(visible)) Redraw(b);
+void Skin::setVisible(const QString& name, bool visible) {
+    SkinButton* b = findButton(name);
+    if (b && b->setVisibleFlag(visible)) redraw(b);
 }
 
-void TSkin::SetVisible(const QStringList& names, bool visible) {
-    for (const QString& n : names) SetVisible(n, visible);
+void Skin::setVisible(const QStringList& names, bool visible) {
+    for (const QString& n : names) setVisible(n, visible);
 }
 
-void TSkin::SetEnabled(const QString& name, bool enabled) {
-    TSkinButton* b = FindButton(name);
-    if (b && b->SetEnabledFlag(enabled)) Redraw(b);
+void Skin::setEnabled(const QString& name, bool enabled) {
+    SkinButton* b = findButton(name);
+    if (b && b->setEnabledFlag(enabled)) redraw(b);
 }
 
-void TSkin::SetEnabled(const QStringList& names, bool enabled) {
-    for (const QString& n : names) SetEnabled(n, enabled);
+void Skin::setEnabled(const QStringList& names, bool enabled) {
+    for (const QString& n : names) setEnabled(n, enabled);
 }
 
-void TSkin::SetDrawWhenHidden(const QString& name, bool on) {
-    if (TSkinButton* b = FindButton(name)) b->DrawWhenHidden = on;
+void Skin::setDrawWhenHidden(const QString& name, bool on) {
+    if (SkinButton* b = findButton(name)) b->drawWhenHidden = on;
 }
 
-bool TSkin::IsChecked(const QString& name) const {
-    const TSkinButton* b = FindButton(name);
-    return b && b->Checked;
+bool Skin::isChecked(const QString& name) const {
+    const SkinButton* b = findButton(name);
+    return b && b->checked;
 }
 
-void TSkin::SetChecked(const QString& name, bool on) {
-    if (TSkinButton* b = FindButton(name)) b->SetChecked(on);
+void Skin::setChecked(const QString& name, bool on) {
+    if (SkinButton* b = findButton(name)) b->setChecked(on);
 }
 
-void TSkin::SetChecked(const QStringList& names, bool on) {
-    for (const QString& n : names) SetChecked(n, on);
+void Skin::setChecked(const QStringList& names, bool on) {
+    for (const QString& n : names) setChecked(n, on);
 }
 
-void TSkin::SetCheckButton(const QString& name, int group, bool noHoverLook) {
-    if (TSkinButton* b = FindButton(name)) b->SetCheckButton(group, noHoverLook);
+void Skin::setCheckButton(const QString& name, int group, bool noHoverLook) {
+    if (SkinButton* b = findButton(name)) b->setCheckButton(group, noHoverLook);
 }
 
-void TSkin::SetCheckButton(const QStringList& names, int group, bool noHoverLook) {
-    for (const QString& n : names) SetCheckButton(n, group, noHoverLook);
+void Skin::setCheckButton(const QStringList& names, int group, bool noHoverLook) {
+    for (const QString& n : names) setCheckButton(n, group, noHoverLook);
 }
 
-void TSkin::SetSwatch(const QString& name, bool on) {
-    if (TSkinButton* b = FindButton(name)) b->SetSwatch(on);
+void Skin::setSwatch(const QString& name, bool on) {
+    if (SkinButton* b = findButton(name)) b->setSwatch(on);
 }
 
-void TSkin::SetTinted(const QString& name, int intensity) {
-    if (TSkinButton* b = FindButton(name)) b->SetTinted(intensity);
+void Skin::setTinted(const QString& name, int intensity) {
+    if (SkinButton* b = findButton(name)) b->setTinted(intensity);
 }
 
-void TSkin::SetTint(const QString& name, Colour colour, int intensity, bool flush) {
-    TSkinButton* b = FindButton(name);
-    if (b && b->SetTint(colour, intensity) && flush) Flush(false);
+void Skin::setTint(const QString& name, Colour colour, int intensity, bool flushNow) {
+    SkinButton* b = findButton(name);
+    if (b && b->setTint(colour, intensity) && flushNow) flush(false);
 }
 
-void TSkin::SetRainbow(const QString& name, bool on) {
-    TSkinButton* b = FindButton(name);
-    if (b && b->SetRainbow(on)) Flush(false);
+void Skin::setRainbow(const QString& name, bool on) {
+    SkinButton* b = findButton(name);
+    if (b && b->setRainbow(on)) flush(false);
 }
 
-void TSkin::SetButtonImages(const QString& name, const QString& folder, const QString& normal, const QString& over,
+void Skin::setButtonImages(const QString& name, const QString& folder, const QString& normal, const QString& over,
                             const QString& down, const QString& disabled, bool keepOffset) {
-    if (TSkinButton* b = FindButton(name)) b->SetButtonImages(folder, normal, over, down, disabled, keepOffset);
+    if (SkinButton* b = findButton(name)) b->setButtonImages(folder, normal, over, down, disabled, keepOffset);
 }
 
-void TSkin::SetTextColor(const QString& name, Colour colour, bool redraw) {
-    TSkinButton* b = FindButton(name);
+void Skin::setTextColor(const QString& name, Colour colour, bool repaint) {
+    SkinButton* b = findButton(name);
     if (!b) return;
-    b->SetTextColor(colour);
-    if (redraw) Redraw(b);
+    b->setTextColor(colour);
+    if (repaint) redraw(b);
 }
 
-void TSkin::SetBackColor(const QString& name, Colour colour, bool redraw) {
-    TSkinButton* b = FindButton(name);
+void Skin::setBackColor(const QString& name, Colour colour, bool repaint) {
+    SkinButton* b = findButton(name);
     if (!b) return;
-    b->BackColor = colour;
-    if (redraw) Redraw(b);
+    b->backColor = colour;
+    if (repaint) redraw(b);
 }
 
-void TSkin::LinkCompanion(const QString& name, const QString& companion, bool companionVisible,
+void Skin::linkCompanion(const QString& name, const QString& companion, bool companionVisible,
                           bool companionClickable, bool companionKeepsLook) {
-    TSkinButton* b = FindButton(name);
-    TSkinButton* c = FindButton(companion);
+    SkinButton* b = findButton(name);
+    SkinButton* c = findButton(companion);
     if (!b || !c) return;
-    b->CompanionArea = c->FileRect;
-    b->CompanionName = companion;
-    b->Companion = c;
-    b->CompanionClickable = companionClickable;
-    c->CheckedKeepsLook = companionKeepsLook;
-    c->Visible = companionVisible;
+    b->companionArea = c->fileRect;
+    b->companionName = companion;
+    b->companion = c;
+    b->companionClickable = companionClickable;
+    c->checkedKeepsLook = companionKeepsLook;
+    c->visible = companionVisible;
 }
 
-void TSkin::SetupSpin(const QString& name, int min, int max, int value, bool showNumber, const QString& text) {
-    TSkinButton* b = FindButton(name);
+void Skin::setupSpin(const QString& name, int min, int max, int value, bool showNumber, const QString& text) {
+    SkinButton* b = findButton(name);
     if (!b) return;
-    b->SetupSpin(min, max, value, showNumber, text);
-    Redraw(b);
+    b->setupSpin(min, max, value, showNumber, text);
+    redraw(b);
 }
 
-void TSkin::SetSpinValue(const QString& name, int value, const QString& text) {
-    TSkinButton* b = FindButton(name);
-    if (!b || b->Kind != ButtonKind::Spin) return;
-    b->SetSpinValue(value, text);
-    Redraw(b);
+void Skin::setSpinValue(const QString& name, int value, const QString& text) {
+    SkinButton* b = findButton(name);
+    if (!b || b->kind != ButtonKind::Spin) return;
+    b->setSpinValue(value, text);
+    redraw(b);
 }
 
-void TSkin::SetupSlider(const QString& name, int min, int max, int position, bool reversed, bool thumbMode, bool flip,
+void Skin::setupSlider(const QString& name, int min, int max, int position, bool reversed, bool thumbMode, bool flip,
                         int x0, int y0, int x1, int y1) {
-    TSkinButton* b = FindButton(name);
+    SkinButton* b = findButton(name);
     if (!b) return;
-    b->SetupSlider(min, max, position, reversed, thumbMode, flip, x0, y0, x1, y1);
-    Redraw(b);
+    b->setupSlider(min, max, position, reversed, thumbMode, flip, x0, y0, x1, y1);
+    redraw(b);
 }
 
-void TSkin::SetSliderPosition(const QString& name, int position) {
-    TSkinButton* b = FindButton(name);
-    if (!b || b->Kind != ButtonKind::Slider) return;
-    b->SetSliderPosition(position);
-    Redraw(b);
+void Skin::setSliderPosition(const QString& name, int position) {
+    SkinButton* b = findButton(name);
+    if (!b || b->kind != ButtonKind::Slider) return;
+    b->setSliderPosition(position);
+    redraw(b);
 }
 
-void TSkin::SetupLevel(const QString& name, int min, int max, int value, int threshold, bool showText,
+void Skin::setupLevel(const QString& name, int min, int max, int value, int threshold, bool showText,
                        bool fillFromFar) {
-    TSkinButton* b = FindButton(name);
+    SkinButton* b = findButton(name);
     if (!b) return;
-    b->SetupLevel(min, max, value, threshold, showText, fillFromFar);
-    Redraw(b);
+    b->setupLevel(min, max, value, threshold, showText, fillFromFar);
+    redraw(b);
 }
 
-void TSkin::SetLevelRange(const QString& name, int min, int max, int value) {
-    TSkinButton* b = FindButton(name);
+void Skin::setLevelRange(const QString& name, int min, int max, int value) {
+    SkinButton* b = findButton(name);
     if (!b) return;
-    b->SetLevelRange(min, max, value);
-    Redraw(b);
+    b->setLevelRange(min, max, value);
+    redraw(b);
 }
 
-void TSkin::SetLevel(const QString& name, int value) {
-    TSkinButton* b = FindButton(name);
-    if (b && b->SetLevelValue(value)) Redraw(b);
+void Skin::setLevel(const QString& name, int value) {
+    SkinButton* b = findButton(name);
+    if (b && b->setLevelValue(value)) redraw(b);
 }
 
-void TSkin::MakePictureFrame(const QString& name, const QString& areaName) {
-    if (TSkinButton* b = FindButton(name)) b->MakePictureFrame(FindButton(areaName));
+void Skin::makePictureFrame(const QString& name, const QString& areaName) {
+    if (SkinButton* b = findButton(name)) b->makePictureFrame(findButton(areaName));
 }
 
-void TSkin::ShowPicture(const QString& name, const QString& folder, const QString& file) {
-    if (TSkinButton* b = FindButton(name)) b->ShowPicture(folder, file);
+void Skin::showPicture(const QString& name, const QString& folder, const QString& file) {
+    if (SkinButton* b = findButton(name)) b->showPicture(folder, file);
 }
 
-void TSkin::SetHint(const QString& name, const QString& text, bool show, bool captionFallback) {
-    if (TSkinButton* b = FindButton(name)) b->SetHint(text, show, captionFallback);
+void Skin::setHint(const QString& name, const QString& text, bool show, bool captionFallback) {
+    if (SkinButton* b = findButton(name)) b->setHint(text, show, captionFallback);
 }
 
-void TSkin::SetText(const QString& name, const QString& caption, const TextSettings& settings, int size,
+void Skin::setText(const QString& name, const QString& caption, const TextSettings& settings, int size,
                     Colour colour, FontStyles style) {
-    TSkinButton* b = FindButton(name);
+    SkinButton* b = findButton(name);
     if (!b) return;
     const SkinFont f{size, style, colour};
     const SkinFont fonts[4] = {f, f, f, f};
-    b->SetTextStyle(caption, settings, fonts);
+    b->setTextStyle(caption, settings, fonts);
 }
 
-void TSkin::SetTextPerState(const QString& name, const QString& caption, const TextSettings& settings,
+void Skin::setTextPerState(const QString& name, const QString& caption, const TextSettings& settings,
                             const SkinFont& normal, const SkinFont& over, const SkinFont& down) {
-    TSkinButton* b = FindButton(name);
+    SkinButton* b = findButton(name);
     if (!b) return;
     const SkinFont fonts[4] = {normal, over, down, normal};
-    b->SetTextStyle(caption, settings, fonts);
+    b->setTextStyle(caption, settings, fonts);
 }
 
-void TSkin::SetTextColors3(const QString& name, const QString& caption, const TextSettings& settings, int size,
+void Skin::setTextColors3(const QString& name, const QString& caption, const TextSettings& settings, int size,
                            Colour normal, Colour over, Colour down, FontStyles style) {
-    SetTextColors4(FindButton(name), caption, settings, size, normal, over, down, normal, style);
+    setTextColors4(findButton(name), caption, settings, size, normal, over, down, normal, style);
 }
 
-void TSkin::SetTextColors4(const QString& name, const QString& caption, const TextSettings& settings, int size,
+void Skin::setTextColors4(const QString& name, const QString& caption, const TextSettings& settings, int size,
                            Colour normal, Colour over, Colour down, Colour disabled, FontStyles style) {
-    SetTextColors4(FindButton(name), caption, settings, size, normal, over, down, disabled, style);
+    setTextColors4(findButton(name), caption, settings, size, normal, over, down, disabled, style);
 }
 
-void TSkin::SetTextColors4(TSkinButton* button, const QString& caption, const TextSettings& settings, int size,
+void Skin::setTextColors4(SkinButton* button, const QString& caption, const TextSettings& settings, int size,
                            Colour normal, Colour over, Colour down, Colour disabled, FontStyles style) {
     if (!button) return;
     const SkinFont fonts[4] = {{size, style, normal}, {size, style, over}, {size, style, down}, {size, style, disabled}};
-    button->SetTextStyle(caption, settings, fonts);
+    button->setTextStyle(caption, settings, fonts);
 }
 
-void TSkin::SetTextFull(const QString& name, const QString& caption, const TextSettings& settings,
+void Skin::setTextFull(const QString& name, const QString& caption, const TextSettings& settings,
                         const SkinFont (&fonts)[4]) {
-    SetTextFull(FindButton(name), caption, settings, fonts);
+    setTextFull(findButton(name), caption, settings, fonts);
 }
 
-void TSkin::SetTextFull(TSkinButton* button, const QString& caption, const TextSettings& settings,
+void Skin::setTextFull(SkinButton* button, const QString& caption, const TextSettings& settings,
                         const SkinFont (&fonts)[4]) {
-    if (button) button->SetTextStyle(caption, settings, fonts);
+    if (button) button->setTextStyle(caption, settings, fonts);
 }
 
 // ---- pointer --------------------------------------------------------------------------
 
-void TSkin::UpdateCursor(const TSkinButton* button) {
-    const bool hand = button ? (button->Visible && button->EffectivelyEnabled() &&
-                                (button->Main.Hover || button->Main.Pressed))
-                             : AnyButtonActive();
+void Skin::updateCursor(const SkinButton* button) {
+    const bool hand = button ? (button->visible && button->effectivelyEnabled() &&
+                                (button->main.hover || button->main.pressed))
+                             : anyButtonActive();
     if (hand == handCursor_) return;
     handCursor_ = hand;
-    if (Image) Image->setCursor(hand ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    if (image) image->setCursor(hand ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
-void TSkin::CancelHint() {
-    TSkinBalloonHint* hint = SkinEnv().BalloonHint;
-    if (hint && hint->IsShowing()) hint->CancelHint();
+void Skin::cancelHint() {
+    BalloonHint* hint = skinEnv().balloonHint;
+    if (hint && hint->isShowing()) hint->cancelHint();
 }
 
-void TSkin::ShowHintFor(TSkinButton* b) {
-    TSkinBalloonHint* hint = SkinEnv().BalloonHint;
-    if (!hint || !Image || !Parent) return;
-    const QString text = b->HintFromCaption ? b->Caption : b->Hint;
-    if (text.isEmpty() || hint->IsShowing()) return;
-    const SkinRect& r = b->Main.Rect;
-    const QPoint imagePos = Image->pos();
+void Skin::showHintFor(SkinButton* b) {
+    BalloonHint* hint = skinEnv().balloonHint;
+    if (!hint || !image || !parent) return;
+    const QString text = b->hintFromCaption ? b->caption : b->hint;
+    if (text.isEmpty() || hint->isShowing()) return;
+    const SkinRect& r = b->main.rect;
+    const QPoint imagePos = image->pos();
     const int x = r.left + r.width() / 2 + imagePos.x();
     int y = imagePos.y() + r.top;
     bool down = false;
-    const int parentTop = Parent->mapToGlobal(QPoint(0, 0)).y();
-    if (parentTop + y < SkinEnv().screenRect().height() / 8) {
+    const int parentTop = parent->mapToGlobal(QPoint(0, 0)).y();
+    if (parentTop + y < skinEnv().screenRect().height() / 8) {
         y = imagePos.y() + r.bottom;
         down = true;
     }
-    hint->ActivateHint(Parent, QPoint(x, y), text, down);
+    hint->activateHint(parent, QPoint(x, y), text, down);
 }
 
-void TSkin::PointerUpdate(int x, int y, bool down, bool foreground) {
+void Skin::pointerUpdate(int x, int y, bool down, bool foreground) {
     const std::shared_ptr<bool> alive = alive_;
     ++dispatchDepth_;
     bool changed = false;
 
     // 1. A press that arrives right after a click notification is ignored
     //    until the button has been seen up.
-    if (!down) SwallowPress = false;
-    else if (SwallowPress) down = false;
+    if (!down) swallowPress = false;
+    else if (swallowPress) down = false;
 
-    if (Dragging) {  // 2.
+    if (dragging) {  // 2.
         if (!(foreground && down)) {
-            Dragging = false;
-            if (SelectMode) Select(true);
-        } else if (SelectMode) {
-            Select(false);
+            dragging = false;
+            if (selectMode) select(true);
+        } else if (selectMode) {
+            select(false);
         } else {
-            const QPoint pos = SkinEnv().cursorPos();
-            if (pos != DragOrigin && DragWindow) {
-                if (QWidget* w = Window()) {
-                    w->move(w->pos() + (pos - DragOrigin));
-                    if (SkinEnv().WindowMoved) SkinEnv().WindowMoved(w);
+            const QPoint pos = skinEnv().cursorPos();
+            if (pos != dragOrigin && dragWindow) {
+                if (QWidget* w = window()) {
+                    w->move(w->pos() + (pos - dragOrigin));
+                    if (skinEnv().windowMoved) skinEnv().windowMoved(w);
                 }
             }
-            DragOrigin = pos;
+            dragOrigin = pos;
         }
         if (!*alive) return;
     } else {
-        if (CapturedButton) {  // 3.
-            if (CapturedButton->PointerUpdate(x, y, down, foreground)) {
-                UpdateCursor(CapturedButton);
-                CapturedButton->Draw();
+        if (capturedButton) {  // 3.
+            if (capturedButton->pointerUpdate(x, y, down, foreground)) {
+                updateCursor(capturedButton);
+                capturedButton->draw();
                 changed = true;
             }
-            if (!CapturedButton->IsHeld()) {
-                CapturedButton = nullptr;
+            if (!capturedButton->isHeld()) {
+                capturedButton = nullptr;
                 changed = true;
             }
         } else {  // 4.
-            for (const auto& b : Buttons) {
-                if (b->PointerUpdate(x, y, down, foreground) && !b->Main.Hover) {
-                    b->Changed = false;
-                    b->Draw();
-                    CancelHint();
+            for (const auto& b : buttons) {
+                if (b->pointerUpdate(x, y, down, foreground) && !b->main.hover) {
+                    b->changed = false;
+                    b->draw();
+                    cancelHint();
                     changed = true;
                 }
-                if (!CapturedButton && b->IsHeld()) CapturedButton = b.get();
+                if (!capturedButton && b->isHeld()) capturedButton = b.get();
             }
-            for (const auto& b : Buttons) {
-                if (!b->Changed) continue;
-                b->Changed = false;
-                b->Draw();
-                if (SkinEnv().BalloonHint) {
-                    if (!b->Main.Hover || b->Main.Pressed || b->Main.Held || b->Main.Clicked || !b->HintOn)
-                        CancelHint();
+            for (const auto& b : buttons) {
+                if (!b->changed) continue;
+                b->changed = false;
+                b->draw();
+                if (skinEnv().balloonHint) {
+                    if (!b->main.hover || b->main.pressed || b->main.held || b->main.clicked || !b->hintOn)
+                        cancelHint();
                     else
-                        ShowHintFor(b.get());
+                        showHintFor(b.get());
                 }
                 changed = true;
             }
-            UpdateCursor(nullptr);
-            if (DragWindow && foreground && down && !CapturedButton) {
-                Dragging = true;
-                DragOrigin = SkinEnv().cursorPos();
+            updateCursor(nullptr);
+            if (dragWindow && foreground && down && !capturedButton) {
+                dragging = true;
+                dragOrigin = skinEnv().cursorPos();
                 changed = true;
             }
         }
         // 5. Flush, then the click notifications.
-        Flush(false);
-        for (size_t i = 0; i < Buttons.size(); ++i) {
-            TSkinButton* b = Buttons[i].get();
-            if (!b->Main.Clicked) continue;
-            b->Main.Clicked = false;
-            if (!b->EffectivelyEnabled()) continue;
-            if (!b->ClickStep()) continue;
-            Notify(b, down, foreground, alive);
+        flush(false);
+        for (size_t i = 0; i < buttons.size(); ++i) {
+            SkinButton* b = buttons[i].get();
+            if (!b->main.clicked) continue;
+            b->main.clicked = false;
+            if (!b->effectivelyEnabled()) continue;
+            if (!b->clickStep()) continue;
+            notify(b, down, foreground, alive);
             if (!*alive) return;  // the handler freed this skin
             changed = true;
         }
     }
-    if (changed) RestartLeaveTimer();  // 6.
+    if (changed) restartLeaveTimer();  // 6.
     --dispatchDepth_;
 }
 
-void TSkin::Notify(TSkinButton* b, bool down, bool foreground, const std::shared_ptr<bool>& alive) {
-    b->Draw();
-    if (!OnClick) {
-        Flush(false);
+void Skin::notify(SkinButton* b, bool down, bool foreground, const std::shared_ptr<bool>& alive) {
+    b->draw();
+    if (!onClick) {
+        flush(false);
         return;
     }
-    if (!(foreground && down)) SwallowPress = !down;
-    if (b->Once) {
-        b->Armed = false;
-        b->Draw();
-        Flush(false);
+    if (!(foreground && down)) swallowPress = !down;
+    if (b->once) {
+        b->armed = false;
+        b->draw();
+        flush(false);
     }
     {
         SkinHandlerScope scope;
         // Copy the handler: it may replace or free this skin.
-        const SkinClickEvent handler = OnClick;
+        const SkinClickEvent handler = onClick;
         handler(this, b);
     }
     if (!*alive) return;
-    if (b->Once) {
-        b->Armed = true;
-        b->Draw();
+    if (b->once) {
+        b->armed = true;
+        b->draw();
     }
-    Flush(false);
+    flush(false);
 }
 
-void TSkin::RestartLeaveTimer() {
+void Skin::restartLeaveTimer() {
     if (leaveTimer_) leaveTimer_->start();
 }
 
-void TSkin::StopLeaveTimer() {
+void Skin::stopLeaveTimer() {
     if (leaveTimer_) leaveTimer_->stop();
 }
 
-bool TSkin::LeaveTimerRunning() const { return leaveTimer_ && leaveTimer_->isActive(); }
+bool Skin::leaveTimerRunning() const { return leaveTimer_ && leaveTimer_->isActive(); }
 
-void TSkin::LeaveTimerTick() {
-    if (!Image || !Parent) {
-        StopLeaveTimer();
+void Skin::leaveTimerTick() {
+    if (!image || !parent) {
+        stopLeaveTimer();
         return;
     }
-    const SkinEnvironment& env = SkinEnv();
+    const SkinEnvironment& env = skinEnv();
     if (env.leftButtonDown()) return;
     const QPoint pos = env.cursorPos();
     // The child control of the parent under the cursor (disabled ones ignored).
     QWidget* under = nullptr;
-    const QPoint local = Parent->mapFromGlobal(pos);
-    const QObjectList& kids = Parent->children();
+    const QPoint local = parent->mapFromGlobal(pos);
+    const QObjectList& kids = parent->children();
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
         auto* w = qobject_cast<QWidget*>(*it);
         if (!w || w->isWindow() || !w->isVisible() || !w->isEnabled()) continue;
@@ -686,68 +686,68 @@ void TSkin::LeaveTimerTick() {
             break;
         }
     }
-    QWidget* window = Window();
-    const bool left = under != Image.data() || !env.isForeground(window) || env.topLevelAt(pos) != window;
+    QWidget* win = window();
+    const bool left = under != image.data() || !env.isForeground(win) || env.topLevelAt(pos) != win;
     if (!left) return;
     const std::shared_ptr<bool> alive = alive_;
-    PointerUpdate(0, 0, false, false);
-    if (*alive) StopLeaveTimer();
+    pointerUpdate(0, 0, false, false);
+    if (*alive) stopLeaveTimer();
 }
 
-void TSkin::Select(bool finish) {
-    if (!Image || !SelectAllowed) return;
+void Skin::select(bool finish) {
+    if (!image || !selectAllowed) return;
     const bool ctrl = (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) != 0;
-    const QPoint a = Image->mapFromGlobal(DragOrigin);
-    const QPoint c = Image->mapFromGlobal(SkinEnv().cursorPos());
+    const QPoint a = image->mapFromGlobal(dragOrigin);
+    const QPoint c = image->mapFromGlobal(skinEnv().cursorPos());
     int l = std::min(a.x(), c.x()), t = std::min(a.y(), c.y());
     int r = std::max(a.x(), c.x()), bt = std::max(a.y(), c.y());
     l = std::max(l, 1);
     t = std::max(t, 1);
-    r = std::min(r, Image->width() - 1);
-    bt = std::min(bt, Image->height() - 1);
-    for (const auto& bp : Buttons) {
-        TSkinButton* b = bp.get();
-        if (!b->EffectivelyEnabled()) continue;
-        const SkinRect& m = b->Main.Rect;
+    r = std::min(r, image->width() - 1);
+    bt = std::min(bt, image->height() - 1);
+    for (const auto& bp : buttons) {
+        SkinButton* b = bp.get();
+        if (!b->effectivelyEnabled()) continue;
+        const SkinRect& m = b->main.rect;
         const bool inside = l <= m.left + m.width() / 2 && r >= m.right - m.width() / 2 &&
                             t <= m.top + m.height() / 2 && bt >= m.bottom - m.height() / 2;
         if (finish) {
-            b->PointerUpdate(kFarAway, kFarAway, false, true);
-            if (inside) b->Checked = ctrl ? !b->Checked : true;
-            else if (!ctrl) b->Checked = false;
-            b->Draw();
+            b->pointerUpdate(kFarAway, kFarAway, false, true);
+            if (inside) b->checked = ctrl ? !b->checked : true;
+            else if (!ctrl) b->checked = false;
+            b->draw();
         } else {
-            const bool wasChecked = b->Checked;
+            const bool wasChecked = b->checked;
             bool in = inside;
             if (wasChecked && in) {
-                b->Checked = false;
-                b->Draw();
+                b->checked = false;
+                b->draw();
                 if (ctrl) in = false;
             }
-            const bool ch = in ? b->PointerUpdate(m.left, m.top, false, true)
-                               : b->PointerUpdate(kFarAway, kFarAway, false, true);
-            if (ch) b->Draw();
-            b->Checked = wasChecked;
+            const bool ch = in ? b->pointerUpdate(m.left, m.top, false, true)
+                               : b->pointerUpdate(kFarAway, kFarAway, false, true);
+            if (ch) b->draw();
+            b->checked = wasChecked;
         }
     }
-    Flush(true);
+    flush(true);
     if (finish) {
-        if (OnClick) {
+        if (onClick) {
             const std::shared_ptr<bool> alive = alive_;
             SkinHandlerScope scope;
-            const SkinClickEvent handler = OnClick;
+            const SkinClickEvent handler = onClick;
             handler(this, nullptr);
             if (!*alive) return;
         }
     } else {
-        QImage& pic = Image->Picture();
+        QImage& pic = image->picture();
         {
             QPainter p(&pic);
             p.setPen(QPen(Qt::white, 2));
             p.setBrush(Qt::NoBrush);
             p.drawRect(QRect(QPoint(l, t), QPoint(r, bt)));
         }
-        Image->update();
+        image->update();
     }
 }
 

@@ -14,15 +14,15 @@
 
 namespace vx::skin {
 
-int PointsToPixels(int points) { return (std::abs(points) * 96 + 36) / 72; }
+int pointsToPixels(int points) { return (std::abs(points) * 96 + 36) / 72; }
 
-QFont CaptionFont(const QString& family, const SkinFont& font) {
+QFont captionFont(const QString& family, const SkinFont& font) {
     QFont f(family);
-    f.setPixelSize(std::max(1, PointsToPixels(font.Size)));
-    f.setBold(font.Style & kBold);
-    f.setItalic(font.Style & kItalic);
-    f.setUnderline(font.Style & kUnderline);
-    f.setStrikeOut(font.Style & kStrikeOut);
+    f.setPixelSize(std::max(1, pointsToPixels(font.size)));
+    f.setBold(font.style & kBold);
+    f.setItalic(font.style & kItalic);
+    f.setUnderline(font.style & kUnderline);
+    f.setStrikeOut(font.style & kStrikeOut);
     f.setStyleStrategy(QFont::PreferAntialias);
     f.setHintingPreference(QFont::PreferFullHinting);
     return f;
@@ -32,7 +32,7 @@ namespace {
 
 // Left or right edge of a skewed button at row y: the top end is shifted by
 // `skew` pixels relative to the bottom end.
-int EdgeAt(int edge, int skew, int top, int bottom, int y) {
+int edgeAt(int edge, int skew, int top, int bottom, int y) {
     if (skew == 0) return edge;
     const int h = bottom - top;
     if (h <= 0) return edge;
@@ -40,226 +40,226 @@ int EdgeAt(int edge, int skew, int top, int bottom, int y) {
     return edge + int(float(bottom - y) * q + 0.5f);
 }
 
-int Clamp(int v, int lo, int hi) { return lo > hi ? lo : std::clamp(v, lo, hi); }
+int clamp(int v, int lo, int hi) { return lo > hi ? lo : std::clamp(v, lo, hi); }
 
 }  // namespace
 
-TSkinButton::TSkinButton(TSkin* skin, const ButtonPosEntry& e, Colour backColor) : skin_(skin) {
-    Name = e.name;
-    Flags = e.flags;
-    BackColor = backColor;
-    TextColor = (backColor ^ 0xFFFFFFu) & 0xFFFFFFu;
-    for (SkinFont& f : Fonts) f = SkinFont{8, 0, TextColor};
-    FileRect = SkinRect{e.left, e.top, e.right, e.bottom};
-    Main.Rect = FileRect;
-    NumberPart.Rect = UpPart.Rect = DownPart.Rect = FileRect;
-    ThumbPart.Rect = TrackPart.Rect = FileRect;
-    TextRect = SkinRect{e.textLeft, e.textTop, e.textRight, e.textBottom};
-    SkewLeft = e.skewLeft;
-    SkewRight = e.skewRight;
-    Once = e.once;
+SkinButton::SkinButton(Skin* skin, const ButtonPosEntry& e, Colour back) : skin_(skin) {
+    name = e.name;
+    flags = e.flags;
+    backColor = back;
+    textColor = (back ^ 0xFFFFFFu) & 0xFFFFFFu;
+    for (SkinFont& f : fonts) f = SkinFont{8, 0, textColor};
+    fileRect = SkinRect{e.left, e.top, e.right, e.bottom};
+    main.rect = fileRect;
+    numberPart.rect = upPart.rect = downPart.rect = fileRect;
+    thumbPart.rect = trackPart.rect = fileRect;
+    textRect = SkinRect{e.textLeft, e.textTop, e.textRight, e.textBottom};
+    skewLeft = e.skewLeft;
+    skewRight = e.skewRight;
+    once = e.once;
 }
 
-bool TSkinButton::IsHeld() const { return Main.Held || (CapturedPart && CapturedPart->Held); }
+bool SkinButton::isHeld() const { return main.held || (capturedPart && capturedPart->held); }
 
-bool TSkinButton::IsActive() const {
-    return Visible && EffectivelyEnabled() && (Main.Hover || Main.Pressed || Main.Held || Main.Clicked);
+bool SkinButton::isActive() const {
+    return visible && effectivelyEnabled() && (main.hover || main.pressed || main.held || main.clicked);
 }
 
-bool TSkinButton::HitTest(const SkinPart& part, int x, int y) const {
-    const SkinRect& r = part.Rect;
-    if (&part == &Main && (SkewLeft != 0 || SkewRight != 0)) {
-        if (x < std::min(r.left, r.left + SkewLeft) || x >= std::max(r.right, r.right + SkewRight)) return false;
+bool SkinButton::hitTest(const SkinPart& part, int x, int y) const {
+    const SkinRect& r = part.rect;
+    if (&part == &main && (skewLeft != 0 || skewRight != 0)) {
+        if (x < std::min(r.left, r.left + skewLeft) || x >= std::max(r.right, r.right + skewRight)) return false;
         if (y < r.top || y >= r.bottom) return false;
-        const int l = EdgeAt(r.left, SkewLeft, r.top, r.bottom, y);
-        const int rr = EdgeAt(r.right, SkewRight, r.top, r.bottom, y);
+        const int l = edgeAt(r.left, skewLeft, r.top, r.bottom, y);
+        const int rr = edgeAt(r.right, skewRight, r.top, r.bottom, y);
         return l <= x && x < rr;
     }
     if (r.contains(x, y)) return true;
-    if (&part == &Main && CompanionClickable && !CompanionArea.isEmpty() && CompanionArea.contains(x, y))
-        return !Companion || Companion->Main.Rect.contains(x, y);
+    if (&part == &main && companionClickable && !companionArea.isEmpty() && companionArea.contains(x, y))
+        return !companion || companion->main.rect.contains(x, y);
     return false;
 }
 
-const QImage* TSkinButton::SheetFor(const SkinPart& part) const {
-    const TSkin& s = *skin_;
+const QImage* SkinButton::sheetFor(const SkinPart& part) const {
+    const Skin& s = *skin_;
     auto present = [](const QImage& img) -> const QImage* { return img.isNull() ? nullptr : &img; };
-    if (!Visible) return present(s.HideSheet()) ? &s.HideSheet() : present(s.NormalSheet());
-    if (Checked && !CheckedKeepsLook) return present(s.DownSheet());
-    if (!EffectivelyEnabled()) return present(s.DisableSheet()) ? &s.DisableSheet() : present(s.NormalSheet());
-    if (!part.Hover) return present(s.NormalSheet());
-    if (part.Pressed) return present(s.DownSheet());
-    if (Kind == ButtonKind::Check && NoHoverLook) return present(s.NormalSheet());
-    return present(s.OverSheet());
+    if (!visible) return present(s.hideSheet()) ? &s.hideSheet() : present(s.normalSheet());
+    if (checked && !checkedKeepsLook) return present(s.downSheet());
+    if (!effectivelyEnabled()) return present(s.disableSheet()) ? &s.disableSheet() : present(s.normalSheet());
+    if (!part.hover) return present(s.normalSheet());
+    if (part.pressed) return present(s.downSheet());
+    if (kind == ButtonKind::Check && noHoverLook) return present(s.normalSheet());
+    return present(s.overSheet());
 }
 
-int TSkinButton::FontState() const {
-    if (!EffectivelyEnabled()) return kFontDisabled;
-    if (Checked) return kFontDown;
-    if (!Main.Hover) return kFontNormal;
-    if (Main.Pressed) return kFontDown;
+int SkinButton::fontState() const {
+    if (!effectivelyEnabled()) return kFontDisabled;
+    if (checked) return kFontDown;
+    if (!main.hover) return kFontNormal;
+    if (main.pressed) return kFontDown;
     return kFontOver;
 }
 
 // ---- pointer ----------------------------------------------------------------
 
-void TSkinButton::PlaceThumbAlongTrack(int x, int y) {
-    SkinRect& t = ThumbPart.Rect;
-    const SkinRect& k = TrackPart.Rect;
-    if (Vertical) {
+void SkinButton::placeThumbAlongTrack(int x, int y) {
+    SkinRect& t = thumbPart.rect;
+    const SkinRect& k = trackPart.rect;
+    if (vertical) {
         const int h = t.height();
         t.top = y - h / 2;
-        t.top = Clamp(t.top, k.top, k.bottom - h);
+        t.top = clamp(t.top, k.top, k.bottom - h);
         t.bottom = t.top + h;
     } else {
         const int w = t.width();
         t.left = x - w / 2;
-        t.left = Clamp(t.left, k.left, k.right - w);
+        t.left = clamp(t.left, k.left, k.right - w);
         t.right = t.left + w;
     }
 }
 
-bool TSkinButton::UpdatePart(SkinPart& p, int x, int y, bool down, bool foreground) {
-    const bool isSub = &p != &Main;
+bool SkinButton::updatePart(SkinPart& p, int x, int y, bool down, bool foreground) {
+    const bool isSub = &p != &main;
     // 1. The thumb being dragged.
-    if (&p == &ThumbPart && CapturedPart == &ThumbPart && ThumbPart.Held && Visible && EffectivelyEnabled()) {
-        if (!ThumbMode) {
-            const SkinRect& k = TrackPart.Rect;
-            Marker = QPoint(Clamp(x, k.left, k.right - 1), Clamp(y, k.top, k.bottom - 1));
+    if (&p == &thumbPart && capturedPart == &thumbPart && thumbPart.held && visible && effectivelyEnabled()) {
+        if (!thumbMode) {
+            const SkinRect& k = trackPart.rect;
+            marker = QPoint(clamp(x, k.left, k.right - 1), clamp(y, k.top, k.bottom - 1));
         } else {
-            PlaceThumbAlongTrack(x, y);
+            placeThumbAlongTrack(x, y);
         }
         int pos = 0;
-        if (SliderPositionAt(x, y, pos) && pos != SliderPos) ThumbPart.Clicked = true;
+        if (sliderPositionAt(x, y, pos) && pos != sliderPos) thumbPart.clicked = true;
         if (down && foreground) {
-            Main.Held = true;
-            Main.Clicked = ThumbPart.Clicked;
+            main.held = true;
+            main.clicked = thumbPart.clicked;
             return true;
         }
     }
     // 2. Another sub-part holds the pointer.
-    if (CapturedPart && &p != CapturedPart && &p != &Main) return false;
+    if (capturedPart && &p != capturedPart && &p != &main) return false;
     // 3. While the thumb is captured.
-    if (CapturedPart == &ThumbPart && Visible) {
+    if (capturedPart == &thumbPart && visible) {
         if (down && foreground) {
-            Main.Held = true;
-            Main.Clicked = true;
+            main.held = true;
+            main.clicked = true;
             return true;
         }
-        x = p.Rect.left + p.Rect.width() / 2;
-        y = p.Rect.top + p.Rect.height() / 2;
+        x = p.rect.left + p.rect.width() / 2;
+        y = p.rect.top + p.rect.height() / 2;
     }
-    bool changed = false;
-    if (foreground && Visible && HitTest(p, x, y)) {  // 4.
-        if (!p.Hover) {
-            p.Hover = true;
-            changed = true;
+    bool isChanged = false;
+    if (foreground && visible && hitTest(p, x, y)) {  // 4.
+        if (!p.hover) {
+            p.hover = true;
+            isChanged = true;
         }
-        if (p.Pressed) {
-            if (!down && p.Held) {
-                p.Held = false;
-                p.Pressed = false;
-                p.Clicked = true;
-                changed = true;
+        if (p.pressed) {
+            if (!down && p.held) {
+                p.held = false;
+                p.pressed = false;
+                p.clicked = true;
+                isChanged = true;
             }
         } else if (down) {
-            p.Pressed = true;
-            p.Held = true;
-            changed = true;
+            p.pressed = true;
+            p.held = true;
+            isChanged = true;
         }
     } else {  // 5.
-        if (p.Pressed || p.Hover) {
-            p.Pressed = false;
-            p.Hover = false;
-            changed = true;
+        if (p.pressed || p.hover) {
+            p.pressed = false;
+            p.hover = false;
+            isChanged = true;
         }
-        if (!(down && foreground)) p.Held = false;
+        if (!(down && foreground)) p.held = false;
     }
     if (isSub) {  // 6.
-        if (p.Held && !CapturedPart) CapturedPart = &p;
-        else if (CapturedPart == &p && !p.Held) CapturedPart = nullptr;
+        if (p.held && !capturedPart) capturedPart = &p;
+        else if (capturedPart == &p && !p.held) capturedPart = nullptr;
     }
-    return changed;
+    return isChanged;
 }
 
-bool TSkinButton::PointerUpdate(int x, int y, bool down, bool foreground) {
+bool SkinButton::pointerUpdate(int x, int y, bool down, bool foreground) {
     lastX_ = x;
     lastY_ = y;
     lastDown_ = down;
     lastForeground_ = foreground;
-    bool changed = UpdatePart(Main, x, y, down, foreground);
-    if (Kind == ButtonKind::Spin) {
-        changed |= UpdatePart(NumberPart, x, y, down, foreground);
-        changed |= UpdatePart(UpPart, x, y, down, foreground);
-        changed |= UpdatePart(DownPart, x, y, down, foreground);
-    } else if (Kind == ButtonKind::Slider) {
-        const bool thumb = UpdatePart(ThumbPart, x, y, down, foreground);
+    bool isChanged = updatePart(main, x, y, down, foreground);
+    if (kind == ButtonKind::Spin) {
+        isChanged |= updatePart(numberPart, x, y, down, foreground);
+        isChanged |= updatePart(upPart, x, y, down, foreground);
+        isChanged |= updatePart(downPart, x, y, down, foreground);
+    } else if (kind == ButtonKind::Slider) {
+        const bool thumb = updatePart(thumbPart, x, y, down, foreground);
         if (thumb) {
-            UpdatePart(TrackPart, x, y, false, false);
-            changed = true;
+            updatePart(trackPart, x, y, false, false);
+            isChanged = true;
         } else {
-            changed |= UpdatePart(TrackPart, x, y, down, foreground);
+            isChanged |= updatePart(trackPart, x, y, down, foreground);
         }
     }
-    Changed = changed;
-    return changed;
+    changed = isChanged;
+    return isChanged;
 }
 
-void TSkinButton::ClearPointerState() {
-    for (SkinPart* p : {&Main, &NumberPart, &UpPart, &DownPart, &ThumbPart, &TrackPart})
-        p->Pressed = p->Hover = p->Held = p->Clicked = false;
-    CapturedPart = nullptr;
-    Changed = false;
+void SkinButton::clearPointerState() {
+    for (SkinPart* p : {&main, &numberPart, &upPart, &downPart, &thumbPart, &trackPart})
+        p->pressed = p->hover = p->held = p->clicked = false;
+    capturedPart = nullptr;
+    changed = false;
 }
 
 // ---- click step ---------------------------------------------------------------
 
-bool TSkinButton::ClickStep() {
-    switch (Kind) {
+bool SkinButton::clickStep() {
+    switch (kind) {
     case ButtonKind::Check:
-        if (Group < 0) {
-            SetChecked(!Checked);
+        if (group < 0) {
+            setChecked(!checked);
             return true;
         }
-        if (!Checked) {
-            SetChecked(true);
+        if (!checked) {
+            setChecked(true);
             return true;
         }
         return false;
     case ButtonKind::Spin: {
-        const bool number = NumberPart.Clicked, up = UpPart.Clicked, dn = DownPart.Clicked;
-        NumberPart.Clicked = UpPart.Clicked = DownPart.Clicked = false;
-        NumberClicked = false;
+        const bool number = numberPart.clicked, up = upPart.clicked, dn = downPart.clicked;
+        numberPart.clicked = upPart.clicked = downPart.clicked = false;
+        numberClicked = false;
         if (number) {
-            NumberClicked = true;
+            numberClicked = true;
             return true;
         }
         if (up) {
-            if (int64_t(SpinValue) + 1 <= SpinMax) {
-                SetSpinValue(SpinValue + 1, Caption);
+            if (int64_t(spinValue) + 1 <= spinMax) {
+                setSpinValue(spinValue + 1, caption);
                 return true;
             }
             return false;
         }
         if (dn) {
-            if (int64_t(SpinValue) - 1 >= SpinMin) {
-                SetSpinValue(SpinValue - 1, Caption);
+            if (int64_t(spinValue) - 1 >= spinMin) {
+                setSpinValue(spinValue - 1, caption);
                 return true;
             }
         }
         return false;
     }
     case ButtonKind::Slider: {
-        const bool thumb = ThumbPart.Clicked, track = TrackPart.Clicked;
-        ThumbPart.Clicked = TrackPart.Clicked = false;
+        const bool thumb = thumbPart.clicked, track = trackPart.clicked;
+        thumbPart.clicked = trackPart.clicked = false;
         if (!thumb && !track) return false;
         bool notify = false;
         int pos = 0;
-        if (SliderPositionAt(lastX_, lastY_, pos) && pos != SliderPos) {
-            SetSliderPosition(pos);
+        if (sliderPositionAt(lastX_, lastY_, pos) && pos != sliderPos) {
+            setSliderPosition(pos);
             notify = true;
         }
-        if (thumb && !(lastDown_ && lastForeground_)) SetSliderPosition(SliderPos);
+        if (thumb && !(lastDown_ && lastForeground_)) setSliderPosition(sliderPos);
         return notify;
     }
     case ButtonKind::Level:
@@ -271,140 +271,140 @@ bool TSkinButton::ClickStep() {
 
 // ---- kind operations -------------------------------------------------------------
 
-void TSkinButton::SetChecked(bool on) {
-    if (Checked != on) {
-        Checked = on;
-        Draw();
-        if (Group >= 0 && on) {
-            for (const auto& other : skin_->Buttons) {
-                if (other.get() == this || other->Group != Group || !other->Checked) continue;
-                other->Checked = false;
-                other->Draw();
+void SkinButton::setChecked(bool on) {
+    if (checked != on) {
+        checked = on;
+        draw();
+        if (group >= 0 && on) {
+            for (const auto& other : skin_->buttons) {
+                if (other.get() == this || other->group != group || !other->checked) continue;
+                other->checked = false;
+                other->draw();
             }
         }
     }
-    skin_->Flush(false);
+    skin_->flush(false);
 }
 
-void TSkinButton::SetCheckButton(int group, bool noHoverLook) {
-    Kind = ButtonKind::Check;
-    Group = group;
-    NoHoverLook = noHoverLook;
+void SkinButton::setCheckButton(int radioGroup, bool withoutHoverLook) {
+    kind = ButtonKind::Check;
+    group = radioGroup;
+    noHoverLook = withoutHoverLook;
 }
 
-bool TSkinButton::SetVisibleFlag(bool visible) {
-    if (Visible == visible) return false;
-    Visible = visible;
+bool SkinButton::setVisibleFlag(bool show) {
+    if (visible == show) return false;
+    visible = show;
     return true;
 }
 
-bool TSkinButton::SetEnabledFlag(bool enabled) {
-    if (enabled == EffectivelyEnabled()) return false;
-    Enabled = enabled;
+bool SkinButton::setEnabledFlag(bool enable) {
+    if (enable == effectivelyEnabled()) return false;
+    enabled = enable;
     return true;
 }
 
-void TSkinButton::SetupSpin(int min, int max, int value, bool showNumber, const QString& text) {
-    Kind = ButtonKind::Spin;
-    SpinMin = min;
-    SpinMax = max;
-    ShowNumber = showNumber;
-    Align = 0;
-    NumberPart = UpPart = DownPart = Main;
-    if (TextRect.left == FileRect.left && TextRect.right == FileRect.right) {
-        NumberPart.Rect.right = Main.Rect.right - 16;
-        TextRect = NumberPart.Rect;
+void SkinButton::setupSpin(int min, int max, int value, bool show, const QString& text) {
+    kind = ButtonKind::Spin;
+    spinMin = min;
+    spinMax = max;
+    showNumber = show;
+    align = 0;
+    numberPart = upPart = downPart = main;
+    if (textRect.left == fileRect.left && textRect.right == fileRect.right) {
+        numberPart.rect.right = main.rect.right - 16;
+        textRect = numberPart.rect;
     } else {
-        NumberPart.Rect.right = TextRect.right;
+        numberPart.rect.right = textRect.right;
     }
-    UpPart.Rect.left = DownPart.Rect.left = NumberPart.Rect.right;
-    UpPart.Rect.bottom = UpPart.Rect.bottom - UpPart.Rect.height() / 2;
-    DownPart.Rect.top = UpPart.Rect.bottom;
-    SetSpinValue(value, text);
+    upPart.rect.left = downPart.rect.left = numberPart.rect.right;
+    upPart.rect.bottom = upPart.rect.bottom - upPart.rect.height() / 2;
+    downPart.rect.top = upPart.rect.bottom;
+    setSpinValue(value, text);
 }
 
-void TSkinButton::SetSpinValue(int value, const QString& text) {
-    if (Kind != ButtonKind::Spin) return;
-    SpinValue = Clamp(value, SpinMin, SpinMax);
-    Caption = ShowNumber ? QString::number(SpinValue) : text;
+void SkinButton::setSpinValue(int value, const QString& text) {
+    if (kind != ButtonKind::Spin) return;
+    spinValue = clamp(value, spinMin, spinMax);
+    caption = showNumber ? QString::number(spinValue) : text;
 }
 
-QSize TSkinButton::ThumbSize() const { return QSize(thumbW_, thumbH_); }
+QSize SkinButton::thumbSize() const { return QSize(thumbW_, thumbH_); }
 
-void TSkinButton::SetupSlider(int min, int max, int position, bool reversed, bool thumbMode, bool flip, int x0,
+void SkinButton::setupSlider(int min, int max, int position, bool reverse, bool thumbOnly, bool flip, int x0,
                               int y0, int x1, int y1) {
-    Vertical = TrackPart.Rect.width() < TrackPart.Rect.height();
-    ArrowIndex = Vertical ? (flip ? 3 : 2) : (flip ? 1 : 0);
-    const QImage& arrow = skin_->Arrows[ArrowIndex * 2];
+    vertical = trackPart.rect.width() < trackPart.rect.height();
+    arrowIndex = vertical ? (flip ? 3 : 2) : (flip ? 1 : 0);
+    const QImage& arrow = skin_->arrows[arrowIndex * 2];
     thumbW_ = arrow.isNull() ? 0 : arrow.width();
     thumbH_ = arrow.isNull() ? 0 : arrow.height();
-    Kind = ButtonKind::Slider;
-    SliderMin = min;
-    SliderMax = max;
-    Reversed = reversed;
-    FillRect[0] = x0;
-    FillRect[1] = y0;
-    FillRect[2] = x1;
-    FillRect[3] = y1;
-    const SkinRect track = Main.Rect;
-    ThumbMode = thumbMode && thumbW_ > 0 && thumbH_ > 0 && thumbW_ <= track.width() && thumbH_ <= track.height();
-    TrackPart = Main;
-    ThumbPart = Main;
-    ThumbPart.Rect = SkinRect{};
-    if (!ThumbMode) {
-        ThumbPart.Rect = track;
+    kind = ButtonKind::Slider;
+    sliderMin = min;
+    sliderMax = max;
+    reversed = reverse;
+    fillRect[0] = x0;
+    fillRect[1] = y0;
+    fillRect[2] = x1;
+    fillRect[3] = y1;
+    const SkinRect track = main.rect;
+    thumbMode = thumbOnly && thumbW_ > 0 && thumbH_ > 0 && thumbW_ <= track.width() && thumbH_ <= track.height();
+    trackPart = main;
+    thumbPart = main;
+    thumbPart.rect = SkinRect{};
+    if (!thumbMode) {
+        thumbPart.rect = track;
         thumbW_ = thumbH_ = 0;
-    } else if (Vertical) {
+    } else if (vertical) {
         if (thumbW_ <= track.width() && thumbH_ / 2 < track.height())
-            ThumbPart.Rect = SkinRect{track.left, track.top, track.left + thumbW_, track.top + thumbH_};
+            thumbPart.rect = SkinRect{track.left, track.top, track.left + thumbW_, track.top + thumbH_};
     } else if (thumbW_ / 2 < track.width() && thumbH_ <= track.height()) {
-        ThumbPart.Rect = SkinRect{track.left, track.top, track.left + thumbW_, track.top + thumbH_};
+        thumbPart.rect = SkinRect{track.left, track.top, track.left + thumbW_, track.top + thumbH_};
     }
-    Marker = QPoint(ThumbPart.Rect.left, ThumbPart.Rect.top);
-    SetSliderPosition(position);
+    marker = QPoint(thumbPart.rect.left, thumbPart.rect.top);
+    setSliderPosition(position);
 }
 
-void TSkinButton::SetSliderPosition(int position) {
-    if (Kind != ButtonKind::Slider) return;
-    SliderPos = Clamp(position, SliderMin, SliderMax);
-    if (ThumbPart.Held) return;
-    const SkinRect& k = TrackPart.Rect;
-    if (!ThumbMode) ThumbPart.Rect = k;
-    const bool noSize = ThumbMode ? (thumbW_ <= 0 || thumbH_ <= 0) : k.isEmpty();
-    if (noSize || SliderMin >= SliderMax) {
-        ThumbPart.Rect = SkinRect{};
+void SkinButton::setSliderPosition(int position) {
+    if (kind != ButtonKind::Slider) return;
+    sliderPos = clamp(position, sliderMin, sliderMax);
+    if (thumbPart.held) return;
+    const SkinRect& k = trackPart.rect;
+    if (!thumbMode) thumbPart.rect = k;
+    const bool noSize = thumbMode ? (thumbW_ <= 0 || thumbH_ <= 0) : k.isEmpty();
+    if (noSize || sliderMin >= sliderMax) {
+        thumbPart.rect = SkinRect{};
         return;
     }
-    const int r = Reversed ? SliderMax + SliderMin - SliderPos : SliderPos;
-    const int travel = Vertical ? (ThumbMode ? k.height() - thumbH_ : k.height())
-                                : (ThumbMode ? k.width() - thumbW_ : k.width());
-    const float ratio = float(travel) / float(int64_t(SliderMax) - SliderMin);
-    const int offset = int(float(int64_t(r) - SliderMin) * ratio + 0.5f);
-    if (!Vertical) {
-        Marker = QPoint(k.left + offset, ThumbPart.Rect.top);
-        if (ThumbMode) {
-            ThumbPart.Rect.left = k.left + offset;
-            ThumbPart.Rect.right = ThumbPart.Rect.left + thumbW_;
-            if (ThumbPart.Rect.height() != thumbH_) {
-                ThumbPart.Rect.top = k.top;
-                ThumbPart.Rect.bottom = k.top + thumbH_;
+    const int r = reversed ? sliderMax + sliderMin - sliderPos : sliderPos;
+    const int travel = vertical ? (thumbMode ? k.height() - thumbH_ : k.height())
+                                : (thumbMode ? k.width() - thumbW_ : k.width());
+    const float ratio = float(travel) / float(int64_t(sliderMax) - sliderMin);
+    const int offset = int(float(int64_t(r) - sliderMin) * ratio + 0.5f);
+    if (!vertical) {
+        marker = QPoint(k.left + offset, thumbPart.rect.top);
+        if (thumbMode) {
+            thumbPart.rect.left = k.left + offset;
+            thumbPart.rect.right = thumbPart.rect.left + thumbW_;
+            if (thumbPart.rect.height() != thumbH_) {
+                thumbPart.rect.top = k.top;
+                thumbPart.rect.bottom = k.top + thumbH_;
             }
         }
     } else {
-        Marker = QPoint(k.left, k.bottom - (ThumbMode ? thumbH_ : 0) - offset);
-        if (ThumbMode) {
-            ThumbPart.Rect.left = k.left;
-            ThumbPart.Rect.right = k.left + thumbW_;
-            ThumbPart.Rect.bottom = k.bottom - offset;
-            ThumbPart.Rect.top = ThumbPart.Rect.bottom - thumbH_;
+        marker = QPoint(k.left, k.bottom - (thumbMode ? thumbH_ : 0) - offset);
+        if (thumbMode) {
+            thumbPart.rect.left = k.left;
+            thumbPart.rect.right = k.left + thumbW_;
+            thumbPart.rect.bottom = k.bottom - offset;
+            thumbPart.rect.top = thumbPart.rect.bottom - thumbH_;
         }
     }
 }
 
-bool TSkinButton::SliderPositionAt(int x, int y, int& position) const {
-    SkinRect k = TrackPart.Rect;
-    if (ThumbMode) {
-        if (Vertical) {
+bool SkinButton::sliderPositionAt(int x, int y, int& position) const {
+    SkinRect k = trackPart.rect;
+    if (thumbMode) {
+        if (vertical) {
             k.top += thumbH_ / 2;
             k.bottom -= thumbH_ / 2;
         } else {
@@ -412,118 +412,118 @@ bool TSkinButton::SliderPositionAt(int x, int y, int& position) const {
             k.right -= thumbW_ / 2;
         }
     }
-    if (SliderMin >= SliderMax) return false;
-    int span = Vertical ? k.height() : k.width();
+    if (sliderMin >= sliderMax) return false;
+    int span = vertical ? k.height() : k.width();
     if (span <= 0) span = 1;
     int d;
-    if (Vertical) d = k.bottom - Clamp(y, k.top, k.bottom);
-    else d = Clamp(x, k.left, k.right) - k.left;
-    const float ratio = float(int64_t(SliderMax) - SliderMin) / float(span);
+    if (vertical) d = k.bottom - clamp(y, k.top, k.bottom);
+    else d = clamp(x, k.left, k.right) - k.left;
+    const float ratio = float(int64_t(sliderMax) - sliderMin) / float(span);
     const int v = int(float(d) * ratio + 0.5f);
-    position = Reversed ? SliderMax - v : SliderMin + v;
+    position = reversed ? sliderMax - v : sliderMin + v;
     return true;
 }
 
-void TSkinButton::SetupLevel(int min, int max, int value, int threshold, bool showText, bool fillFromFar) {
-    Kind = ButtonKind::Level;
-    FillFromFar = fillFromFar;
-    ShowLevelText = showText;
-    LevelThreshold = threshold;
-    SetLevelRange(min, max, value);
+void SkinButton::setupLevel(int min, int max, int value, int threshold, bool showText, bool fromFar) {
+    kind = ButtonKind::Level;
+    fillFromFar = fromFar;
+    showLevelText = showText;
+    levelThreshold = threshold;
+    setLevelRange(min, max, value);
 }
 
-void TSkinButton::SetLevelRange(int min, int max, int value) {
-    LevelMin = min;
-    LevelMax = max;
-    LevelValue = value;
-    Caption = LevelCaption();
+void SkinButton::setLevelRange(int min, int max, int value) {
+    levelMin = min;
+    levelMax = max;
+    levelValue = value;
+    caption = levelCaption();
 }
 
-bool TSkinButton::SetLevelValue(int value) {
-    if (value == LevelValue) return false;
-    LevelValue = value;
-    Caption = LevelCaption();
+bool SkinButton::setLevelValue(int value) {
+    if (value == levelValue) return false;
+    levelValue = value;
+    caption = levelCaption();
     return true;
 }
 
-QString TSkinButton::LevelCaption() const {
-    if (!ShowLevelText) return QString();
-    if (LevelValue < 0) return QStringLiteral("?");
-    int64_t span = int64_t(LevelMax) - LevelMin;
+QString SkinButton::levelCaption() const {
+    if (!showLevelText) return QString();
+    if (levelValue < 0) return QStringLiteral("?");
+    int64_t span = int64_t(levelMax) - levelMin;
     if (span <= 0) span = 1;
-    const int64_t v = Clamp(LevelValue, LevelMin, LevelMax);
-    const int64_t pct = std::clamp<int64_t>((v - LevelMin) * 100 / span, 0, 100);
+    const int64_t v = clamp(levelValue, levelMin, levelMax);
+    const int64_t pct = std::clamp<int64_t>((v - levelMin) * 100 / span, 0, 100);
     return QString::number(pct) + u'%';
 }
 
-int TSkinButton::LevelFillPercent() const {
-    int64_t span = int64_t(LevelMax) - LevelMin;
+int SkinButton::levelFillPercent() const {
+    int64_t span = int64_t(levelMax) - levelMin;
     if (span <= 0) span = 1;
-    const int64_t v = Clamp(LevelValue, LevelMin, LevelMax) - int64_t(LevelMin);
+    const int64_t v = clamp(levelValue, levelMin, levelMax) - int64_t(levelMin);
     const int64_t pct = v <= 0 ? 0 : (v * 100 + span - 1) / span;  // rounded up
     return int(std::clamp<int64_t>(pct, 0, 100));
 }
 
-void TSkinButton::SetSwatch(bool on) {
-    Kind = ButtonKind::Swatch;
-    RecolorWhite = on;
+void SkinButton::setSwatch(bool on) {
+    kind = ButtonKind::Swatch;
+    recolorWhite = on;
 }
 
-void TSkinButton::SetTinted(int intensity) {
-    Kind = ButtonKind::Tinted;
-    TintIntensity = intensity;
+void SkinButton::setTinted(int intensity) {
+    kind = ButtonKind::Tinted;
+    tintIntensity = intensity;
 }
 
-bool TSkinButton::SetTint(Colour colour, int intensity) {
+bool SkinButton::setTint(Colour colour, int intensity) {
     const int stored = intensity & 0xFF;
-    if (Kind == ButtonKind::Tinted && colour == SwatchColor && stored == TintIntensity && !Rainbow) return false;
-    SwatchColor = colour;
-    Rainbow = false;
-    TintIntensity = stored;
-    Draw();
+    if (kind == ButtonKind::Tinted && colour == swatchColor && stored == tintIntensity && !rainbow) return false;
+    swatchColor = colour;
+    rainbow = false;
+    tintIntensity = stored;
+    draw();
     return true;
 }
 
-bool TSkinButton::SetRainbow(bool on) {
-    if (Rainbow == on) return false;
-    Rainbow = on;
-    Draw();
+bool SkinButton::setRainbow(bool on) {
+    if (rainbow == on) return false;
+    rainbow = on;
+    draw();
     return true;
 }
 
-void TSkinButton::SetTextColor(Colour colour) {
-    TextColor = colour;
-    for (SkinFont& f : Fonts) f.Color = colour;
+void SkinButton::setTextColor(Colour colour) {
+    textColor = colour;
+    for (SkinFont& f : fonts) f.color = colour;
 }
 
-void TSkinButton::SetHint(const QString& text, bool show, bool fromCaption) {
-    if (Hint != text) Hint = text;
-    HintOn = show;
-    HintFromCaption = fromCaption && text.isEmpty();
+void SkinButton::setHint(const QString& text, bool show, bool fromCaption) {
+    if (hint != text) hint = text;
+    hintOn = show;
+    hintFromCaption = fromCaption && text.isEmpty();
 }
 
-bool TSkinButton::SetButtonImages(const QString& folder, const QString& normal, const QString& over,
+bool SkinButton::setButtonImages(const QString& folder, const QString& normal, const QString& over,
                                   const QString& down, const QString& disabled, bool keepOffset) {
-    TSkin& s = *skin_;
+    Skin& s = *skin_;
     const QString dis = disabled.isEmpty() ? normal : disabled;
     struct Step {
         const QString& name;
         QImage* sheet;
         int index;
     };
-    const Step steps[] = {{normal, &s.MutableSheet(TSkin::SheetKind::Normal), kFontNormal},
-                          {dis, &s.MutableSheet(TSkin::SheetKind::Disable), kFontDisabled},
-                          {over, &s.MutableSheet(TSkin::SheetKind::Over), kFontOver},
-                          {down, &s.MutableSheet(TSkin::SheetKind::Down), kFontDown}};
+    const Step steps[] = {{normal, &s.mutableSheet(Skin::SheetKind::Normal), kFontNormal},
+                          {dis, &s.mutableSheet(Skin::SheetKind::Disable), kFontDisabled},
+                          {over, &s.mutableSheet(Skin::SheetKind::Over), kFontOver},
+                          {down, &s.mutableSheet(Skin::SheetKind::Down), kFontDown}};
     bool any = false;
     for (const Step& st : steps) {
         if (st.name.isEmpty()) continue;
         const QString path = folder + st.name;
-        if (path == ImageFiles[st.index]) continue;
-        ImageFiles[st.index] = path;
-        const QImage pic = LoadSkinSheet(path);
+        if (path == imageFiles[st.index]) continue;
+        imageFiles[st.index] = path;
+        const QImage pic = loadSkinSheet(path);
         if (pic.isNull() || st.sheet->isNull()) continue;
-        const SkinRect dst = Main.Rect;
+        const SkinRect dst = main.rect;
         const int sx = keepOffset ? dst.left : 0, sy = keepOffset ? dst.top : 0;
         const SkinRect clip =
             dst.intersected(SkinRect{0, 0, st.sheet->width(), st.sheet->height()})
@@ -534,34 +534,34 @@ bool TSkinButton::SetButtonImages(const QString& folder, const QString& normal, 
         any = true;
     }
     if (any) {
-        Draw();
-        s.Flush(false);
+        draw();
+        s.flush(false);
     }
     return any;
 }
 
-void TSkinButton::MakePictureFrame(TSkinButton* area) {
+void SkinButton::makePictureFrame(SkinButton* area) {
     if (area) {
-        area->Visible = false;
-        PictureSource = area->Main.Rect;
+        area->visible = false;
+        pictureSource = area->main.rect;
     } else {
-        PictureSource = SkinRect{};
+        pictureSource = SkinRect{};
     }
-    Kind = ButtonKind::Picture;
-    Enabled = false;
+    kind = ButtonKind::Picture;
+    enabled = false;
 }
 
-void TSkinButton::ShowPicture(const QString& folder, const QString& file) {
-    TSkin& s = *skin_;
-    if (Kind != ButtonKind::Picture || s.NormalSheet().isNull() || s.Canvas.isNull()) return;
+void SkinButton::showPicture(const QString& folder, const QString& file) {
+    Skin& s = *skin_;
+    if (kind != ButtonKind::Picture || s.normalSheet().isNull() || s.canvas.isNull()) return;
     const QString path = folder + file;
-    if (path == PictureFile) return;
-    PictureFile = path;
-    const QImage pic = LoadSkinSheet(path);
-    s.OwnCanvas();
-    SkinRect dst = Main.Rect.intersected(SkinRect{0, 0, s.Canvas.width(), s.Canvas.height()});
+    if (path == pictureFile) return;
+    pictureFile = path;
+    const QImage pic = loadSkinSheet(path);
+    s.ownCanvas();
+    SkinRect dst = main.rect.intersected(SkinRect{0, 0, s.canvas.width(), s.canvas.height()});
     if (!pic.isNull()) {
-        SkinRect src = PictureSource;
+        SkinRect src = pictureSource;
         if (src.isEmpty() || src.left >= dst.width() || src.top >= dst.height())
             src = SkinRect{0, 0, dst.width(), dst.height()};
         dst.right = std::min(dst.right, dst.left + pic.width());
@@ -577,180 +577,180 @@ void TSkinButton::ShowPicture(const QString& folder, const QString& file) {
         const int w = std::min(dst.width(), pic.width() - src.left);
         const int h = std::min(dst.height(), pic.height() - src.top);
         for (int y = 0; y < h; ++y)
-            std::memcpy(s.Canvas.scanLine(dst.top + y) + dst.left * 3, pic.constScanLine(src.top + y) + src.left * 3,
+            std::memcpy(s.canvas.scanLine(dst.top + y) + dst.left * 3, pic.constScanLine(src.top + y) + src.left * 3,
                         size_t(std::max(w, 0)) * 3);
     } else {
-        CopyFromSheet(&s.NormalSheet(), dst, false);
+        copyFromSheet(&s.normalSheet(), dst, false);
     }
-    s.MarkDirty(Main.Rect);
-    s.Flush(true);
+    s.markDirty(main.rect);
+    s.flush(true);
 }
 
 // ---- captions -------------------------------------------------------------------
 
-void TSkinButton::SetTextStyle(const QString& caption, const TextSettings& settings, const SkinFont (&fonts)[4]) {
+void SkinButton::setTextStyle(const QString& text, const TextSettings& settings, const SkinFont (&newFonts)[4]) {
     bool styleChanged = false;
     for (int i = 0; i < 4; ++i) {
-        SkinFont f = fonts[i];
-        if (f.Color == kNoColour) f.Color = Fonts[i].Color;
-        if (!(Fonts[i] == f)) {
-            Fonts[i] = f;
+        SkinFont f = newFonts[i];
+        if (f.color == kNoColour) f.color = fonts[i].color;
+        if (!(fonts[i] == f)) {
+            fonts[i] = f;
             styleChanged = true;
         }
     }
-    if (Align != settings.Align || Wrap != settings.Wrap || FitHit != settings.Fit) styleChanged = true;
-    Align = settings.Align;
-    Wrap = settings.Wrap;
-    FitHit = settings.Fit;
-    if (settings.Static && Enabled) {
-        Enabled = false;
+    if (align != settings.align || wrap != settings.wrap || fitHit != settings.fit) styleChanged = true;
+    align = settings.align;
+    wrap = settings.wrap;
+    fitHit = settings.fit;
+    if (settings.Static && enabled) {
+        enabled = false;
         styleChanged = true;
     }
-    if (settings.TextRect.width() > 0 && settings.TextRect.height() > 0 && !(settings.TextRect == TextRect)) {
-        TextRect = settings.TextRect;
+    if (settings.textRect.width() > 0 && settings.textRect.height() > 0 && !(settings.textRect == textRect)) {
+        textRect = settings.textRect;
         styleChanged = true;
     }
-    LayoutCaption(caption, styleChanged);
+    layoutCaption(text, styleChanged);
 }
 
-void TSkinButton::LayoutCaption(const QString& caption, bool styleChanged) {
-    if (!FitHit) {
-        Main.Rect = FileRect;
+void SkinButton::layoutCaption(const QString& text, bool styleChanged) {
+    if (!fitHit) {
+        main.rect = fileRect;
     } else {
-        SkinRect r = TextRect;
-        if (!caption.isEmpty()) {
-            const QFont font = CaptionFont(skin_->FontName, Fonts[FontState()]);
-            const int avail = TextRect.width() - (Align != 0 ? 4 : 0);
-            const QSize m = MeasureCaption(caption, font, Wrap, avail);
-            r.top = TextRect.top + (TextRect.height() - m.height()) / 2;
+        SkinRect r = textRect;
+        if (!text.isEmpty()) {
+            const QFont font = captionFont(skin_->fontName, fonts[fontState()]);
+            const int avail = textRect.width() - (align != 0 ? 4 : 0);
+            const QSize m = measureCaption(text, font, wrap, avail);
+            r.top = textRect.top + (textRect.height() - m.height()) / 2;
             r.bottom = r.top + m.height();
-            if (Align == 0) {
-                r.left = TextRect.left + (TextRect.width() - m.width()) / 2;
+            if (align == 0) {
+                r.left = textRect.left + (textRect.width() - m.width()) / 2;
                 r.right = r.left + m.width();
-            } else if (Align < 0) {
-                r.left = FileRect.left;
-                r.right = TextRect.left + 4 + m.width();
+            } else if (align < 0) {
+                r.left = fileRect.left;
+                r.right = textRect.left + 4 + m.width();
             } else {
-                r.right = FileRect.right;
-                r.left = TextRect.right - 4 - m.width();
+                r.right = fileRect.right;
+                r.left = textRect.right - 4 - m.width();
             }
-            if (r.left < FileRect.left || r.right > FileRect.right) {
-                r = FileRect;
+            if (r.left < fileRect.left || r.right > fileRect.right) {
+                r = fileRect;
             } else {
-                r.top = std::max(r.top, FileRect.top);
-                r.bottom = std::min(r.bottom, FileRect.bottom);
+                r.top = std::max(r.top, fileRect.top);
+                r.bottom = std::min(r.bottom, fileRect.bottom);
             }
-        } else if (Align != 0 && !(TextRect == FileRect)) {
-            r = Align < 0 ? SkinRect{FileRect.left, TextRect.top, TextRect.left, TextRect.bottom}
-                          : SkinRect{TextRect.right, TextRect.top, FileRect.right, TextRect.bottom};
+        } else if (align != 0 && !(textRect == fileRect)) {
+            r = align < 0 ? SkinRect{fileRect.left, textRect.top, textRect.left, textRect.bottom}
+                          : SkinRect{textRect.right, textRect.top, fileRect.right, textRect.bottom};
         } else {
             r = SkinRect{};
         }
-        Main.Rect = r;
+        main.rect = r;
     }
-    if (caption != Caption || styleChanged) {
-        Caption = caption;
-        Draw();
-        skin_->Flush(false);
+    if (text != caption || styleChanged) {
+        caption = text;
+        draw();
+        skin_->flush(false);
     }
 }
 
-void TSkinButton::DrawCaptionOf(QPainter& painter, const TSkinButton& owner, int fontState, bool forced) const {
+void SkinButton::drawCaptionOf(QPainter& painter, const SkinButton& owner, int fontState, bool forced) const {
     (void)owner;
-    if (Caption.isEmpty() || (!Visible && !forced)) return;
-    const SkinFont& sf = Fonts[fontState];
-    painter.setFont(CaptionFont(skin_->FontName, sf));
-    painter.setPen(ToQColor(sf.Color));
+    if (caption.isEmpty() || (!visible && !forced)) return;
+    const SkinFont& sf = fonts[fontState];
+    painter.setFont(captionFont(skin_->fontName, sf));
+    painter.setPen(toQColor(sf.color));
     painter.setBrush(Qt::NoBrush);
-    const QRect box = TextRect.toQRect();
+    const QRect box = textRect.toQRect();
     painter.setClipRect(box);
-    if (Kind == ButtonKind::Spin) {
-        DrawSingleLine(painter, box, Caption, 0);
+    if (kind == ButtonKind::Spin) {
+        drawSingleLine(painter, box, caption, 0);
     } else {
         QRect inner = box;
-        if (Align < 0) inner.setLeft(inner.left() + 4);
-        else if (Align > 0) inner.setRight(inner.right() - 4);
-        if (Wrap) {
-            const QSize m = MeasureCaption(Caption, painter.font(), true, inner.width());
+        if (align < 0) inner.setLeft(inner.left() + 4);
+        else if (align > 0) inner.setRight(inner.right() - 4);
+        if (wrap) {
+            const QSize m = measureCaption(caption, painter.font(), true, inner.width());
             inner.setTop(inner.top() + std::max(0, (inner.height() - m.height()) / 2));
-            DrawWrapped(painter, inner, Caption, Align);
+            drawWrapped(painter, inner, caption, align);
         } else {
-            DrawSingleLine(painter, inner, Caption, Align);
+            drawSingleLine(painter, inner, caption, align);
         }
     }
     painter.setClipping(false);
 }
 
-void TSkinButton::DrawLevel() {
-    TSkin& s = *skin_;
-    CopyFromSheet(s.NormalSheet().isNull() ? nullptr : &s.NormalSheet(), FileRect, false);
-    const int f = LevelFillPercent();
-    const SkinRect m = Main.Rect;
-    const bool vertical = m.height() > m.width();
-    const int length = vertical ? m.height() : m.width();
+void SkinButton::drawLevel() {
+    Skin& s = *skin_;
+    copyFromSheet(s.normalSheet().isNull() ? nullptr : &s.normalSheet(), fileRect, false);
+    const int f = levelFillPercent();
+    const SkinRect m = main.rect;
+    const bool isVertical = m.height() > m.width();
+    const int length = isVertical ? m.height() : m.width();
     const int unfilled = (100 - f) * length / 100;
     SkinRect fill = m;
-    if (vertical) {
-        if (FillFromFar) fill.bottom -= unfilled;
+    if (isVertical) {
+        if (fillFromFar) fill.bottom -= unfilled;
         else fill.top += unfilled;
     } else {
-        if (FillFromFar) fill.left += unfilled;
+        if (fillFromFar) fill.left += unfilled;
         else fill.right -= unfilled;
     }
-    const QImage& sheet = LevelThreshold < f ? s.OverSheet() : s.DownSheet();
-    if (f > 0 && !fill.isEmpty() && !sheet.isNull()) CopyFromSheet(&sheet, fill, false);
-    if (Caption.isEmpty() || !Visible) return;
-    QPainter painter(&s.Canvas);
-    const QFont font = CaptionFont(s.FontName, Fonts[FontState()]);
+    const QImage& sheet = levelThreshold < f ? s.overSheet() : s.downSheet();
+    if (f > 0 && !fill.isEmpty() && !sheet.isNull()) copyFromSheet(&sheet, fill, false);
+    if (caption.isEmpty() || !visible) return;
+    QPainter painter(&s.canvas);
+    const QFont font = captionFont(s.fontName, fonts[fontState()]);
     painter.setFont(font);
     painter.setBrush(Qt::NoBrush);
-    const QString shown = ElideLine(Caption, font, m.width());
+    const QString shown = elideLine(caption, font, m.width());
     const QFontMetrics fm(font);
     const int w = std::min(fm.horizontalAdvance(shown), m.width());
     const int h = std::min(fm.height(), m.height());
     const QRect box(m.left + (m.width() - w) / 2, m.top + (m.height() - h) / 2, w, h);
     painter.setClipRect(m.toQRect());
-    const QColor outline = ToQColor((TextColor ^ 0xFFFFFFu) & 0xFFFFFFu);
+    const QColor outline = toQColor((textColor ^ 0xFFFFFFu) & 0xFFFFFFu);
     painter.setPen(outline);
     for (const QPoint d : {QPoint(-1, -1), QPoint(-1, 1), QPoint(1, 1), QPoint(1, -1)})
         painter.drawText(box.translated(d), int(Qt::AlignCenter | Qt::TextSingleLine), shown);
-    painter.setPen(ToQColor(TextColor));
+    painter.setPen(toQColor(textColor));
     painter.drawText(box, int(Qt::AlignCenter | Qt::TextSingleLine), shown);
 }
 
 // ---- drawing ----------------------------------------------------------------------
 
-void TSkinButton::MarkDirty(const SkinRect& r) const { skin_->MarkDirty(r); }
+void SkinButton::markDirty(const SkinRect& r) const { skin_->markDirty(r); }
 
-void TSkinButton::CopyFromSheet(const QImage* sheet, const SkinRect& r, bool skewed) {
-    QImage& canvas = skin_->Canvas;
+void SkinButton::copyFromSheet(const QImage* sheet, const SkinRect& r, bool skewed) {
+    QImage& canvas = skin_->canvas;
     if (!sheet || sheet->isNull() || canvas.isNull()) return;
     const SkinRect bounds{0, 0, std::min(canvas.width(), sheet->width()), std::min(canvas.height(), sheet->height())};
-    const bool skew = skewed && (SkewLeft != 0 || SkewRight != 0);
+    const bool skew = skewed && (skewLeft != 0 || skewRight != 0);
     SkinRect area = r;
     if (skew) {
-        area.left = std::min(r.left, r.left + SkewLeft);
-        area.right = std::max(r.right, r.right + SkewRight);
+        area.left = std::min(r.left, r.left + skewLeft);
+        area.right = std::max(r.right, r.right + skewRight);
     }
     const SkinRect clip = area.intersected(bounds);
     for (int y = clip.top; y < clip.bottom; ++y) {
         int l = clip.left, rr = clip.right;
         if (skew) {
-            l = std::max(l, EdgeAt(r.left, SkewLeft, r.top, r.bottom, y));
-            rr = std::min(rr, EdgeAt(r.right, SkewRight, r.top, r.bottom, y));
+            l = std::max(l, edgeAt(r.left, skewLeft, r.top, r.bottom, y));
+            rr = std::min(rr, edgeAt(r.right, skewRight, r.top, r.bottom, y));
         }
         if (l < rr) std::memcpy(canvas.scanLine(y) + l * 3, sheet->constScanLine(y) + l * 3, size_t(rr - l) * 3);
     }
 }
 
-void TSkinButton::TintArea(const SkinRect& r) {
-    TSkin& s = *skin_;
-    QImage& canvas = s.Canvas;
-    if (SwatchColor == kNoColour) return;
-    const int c = (TintIntensity >= 0 && TintIntensity <= 255) ? TintIntensity : 100;
-    const int cr = RedOf(SwatchColor) * c, cg = GreenOf(SwatchColor) * c, cb = BlueOf(SwatchColor) * c;
+void SkinButton::tintArea(const SkinRect& r) {
+    Skin& s = *skin_;
+    QImage& canvas = s.canvas;
+    if (swatchColor == kNoColour) return;
+    const int c = (tintIntensity >= 0 && tintIntensity <= 255) ? tintIntensity : 100;
+    const int cr = redOf(swatchColor) * c, cg = greenOf(swatchColor) * c, cb = blueOf(swatchColor) * c;
     const int keep = 255 - c;
-    const QImage& mask = s.ColorMaskSheet();
+    const QImage& mask = s.colorMaskSheet();
     const bool useMask = !mask.isNull() && mask.width() >= canvas.width() && mask.height() >= canvas.height();
     const SkinRect clip = r.intersected(SkinRect{0, 0, canvas.width(), canvas.height()});
     for (int y = clip.top; y < clip.bottom; ++y) {
@@ -768,66 +768,66 @@ void TSkinButton::TintArea(const SkinRect& r) {
     }
 }
 
-void TSkinButton::DrawSwatch() {
-    QImage& canvas = skin_->Canvas;
-    const SkinRect r = TextRect.intersected(SkinRect{0, 0, canvas.width(), canvas.height()});
+void SkinButton::drawSwatch() {
+    QImage& canvas = skin_->canvas;
+    const SkinRect r = textRect.intersected(SkinRect{0, 0, canvas.width(), canvas.height()});
     if (r.isEmpty()) return;
-    if (Rainbow) {
-        const int w = TextRect.width();
+    if (rainbow) {
+        const int w = textRect.width();
         std::vector<uint8_t> row(size_t(r.width()) * 3);
         for (int x = r.left; x < r.right; ++x) {
-            const int t = int(int64_t(x - TextRect.left) * 768 / std::max(w, 1));
+            const int t = int(int64_t(x - textRect.left) * 768 / std::max(w, 1));
             const int seg = std::min(t / 256, 2), v = t % 256;
             int red = 0, green = 0, blue = 0;
             if (seg == 0) { red = 255 - v; blue = v; }
             else if (seg == 1) { blue = 255 - v; green = v; }
             else { green = 255 - v; red = v; }
-            PutPixel(row.data() + (x - r.left) * 3, Rgb(red, green, blue));
+            putPixel(row.data() + (x - r.left) * 3, rgb(red, green, blue));
         }
         for (int y = r.top; y < r.bottom; ++y) std::memcpy(canvas.scanLine(y) + r.left * 3, row.data(), row.size());
         return;
     }
-    if (RecolorWhite) {
+    if (recolorWhite) {
         for (int y = r.top; y < r.bottom; ++y) {
             uint8_t* d = canvas.scanLine(y);
             for (int x = r.left; x < r.right; ++x) {
                 uint8_t* p = d + x * 3;
-                if (p[0] >= 230 && p[1] >= 230 && p[2] >= 230) PutPixel(p, SwatchColor);
+                if (p[0] >= 230 && p[1] >= 230 && p[2] >= 230) putPixel(p, swatchColor);
             }
         }
         return;
     }
-    if (SwatchColor == kNoColour) return;
+    if (swatchColor == kNoColour) return;
     for (int y = r.top; y < r.bottom; ++y) {
         uint8_t* d = canvas.scanLine(y) + r.left * 3;
-        for (int x = 0; x < r.width(); ++x) PutPixel(d + x * 3, SwatchColor);
+        for (int x = 0; x < r.width(); ++x) putPixel(d + x * 3, swatchColor);
     }
 }
 
-void TSkinButton::DrawSlider() {
-    TSkin& s = *skin_;
-    CopyFromSheet(s.NormalSheet().isNull() ? nullptr : &s.NormalSheet(), TrackPart.Rect, false);
-    const SkinRect& k = TrackPart.Rect;
-    const SkinRect& t = ThumbPart.Rect;
+void SkinButton::drawSlider() {
+    Skin& s = *skin_;
+    copyFromSheet(s.normalSheet().isNull() ? nullptr : &s.normalSheet(), trackPart.rect, false);
+    const SkinRect& k = trackPart.rect;
+    const SkinRect& t = thumbPart.rect;
     SkinRect fill;
-    if (FillRect[0] == 0 && FillRect[1] == 0 && FillRect[2] == 0 && FillRect[3] == 0) {
-        if (Vertical) fill = SkinRect{k.left, k.top, k.right, ThumbMode ? t.top + t.height() / 2 : Marker.y()};
-        else fill = SkinRect{k.left, k.top, ThumbMode ? t.left + t.width() / 2 : Marker.x(), k.bottom};
+    if (fillRect[0] == 0 && fillRect[1] == 0 && fillRect[2] == 0 && fillRect[3] == 0) {
+        if (vertical) fill = SkinRect{k.left, k.top, k.right, thumbMode ? t.top + t.height() / 2 : marker.y()};
+        else fill = SkinRect{k.left, k.top, thumbMode ? t.left + t.width() / 2 : marker.x(), k.bottom};
     } else {
-        const int ax = ThumbMode ? t.left : Marker.x();
-        const int ay = ThumbMode ? t.top : Marker.y();
-        const int sign = (ArrowIndex == 1 || ArrowIndex == 3) ? -1 : 1;
-        const int top = ay + sign * FillRect[1];
-        fill = SkinRect{ax + FillRect[0], top, ax + FillRect[2], top + (FillRect[3] - FillRect[1])};
+        const int ax = thumbMode ? t.left : marker.x();
+        const int ay = thumbMode ? t.top : marker.y();
+        const int sign = (arrowIndex == 1 || arrowIndex == 3) ? -1 : 1;
+        const int top = ay + sign * fillRect[1];
+        fill = SkinRect{ax + fillRect[0], top, ax + fillRect[2], top + (fillRect[3] - fillRect[1])};
     }
-    const bool enabled = EffectivelyEnabled();
-    if (enabled && !fill.isEmpty()) CopyFromSheet(s.DownSheet().isNull() ? nullptr : &s.DownSheet(), fill, false);
-    if (!ThumbMode || t.isEmpty()) return;
-    const int index = ArrowIndex * 2 + (enabled ? 0 : 1);
-    const QImage& arrow = s.Arrows[index];
+    const bool isEnabled = effectivelyEnabled();
+    if (isEnabled && !fill.isEmpty()) copyFromSheet(s.downSheet().isNull() ? nullptr : &s.downSheet(), fill, false);
+    if (!thumbMode || t.isEmpty()) return;
+    const int index = arrowIndex * 2 + (isEnabled ? 0 : 1);
+    const QImage& arrow = s.arrows[index];
     if (arrow.isNull()) return;
-    const Colour key = s.ArrowKeyColors[index];
-    QImage& canvas = s.Canvas;
+    const Colour key = s.arrowKeyColors[index];
+    QImage& canvas = s.canvas;
     for (int y = 0; y < std::min(arrow.height(), t.height()); ++y) {
         const int cy = t.top + y;
         if (cy < 0 || cy >= canvas.height()) continue;
@@ -837,75 +837,75 @@ void TSkinButton::DrawSlider() {
             const int cx = t.left + x;
             if (cx < 0 || cx >= canvas.width()) continue;
             const uint8_t* p = a + x * 3;
-            if (PixelColour(p) == key) continue;
+            if (pixelColour(p) == key) continue;
             std::memcpy(d + cx * 3, p, 3);
         }
     }
 }
 
-void TSkinButton::DrawCompanion() {
-    TSkin& s = *skin_;
-    TSkinButton* comp = s.FindButton(CompanionName);
+void SkinButton::drawCompanion() {
+    Skin& s = *skin_;
+    SkinButton* comp = s.findButton(companionName);
     if (!comp) return;
     const QImage* sheet;
-    if (Checked && !comp->CheckedKeepsLook) sheet = &s.DownSheet();
-    else if (!EffectivelyEnabled() || !Main.Hover) sheet = &s.NormalSheet();
-    else if (!Main.Pressed) sheet = &s.OverSheet();
-    else sheet = &s.DownSheet();
-    CopyFromSheet(sheet->isNull() ? nullptr : sheet, CompanionArea, false);
-    if (Kind == ButtonKind::Tinted) TintArea(CompanionArea);
+    if (checked && !comp->checkedKeepsLook) sheet = &s.downSheet();
+    else if (!effectivelyEnabled() || !main.hover) sheet = &s.normalSheet();
+    else if (!main.pressed) sheet = &s.overSheet();
+    else sheet = &s.downSheet();
+    copyFromSheet(sheet->isNull() ? nullptr : sheet, companionArea, false);
+    if (kind == ButtonKind::Tinted) tintArea(companionArea);
     int state;
-    if (!EffectivelyEnabled()) state = kFontDisabled;
-    else if (Checked) state = kFontDown;
-    else if (!Main.Hover) state = kFontNormal;
-    else if (Main.Pressed) state = kFontDown;
+    if (!effectivelyEnabled()) state = kFontDisabled;
+    else if (checked) state = kFontDown;
+    else if (!main.hover) state = kFontNormal;
+    else if (main.pressed) state = kFontDown;
     else state = kFontOver;
     {
-        QPainter painter(&s.Canvas);
-        comp->DrawCaptionOf(painter, *this, state, true);
+        QPainter painter(&s.canvas);
+        comp->drawCaptionOf(painter, *this, state, true);
     }
-    MarkDirty(CompanionArea);
+    markDirty(companionArea);
 }
 
-void TSkinButton::Draw() {
-    TSkin& s = *skin_;
-    if (s.Canvas.isNull() || Kind == ButtonKind::Picture) return;
-    if (!Visible && !DrawWhenHidden && Kind != ButtonKind::Tinted) return;
-    s.OwnCanvas();
-    switch (Kind) {
+void SkinButton::draw() {
+    Skin& s = *skin_;
+    if (s.canvas.isNull() || kind == ButtonKind::Picture) return;
+    if (!visible && !drawWhenHidden && kind != ButtonKind::Tinted) return;
+    s.ownCanvas();
+    switch (kind) {
     case ButtonKind::Spin:
-        CopyFromSheet(s.NormalSheet().isNull() ? nullptr : &s.NormalSheet(), NumberPart.Rect, false);
-        CopyFromSheet(SheetFor(UpPart), UpPart.Rect, false);
-        CopyFromSheet(SheetFor(DownPart), DownPart.Rect, false);
+        copyFromSheet(s.normalSheet().isNull() ? nullptr : &s.normalSheet(), numberPart.rect, false);
+        copyFromSheet(sheetFor(upPart), upPart.rect, false);
+        copyFromSheet(sheetFor(downPart), downPart.rect, false);
         break;
     case ButtonKind::Slider:
-        DrawSlider();
+        drawSlider();
         break;
     case ButtonKind::Level:
-        DrawLevel();
+        drawLevel();
         break;
     default:
-        CopyFromSheet(SheetFor(Main), FileRect, true);
+        copyFromSheet(sheetFor(main), fileRect, true);
         break;
     }
-    if (Kind != ButtonKind::Level && !Caption.isEmpty() && Visible) {
-        QPainter painter(&s.Canvas);
-        DrawCaptionOf(painter, *this, FontState(), false);
+    if (kind != ButtonKind::Level && !caption.isEmpty() && visible) {
+        QPainter painter(&s.canvas);
+        drawCaptionOf(painter, *this, fontState(), false);
     }
-    if (Kind == ButtonKind::Swatch) DrawSwatch();
-    else if (Kind == ButtonKind::Tinted) TintArea(Main.Rect);
-    if (!CompanionName.isEmpty()) DrawCompanion();
-    SkinRect area = FileRect;
-    area.left = std::min(area.left, area.left + SkewLeft);
-    area.right = std::max(area.right, area.right + SkewRight);
-    for (const SkinRect& r : {Main.Rect, TextRect, ThumbPart.Rect}) {
+    if (kind == ButtonKind::Swatch) drawSwatch();
+    else if (kind == ButtonKind::Tinted) tintArea(main.rect);
+    if (!companionName.isEmpty()) drawCompanion();
+    SkinRect area = fileRect;
+    area.left = std::min(area.left, area.left + skewLeft);
+    area.right = std::max(area.right, area.right + skewRight);
+    for (const SkinRect& r : {main.rect, textRect, thumbPart.rect}) {
         if (r.isEmpty()) continue;
         area.left = std::min(area.left, r.left);
         area.top = std::min(area.top, r.top);
         area.right = std::max(area.right, r.right);
         area.bottom = std::max(area.bottom, r.bottom);
     }
-    MarkDirty(area);
+    markDirty(area);
 }
 
 }  // namespace vx::skin

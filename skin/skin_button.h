@@ -23,7 +23,7 @@ class QFont;
 
 namespace vx::skin {
 
-class TSkin;
+class Skin;
 
 enum class ButtonKind : uint8_t {
     Plain = 0,    // push button or label (every button starts as this)
@@ -41,181 +41,181 @@ enum : uint8_t { kBold = 1, kItalic = 2, kUnderline = 4, kStrikeOut = 8 };
 using FontStyles = uint8_t;
 
 struct SkinFont {
-    int Size = 8;  // points (at 96 dots per inch)
-    FontStyles Style = 0;
-    Colour Color = 0;
+    int size = 8;  // points (at 96 dots per inch)
+    FontStyles style = 0;
+    Colour color = 0;
     bool operator==(const SkinFont&) const = default;
 };
-// Indexes of TSkinButton::Fonts.
+// Indexes of SkinButton::Fonts.
 enum : int { kFontNormal = 0, kFontOver = 1, kFontDown = 2, kFontDisabled = 3 };
 
 // Pointer state belongs to parts: a rectangle plus four flags.
 struct SkinPart {
-    SkinRect Rect;
-    bool Pressed = false;  // went down on the part and the pointer is over it
-    bool Hover = false;    // the pointer is over the part
-    bool Held = false;     // went down on the part, not released yet
-    bool Clicked = false;  // released over the part after a press on it
+    SkinRect rect;
+    bool pressed = false;  // went down on the part and the pointer is over it
+    bool hover = false;    // the pointer is over the part
+    bool held = false;     // went down on the part, not released yet
+    bool clicked = false;  // released over the part after a press on it
 };
 
 // Pixel size of a font given in points, at 96 dots per inch as on the
 // desktops the skins were drawn for (8 pt = 11 px).
-int PointsToPixels(int points);
+int pointsToPixels(int points);
 // The font a caption is drawn with.
-QFont CaptionFont(const QString& family, const SkinFont& font);
+QFont captionFont(const QString& family, const SkinFont& font);
 
-class TSkinButton {
+class SkinButton {
 public:
-    TSkinButton(TSkin* skin, const ButtonPosEntry& entry, Colour backColor);
-    TSkinButton(const TSkinButton&) = delete;
-    TSkinButton& operator=(const TSkinButton&) = delete;
+    SkinButton(Skin* skin, const ButtonPosEntry& entry, Colour backColor);
+    SkinButton(const SkinButton&) = delete;
+    SkinButton& operator=(const SkinButton&) = delete;
 
     // ---- fields ---------------------------------------------------------
-    QString Caption;
-    ButtonKind Kind = ButtonKind::Plain;
-    bool Enabled = true;
-    bool Visible = true;
-    bool Checked = false;
-    SkinPart* CapturedPart = nullptr;  // spin arrow, slider thumb or track that is held
-    QString Hint;
-    bool HintOn = false;
-    bool HintFromCaption = false;
-    int Group = -1;  // radio group of a check button; < 0 none
-    QString Name;
-    Colour BackColor = 0;  // Normal sheet at the centre; not used for drawing
-    Colour TextColor = 0;  // level captions
-    int Align = -1;        // < 0 left, 0 centred, > 0 right
-    bool Wrap = false;
-    SkinFont Fonts[4];  // normal, over, down, disabled
-    SkinPart Main;
-    bool Changed = false;
-    Colour SwatchColor = 0;
-    bool RecolorWhite = false;
-    bool Rainbow = false;
-    int SpinMin = -1, SpinMax = -1, SpinValue = -1;
-    bool ShowNumber = true;
-    bool NumberClicked = false;
-    SkinPart NumberPart, UpPart, DownPart;
-    int SliderMin = -1, SliderMax = -1, SliderPos = -1;
-    bool Reversed = false;
-    bool Vertical = false;
-    bool ThumbMode = true;
-    int ArrowIndex = 0;  // 0 up, 1 down, 2 left, 3 right
-    QPoint Marker;
-    SkinPart ThumbPart, TrackPart;
-    int FillRect[4] = {0, 0, 0, 0};  // x0, y0, x1, y1 relative to the thumb
-    int LevelMin = 0, LevelMax = 100;
-    int LevelThreshold = 0;
-    int LevelValue = -1;
-    bool ShowLevelText = false;
-    bool FillFromFar = false;
-    SkinRect CompanionArea;
-    QString CompanionName;
-    TSkinButton* Companion = nullptr;
-    bool CompanionClickable = false;
-    SkinRect TextRect;
-    int SkewLeft = 0, SkewRight = 0;
-    int TintIntensity = -1;  // 0..255; outside that range means 100
-    SkinRect PictureSource;
-    QString PictureFile;
-    SkinRect FileRect;  // the rectangle read from the file; never changes
-    bool FitHit = false;
-    bool DrawWhenHidden = false;
-    bool Once = false;
-    bool Armed = true;
-    bool NoHoverLook = false;
-    bool CheckedKeepsLook = false;
-    QString ImageFiles[4];  // normal, over, down, disabled
-    QString Flags;          // the entry's flag text, as written in the file
+    QString caption;
+    ButtonKind kind = ButtonKind::Plain;
+    bool enabled = true;
+    bool visible = true;
+    bool checked = false;
+    SkinPart* capturedPart = nullptr;  // spin arrow, slider thumb or track that is held
+    QString hint;
+    bool hintOn = false;
+    bool hintFromCaption = false;
+    int group = -1;  // radio group of a check button; < 0 none
+    QString name;
+    Colour backColor = 0;  // Normal sheet at the centre; not used for drawing
+    Colour textColor = 0;  // level captions
+    int align = -1;        // < 0 left, 0 centred, > 0 right
+    bool wrap = false;
+    SkinFont fonts[4];  // normal, over, down, disabled
+    SkinPart main;
+    bool changed = false;
+    Colour swatchColor = 0;
+    bool recolorWhite = false;
+    bool rainbow = false;
+    int spinMin = -1, spinMax = -1, spinValue = -1;
+    bool showNumber = true;
+    bool numberClicked = false;
+    SkinPart numberPart, upPart, downPart;
+    int sliderMin = -1, sliderMax = -1, sliderPos = -1;
+    bool reversed = false;
+    bool vertical = false;
+    bool thumbMode = true;
+    int arrowIndex = 0;  // 0 up, 1 down, 2 left, 3 right
+    QPoint marker;
+    SkinPart thumbPart, trackPart;
+    int fillRect[4] = {0, 0, 0, 0};  // x0, y0, x1, y1 relative to the thumb
+    int levelMin = 0, levelMax = 100;
+    int levelThreshold = 0;
+    int levelValue = -1;
+    bool showLevelText = false;
+    bool fillFromFar = false;
+    SkinRect companionArea;
+    QString companionName;
+    SkinButton* companion = nullptr;
+    bool companionClickable = false;
+    SkinRect textRect;
+    int skewLeft = 0, skewRight = 0;
+    int tintIntensity = -1;  // 0..255; outside that range means 100
+    SkinRect pictureSource;
+    QString pictureFile;
+    SkinRect fileRect;  // the rectangle read from the file; never changes
+    bool fitHit = false;
+    bool drawWhenHidden = false;
+    bool once = false;
+    bool armed = true;
+    bool noHoverLook = false;
+    bool checkedKeepsLook = false;
+    QString imageFiles[4];  // normal, over, down, disabled
+    QString flags;          // the entry's flag text, as written in the file
 
     // ---- queries --------------------------------------------------------
-    TSkin* Skin() const { return skin_; }
-    bool EffectivelyEnabled() const { return Enabled && !(Once && !Armed); }
-    bool IsHeld() const;
+    Skin* skin() const { return skin_; }
+    bool effectivelyEnabled() const { return enabled && !(once && !armed); }
+    bool isHeld() const;
     // Visible, effectively enabled, and hovered, pressed, held or clicked.
-    bool IsActive() const;
-    bool HitTest(const SkinPart& part, int x, int y) const;
+    bool isActive() const;
+    bool hitTest(const SkinPart& part, int x, int y) const;
     // The sheet that gives `part` its look now; null when nothing is copied
     // (an absent Over or Down sheet).
-    const QImage* SheetFor(const SkinPart& part) const;
+    const QImage* sheetFor(const SkinPart& part) const;
     // Index into Fonts for the current state.
-    int FontState() const;
+    int fontState() const;
 
     // ---- engine calls ---------------------------------------------------
     // Feeds one pointer event; true when the button changed.
-    bool PointerUpdate(int x, int y, bool down, bool foreground);
+    bool pointerUpdate(int x, int y, bool down, bool foreground);
     // Paints the button onto the skin's working bitmap (no flush).
-    void Draw();
+    void draw();
     // The click step of the button's kind: true when the owner is notified.
-    bool ClickStep();
+    bool clickStep();
 
     // ---- kind operations --------------------------------------------------
-    void SetChecked(bool on);  // radio groups; draws and flushes
-    void SetCheckButton(int group, bool noHoverLook);
-    bool SetVisibleFlag(bool visible);  // true when it changed
-    bool SetEnabledFlag(bool enabled);  // true when it changed
+    void setChecked(bool on);  // radio groups; draws and flushes
+    void setCheckButton(int group, bool noHoverLook);
+    bool setVisibleFlag(bool visible);  // true when it changed
+    bool setEnabledFlag(bool enabled);  // true when it changed
 
-    void SetupSpin(int min, int max, int value, bool showNumber, const QString& text);
-    void SetSpinValue(int value, const QString& text);
+    void setupSpin(int min, int max, int value, bool showNumber, const QString& text);
+    void setSpinValue(int value, const QString& text);
 
-    void SetupSlider(int min, int max, int position, bool reversed, bool thumbMode, bool flip, int x0 = 0,
+    void setupSlider(int min, int max, int position, bool reversed, bool thumbMode, bool flip, int x0 = 0,
                      int y0 = 0, int x1 = 0, int y1 = 0);
-    void SetSliderPosition(int position);
+    void setSliderPosition(int position);
     // The slider position the pointer at (x, y) stands for; false when the
     // range is empty (min >= max).
-    bool SliderPositionAt(int x, int y, int& position) const;
+    bool sliderPositionAt(int x, int y, int& position) const;
 
-    void SetupLevel(int min, int max, int value, int threshold, bool showText, bool fillFromFar);
-    void SetLevelRange(int min, int max, int value);
-    bool SetLevelValue(int value);  // true when it differed
+    void setupLevel(int min, int max, int value, int threshold, bool showText, bool fillFromFar);
+    void setLevelRange(int min, int max, int value);
+    bool setLevelValue(int value);  // true when it differed
     // Fill percentage of the bar (0..100).
-    int LevelFillPercent() const;
+    int levelFillPercent() const;
 
-    void SetSwatch(bool on);
-    void SetTinted(int intensity);
-    bool SetTint(Colour colour, int intensity);  // true when anything changed (then drawn)
-    bool SetRainbow(bool on);                     // true when it changed (then drawn)
+    void setSwatch(bool on);
+    void setTinted(int intensity);
+    bool setTint(Colour colour, int intensity);  // true when anything changed (then drawn)
+    bool setRainbow(bool on);                     // true when it changed (then drawn)
 
-    void SetTextColor(Colour colour);
-    void SetHint(const QString& text, bool show, bool fromCaption);
+    void setTextColor(Colour colour);
+    void setHint(const QString& text, bool show, bool fromCaption);
     // Paints picture files into the sheets at the button; true when any was.
-    bool SetButtonImages(const QString& folder, const QString& normal, const QString& over, const QString& down,
+    bool setButtonImages(const QString& folder, const QString& normal, const QString& over, const QString& down,
                          const QString& disabled, bool keepOffset);
-    void MakePictureFrame(TSkinButton* area);
-    void ShowPicture(const QString& folder, const QString& file);
+    void makePictureFrame(SkinButton* area);
+    void showPicture(const QString& folder, const QString& file);
 
     // Caption and text style (the SetText family): fonts of the four states,
     // alignment, flags, optional text rectangle, then the caption layout.
     struct TextSettings {
-        int Align = 0;
+        int align = 0;
         bool Static = false;  // disable the button so that it does not react
-        bool Wrap = false;
-        bool Fit = false;     // the hit area follows the caption
-        SkinRect TextRect{};  // used when its width and height are positive
+        bool wrap = false;
+        bool fit = false;     // the hit area follows the caption
+        SkinRect textRect{};  // used when its width and height are positive
     };
-    void SetTextStyle(const QString& caption, const TextSettings& settings, const SkinFont (&fonts)[4]);
+    void setTextStyle(const QString& caption, const TextSettings& settings, const SkinFont (&fonts)[4]);
     // Lays the caption out (hit area with Fit) and stores it; draws and
     // flushes when the caption (or `styleChanged`) says the look changed.
-    void LayoutCaption(const QString& caption, bool styleChanged = false);
+    void layoutCaption(const QString& caption, bool styleChanged = false);
 
     // Resets the pointer state of every part.
-    void ClearPointerState();
+    void clearPointerState();
 
 private:
-    bool UpdatePart(SkinPart& part, int x, int y, bool down, bool foreground);
-    void CopyFromSheet(const QImage* sheet, const SkinRect& r, bool skewed);
-    void TintArea(const SkinRect& r);
-    void DrawSlider();
-    void DrawLevel();
-    void DrawCaptionOf(QPainter& painter, const TSkinButton& owner, int fontState, bool forced) const;
-    void DrawSwatch();
-    void DrawCompanion();
-    void PlaceThumbAlongTrack(int x, int y);
-    QString LevelCaption() const;
-    QSize ThumbSize() const;
-    void MarkDirty(const SkinRect& r) const;
+    bool updatePart(SkinPart& part, int x, int y, bool down, bool foreground);
+    void copyFromSheet(const QImage* sheet, const SkinRect& r, bool skewed);
+    void tintArea(const SkinRect& r);
+    void drawSlider();
+    void drawLevel();
+    void drawCaptionOf(QPainter& painter, const SkinButton& owner, int fontState, bool forced) const;
+    void drawSwatch();
+    void drawCompanion();
+    void placeThumbAlongTrack(int x, int y);
+    QString levelCaption() const;
+    QSize thumbSize() const;
+    void markDirty(const SkinRect& r) const;
 
-    TSkin* skin_;
+    Skin* skin_;
     int lastX_ = 0, lastY_ = 0;
     bool lastDown_ = false, lastForeground_ = false;
     int thumbW_ = 0, thumbH_ = 0;

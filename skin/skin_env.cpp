@@ -8,31 +8,31 @@
 
 namespace vx::skin {
 
-SkinEnvironment& SkinEnv() {
+SkinEnvironment& skinEnv() {
     static SkinEnvironment env;
     return env;
 }
 
-QPoint SkinEnvironment::cursorPos() const { return CursorPos ? CursorPos() : QCursor::pos(); }
+QPoint SkinEnvironment::cursorPos() const { return queryCursorPos ? queryCursorPos() : QCursor::pos(); }
 
 bool SkinEnvironment::leftButtonDown() const {
-    if (LeftButtonDown) return LeftButtonDown();
+    if (queryLeftButtonDown) return queryLeftButtonDown();
     return (QGuiApplication::mouseButtons() & Qt::LeftButton) != 0;
 }
 
 bool SkinEnvironment::isForeground(QWidget* window) const {
     if (!window) return false;
-    if (IsForeground) return IsForeground(window);
+    if (queryIsForeground) return queryIsForeground(window);
     return window->window()->isActiveWindow();
 }
 
 QWidget* SkinEnvironment::topLevelAt(QPoint screenPos) const {
-    if (TopLevelAt) return TopLevelAt(screenPos);
+    if (queryTopLevelAt) return queryTopLevelAt(screenPos);
     return QApplication::topLevelAt(screenPos);
 }
 
 QRect SkinEnvironment::screenRect() const {
-    if (ScreenRect) return ScreenRect();
+    if (queryScreenRect) return queryScreenRect();
     if (QScreen* s = QGuiApplication::primaryScreen()) return s->geometry();
     return QRect(0, 0, 1920, 1080);
 }

@@ -15,31 +15,31 @@ class QWidget;
 
 namespace vx::skin {
 
-class TSkinBalloonHint;
+class BalloonHint;
 
 struct SkinEnvironment {
     // Font face and character set of every skin's working bitmap (the
     // shell's InterfaceFontName and InterfaceCharset).
-    QString InterfaceFontName = QStringLiteral("DejaVu Sans");
-    int InterfaceCharset = 1;
+    QString interfaceFontName = QStringLiteral("DejaVu Sans");
+    int interfaceCharset = 1;
 
     // Raised around every click notification, so the shell can tell that a
     // skin click handler is running (its SkinHandlerDepth).
-    int SkinHandlerDepth = 0;
+    int skinHandlerDepth = 0;
 
     // The balloon-hint component; hints are shown only when one is set.
-    TSkinBalloonHint* BalloonHint = nullptr;
+    BalloonHint* balloonHint = nullptr;
 
     // Called after a background drag moved a skinned window (the program's
     // "skinned window was dragged" message).
-    std::function<void(QWidget* window)> WindowMoved;
+    std::function<void(QWidget* window)> windowMoved;
 
     // Desktop queries. Empty functions use Qt's own answers.
-    std::function<QPoint()> CursorPos;                 // screen coordinates
-    std::function<bool()> LeftButtonDown;              // physical logical-left button
-    std::function<bool(QWidget* window)> IsForeground; // window is the active window
-    std::function<QWidget*(QPoint)> TopLevelAt;        // topmost window at a screen point
-    std::function<QRect()> ScreenRect;                 // the screen the windows live on
+    std::function<QPoint()> queryCursorPos;                 // screen coordinates
+    std::function<bool()> queryLeftButtonDown;              // physical logical-left button
+    std::function<bool(QWidget* window)> queryIsForeground; // window is the active window
+    std::function<QWidget*(QPoint)> queryTopLevelAt;        // topmost window at a screen point
+    std::function<QRect()> queryScreenRect;                 // the screen the windows live on
 
     QPoint cursorPos() const;
     bool leftButtonDown() const;
@@ -48,13 +48,13 @@ struct SkinEnvironment {
     QRect screenRect() const;
 };
 
-SkinEnvironment& SkinEnv();
+SkinEnvironment& skinEnv();
 
 // Raises SkinHandlerDepth for its lifetime.
 class SkinHandlerScope {
 public:
-    SkinHandlerScope() { ++SkinEnv().SkinHandlerDepth; }
-    ~SkinHandlerScope() { --SkinEnv().SkinHandlerDepth; }
+    SkinHandlerScope() { ++skinEnv().skinHandlerDepth; }
+    ~SkinHandlerScope() { --skinEnv().skinHandlerDepth; }
     SkinHandlerScope(const SkinHandlerScope&) = delete;
     SkinHandlerScope& operator=(const SkinHandlerScope&) = delete;
 };

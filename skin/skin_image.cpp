@@ -6,42 +6,42 @@
 
 namespace vx::skin {
 
-TSkinImage::TSkinImage(QWidget* parent) : QWidget(parent) {
+SkinImage::SkinImage(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent, true);
 }
 
-void TSkinImage::SetPointerHandlers(PointerHandler down, PointerHandler move, PointerHandler up) {
+void SkinImage::setPointerHandlers(PointerHandler down, PointerHandler move, PointerHandler up) {
     down_ = std::move(down);
     move_ = std::move(move);
     up_ = std::move(up);
 }
 
-void TSkinImage::ClearPointerHandlers() {
+void SkinImage::clearPointerHandlers() {
     down_ = nullptr;
     move_ = nullptr;
     up_ = nullptr;
 }
 
-void TSkinImage::SetPicture(const QImage& picture) {
+void SkinImage::setPicture(const QImage& picture) {
     picture_ = picture;
     if (autoSize_ && size() != picture_.size()) resize(picture_.size());
     update();
 }
 
-void TSkinImage::PictureChanged(const QRect& area) {
+void SkinImage::pictureChanged(const QRect& area) {
     if (autoSize_ && size() != picture_.size()) resize(picture_.size());
     if (!area.isEmpty()) update(area);
 }
 
-void TSkinImage::SetAutoSize(bool on) {
+void SkinImage::setAutoSize(bool on) {
     autoSize_ = on;
     if (autoSize_ && !picture_.isNull() && size() != picture_.size()) resize(picture_.size());
 }
 
-QSize TSkinImage::sizeHint() const { return picture_.isNull() ? QWidget::sizeHint() : picture_.size(); }
+QSize SkinImage::sizeHint() const { return picture_.isNull() ? QWidget::sizeHint() : picture_.size(); }
 
-void TSkinImage::paintEvent(QPaintEvent* event) {
+void SkinImage::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     const QRect r = event->rect();
     if (!picture_.isNull()) p.drawImage(r.topLeft(), picture_, r);
@@ -49,7 +49,7 @@ void TSkinImage::paintEvent(QPaintEvent* event) {
     if (!outside.isEmpty()) p.fillRect(outside, palette().window());
 }
 
-void TSkinImage::Dispatch(const PointerHandler& handler, QMouseEvent* event) {
+void SkinImage::dispatch(const PointerHandler& handler, QMouseEvent* event) {
     if (!handler) return;
     const QPoint pos = event->position().toPoint();
     // A copy: the handler may detach itself (its skin freed by a click).
@@ -59,8 +59,8 @@ void TSkinImage::Dispatch(const PointerHandler& handler, QMouseEvent* event) {
     call(pos.x(), pos.y(), (event->buttons() & Qt::LeftButton) != 0);
 }
 
-void TSkinImage::mousePressEvent(QMouseEvent* event) { Dispatch(down_, event); }
-void TSkinImage::mouseMoveEvent(QMouseEvent* event) { Dispatch(move_, event); }
-void TSkinImage::mouseReleaseEvent(QMouseEvent* event) { Dispatch(up_, event); }
+void SkinImage::mousePressEvent(QMouseEvent* event) { dispatch(down_, event); }
+void SkinImage::mouseMoveEvent(QMouseEvent* event) { dispatch(move_, event); }
+void SkinImage::mouseReleaseEvent(QMouseEvent* event) { dispatch(up_, event); }
 
 }  // namespace vx::skin

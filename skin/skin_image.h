@@ -10,26 +10,26 @@
 
 namespace vx::skin {
 
-class TSkinImage : public QWidget {
+class SkinImage : public QWidget {
     Q_OBJECT
 public:
-    explicit TSkinImage(QWidget* parent = nullptr);
+    explicit SkinImage(QWidget* parent = nullptr);
 
     // x, y in image coordinates.
     using PointerHandler = std::function<void(int x, int y, bool leftDown)>;
-    void SetPointerHandlers(PointerHandler down, PointerHandler move, PointerHandler up);
-    void ClearPointerHandlers();
-    bool HasPointerHandlers() const { return bool(down_) || bool(move_) || bool(up_); }
+    void setPointerHandlers(PointerHandler down, PointerHandler move, PointerHandler up);
+    void clearPointerHandlers();
+    bool hasPointerHandlers() const { return bool(down_) || bool(move_) || bool(up_); }
 
     // The picture shown. With auto-size on, the widget takes its size.
-    QImage& Picture() { return picture_; }
-    const QImage& Picture() const { return picture_; }
-    void SetPicture(const QImage& picture);
+    QImage& picture() { return picture_; }
+    const QImage& picture() const { return picture_; }
+    void setPicture(const QImage& picture);
     // The picture changed inside `area` (image coordinates): repaint that part.
-    void PictureChanged(const QRect& area);
+    void pictureChanged(const QRect& area);
 
-    bool AutoSize() const { return autoSize_; }
-    void SetAutoSize(bool on);
+    bool autoSize() const { return autoSize_; }
+    void setAutoSize(bool on);
 
     QSize sizeHint() const override;
 
@@ -40,7 +40,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    void Dispatch(const PointerHandler& handler, QMouseEvent* event);
+    void dispatch(const PointerHandler& handler, QMouseEvent* event);
 
     QImage picture_;
     bool autoSize_ = true;

@@ -10,11 +10,11 @@ namespace vx::skin {
 
 namespace {
 
-Qt::Alignment HAlign(int align) {
+Qt::Alignment hAlign(int align) {
     return align == 0 ? Qt::AlignHCenter : (align < 0 ? Qt::AlignLeft : Qt::AlignRight);
 }
 
-QString OneLine(QString text) {
+QString oneLine(QString text) {
     text.replace(u'\r', u' ');
     text.replace(u'\n', u' ');
     return text;
@@ -22,7 +22,7 @@ QString OneLine(QString text) {
 
 }  // namespace
 
-QStringList WrapLines(const QString& text, const QFont& font, int width) {
+QStringList wrapLines(const QString& text, const QFont& font, int width) {
     QStringList out;
     width = std::max(width, 1);
     QString normalized = text;
@@ -50,32 +50,32 @@ QStringList WrapLines(const QString& text, const QFont& font, int width) {
     return out;
 }
 
-QSize MeasureCaption(const QString& text, const QFont& font, bool wrap, int width) {
+QSize measureCaption(const QString& text, const QFont& font, bool wrap, int width) {
     const QFontMetrics fm(font);
-    if (!wrap) return QSize(fm.horizontalAdvance(OneLine(text)), fm.height());
-    const QStringList lines = WrapLines(text, font, width);
+    if (!wrap) return QSize(fm.horizontalAdvance(oneLine(text)), fm.height());
+    const QStringList lines = wrapLines(text, font, width);
     int w = 0;
     for (const QString& l : lines) w = std::max(w, fm.horizontalAdvance(l));
     return QSize(w, int(lines.size()) * fm.height());
 }
 
-QString ElideLine(const QString& text, const QFont& font, int width) {
-    return QFontMetrics(font).elidedText(OneLine(text), Qt::ElideRight, std::max(width, 0));
+QString elideLine(const QString& text, const QFont& font, int width) {
+    return QFontMetrics(font).elidedText(oneLine(text), Qt::ElideRight, std::max(width, 0));
 }
 
-void DrawWrapped(QPainter& painter, const QRect& box, const QString& text, int align) {
+void drawWrapped(QPainter& painter, const QRect& box, const QString& text, int align) {
     const QFontMetrics fm(painter.font());
     int y = box.top();
-    for (const QString& line : WrapLines(text, painter.font(), box.width())) {
-        painter.drawText(QRect(box.left(), y, box.width(), fm.height()), int(HAlign(align) | Qt::AlignTop), line);
+    for (const QString& line : wrapLines(text, painter.font(), box.width())) {
+        painter.drawText(QRect(box.left(), y, box.width(), fm.height()), int(hAlign(align) | Qt::AlignTop), line);
         y += fm.height();
         if (y >= box.bottom() + fm.height()) break;
     }
 }
 
-void DrawSingleLine(QPainter& painter, const QRect& box, const QString& text, int align) {
-    const QString shown = ElideLine(text, painter.font(), box.width());
-    painter.drawText(box, int(HAlign(align) | Qt::AlignVCenter | Qt::TextSingleLine), shown);
+void drawSingleLine(QPainter& painter, const QRect& box, const QString& text, int align) {
+    const QString shown = elideLine(text, painter.font(), box.width());
+    painter.drawText(box, int(hAlign(align) | Qt::AlignVCenter | Qt::TextSingleLine), shown);
 }
 
 }  // namespace vx::skin

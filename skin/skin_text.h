@@ -14,15 +14,15 @@ class QPainter;
 namespace vx::skin {
 
 // The lines `text` occupies at `width` pixels ('\n' starts a new line).
-QStringList WrapLines(const QString& text, const QFont& font, int width);
+QStringList wrapLines(const QString& text, const QFont& font, int width);
 // Size of the text: wrapped at `width`, or as one line (full width).
-QSize MeasureCaption(const QString& text, const QFont& font, bool wrap, int width);
+QSize measureCaption(const QString& text, const QFont& font, bool wrap, int width);
 // One line, shortened with "…" to fit `width`.
-QString ElideLine(const QString& text, const QFont& font, int width);
+QString elideLine(const QString& text, const QFont& font, int width);
 // Draws wrapped lines from the top of `box`, each aligned (-1 left, 0 centre,
 // 1 right) inside it.
-void DrawWrapped(QPainter& painter, const QRect& box, const QString& text, int align);
+void drawWrapped(QPainter& painter, const QRect& box, const QString& text, int align);
 // Draws one elided line vertically centred in `box`, aligned inside it.
-void DrawSingleLine(QPainter& painter, const QRect& box, const QString& text, int align);
+void drawSingleLine(QPainter& painter, const QRect& box, const QString& text, int align);
 
 }  // namespace vx::skin

@@ -16,14 +16,14 @@ namespace vx::skin {
 using Colour = uint32_t;
 inline constexpr Colour kNoColour = 0x80000000u;
 
-constexpr Colour Rgb(int r, int g, int b) {
+constexpr Colour rgb(int r, int g, int b) {
     return Colour(r & 0xFF) | (Colour(g & 0xFF) << 8) | (Colour(b & 0xFF) << 16);
 }
-constexpr int RedOf(Colour c) { return int(c & 0xFF); }
-constexpr int GreenOf(Colour c) { return int((c >> 8) & 0xFF); }
-constexpr int BlueOf(Colour c) { return int((c >> 16) & 0xFF); }
-inline QColor ToQColor(Colour c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
-inline Colour FromQColor(const QColor& c) { return Rgb(c.red(), c.green(), c.blue()); }
+constexpr int redOf(Colour c) { return int(c & 0xFF); }
+constexpr int greenOf(Colour c) { return int((c >> 8) & 0xFF); }
+constexpr int blueOf(Colour c) { return int((c >> 16) & 0xFF); }
+inline QColor toQColor(Colour c) { return QColor(redOf(c), greenOf(c), blueOf(c)); }
+inline Colour fromQColor(const QColor& c) { return rgb(c.red(), c.green(), c.blue()); }
 
 // left/top inclusive, right/bottom exclusive.
 struct SkinRect {

@@ -27,26 +27,26 @@ struct MenuState {
     bool installed = false;
     MenuStyle style;
     QImage highlightPic, backgroundPic, checkPic;
-    TSkinMenuStyle* proxy = nullptr;
+    SkinnedMenuStyle* proxy = nullptr;
     MenuFilter* filter = nullptr;
     QHash<const QMenu*, QImage> levels;
     QPointer<QMenu> firstLevel;
     int pendingMinWidth = 0;
 };
 
-MenuState& S() {
+MenuState& menuState() {
     static MenuState s;
     return s;
 }
 
-QImage BuildLevelBackground(QMenu* menu) {
-    const MenuStyle& st = S().style;
-    if (st.menuOpacity >= 256 && S().backgroundPic.isNull()) return QImage();
+QImage buildLevelBackground(QMenu* menu) {
+    const MenuStyle& st = menuState().style;
+    if (st.menuOpacity >= 256 && menuState().backgroundPic.isNull()) return QImage();
     const QSize size = menu->size();
-    QImage bg = NewBitmap24(size.width(), size.height());
+    QImage bg = newBitmap24(size.width(), size.height());
     if (bg.isNull()) return bg;
-    if (!S().backgroundPic.isNull()) StretchHalftone(bg, bg.rect(), S().backgroundPic, S().backgroundPic.rect());
-    else bg.fill(ToQColor(st.background));
+    if (!menuState().backgroundPic.isNull()) stretchHalftone(bg, bg.rect(), menuState().backgroundPic, menuState().backgroundPic.rect());
+    else bg.fill(toQColor(st.background));
     if (st.menuOpacity < 256) {
         QScreen* screen = menu->screen();
         QImage shot;
@@ -56,8 +56,8 @@ QImage BuildLevelBackground(QMenu* menu) {
         }
         if (!shot.isNull()) {
             shot = shot.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(kFormat24);
-            BlurBitmap(shot, 6, 0);
-            BlendBitmaps(bg, shot, st.menuOpacity);
+            blurBitmap(shot, 6, 0);
+            blendBitmaps(bg, shot, st.menuOpacity);
         }
     }
     return bg;
@@ -65,7 +65,7 @@ QImage BuildLevelBackground(QMenu* menu) {
 
 // QMenu lays its items out once and keeps that layout; a style change makes
 // it measure them again (with the new minimum width).
-void RelayoutItems(QMenu* menu) {
+void relayoutItems(QMenu* menu) {
     QEvent change(QEvent::StyleChange);
     QCoreApplication::sendEvent(menu, &change);
 }
@@ -75,16 +75,16 @@ public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override {
         auto* menu = qobject_cast<QMenu*>(watched);
-        if (!menu || !S().installed) return false;
+        if (!menu || !menuState().installed) return false;
         switch (event->type()) {
         case QEvent::Polish:
-            Hook(menu);
+            hook(menu);
             break;
         case QEvent::Show:
-            if (S().levels.size() < kMaxLevels) S().levels.insert(menu, BuildLevelBackground(menu));
+            if (menuState().levels.size() < kMaxLevels) menuState().levels.insert(menu, buildLevelBackground(menu));
             break;
         case QEvent::Hide:
-            S().levels.remove(menu);
+            menuState().levels.remove(menu);
             break;
         default:
             break;
@@ -92,49 +92,49 @@ public:
         return false;
     }
 
-    static void Hook(QMenu* menu) {
-        if (menu->style() != S().proxy) menu->setStyle(S().proxy);
+    static void hook(QMenu* menu) {
+        if (menu->style() != menuState().proxy) menu->setStyle(menuState().proxy);
         if (menu->property(kHookedProperty).toBool()) return;
         menu->setProperty(kHookedProperty, true);
         QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] {
-            if (!S().installed || !S().levels.isEmpty()) return;  // a submenu
-            S().firstLevel = menu;
-            if (S().pendingMinWidth > 0) {
-                menu->setMinimumWidth(S().pendingMinWidth);
-                RelayoutItems(menu);
+            if (!menuState().installed || !menuState().levels.isEmpty()) return;  // a submenu
+            menuState().firstLevel = menu;
+            if (menuState().pendingMinWidth > 0) {
+                menu->setMinimumWidth(menuState().pendingMinWidth);
+                relayoutItems(menu);
             }
         });
         QObject::connect(menu, &QMenu::aboutToHide, menu, [menu] {
-            if (S().firstLevel != menu) return;
-            if (S().pendingMinWidth > 0) {
+            if (menuState().firstLevel != menu) return;
+            if (menuState().pendingMinWidth > 0) {
                 menu->setMinimumWidth(0);
-                RelayoutItems(menu);
+                relayoutItems(menu);
             }
-            S().pendingMinWidth = 0;
-            S().firstLevel = nullptr;
+            menuState().pendingMinWidth = 0;
+            menuState().firstLevel = nullptr;
         });
-        QObject::connect(menu, &QObject::destroyed, [menu] { S().levels.remove(menu); });
+        QObject::connect(menu, &QObject::destroyed, [menu] { menuState().levels.remove(menu); });
     }
 };
 
-QColor C(Colour c) { return ToQColor(c); }
+QColor c(Colour c) { return toQColor(c); }
 
 }  // namespace
 
-QSize SkinnedMenuItemSize(const QSize& textSize, bool separator, int minimumWidth) {
+QSize skinnedMenuItemSize(const QSize& textSize, bool separator, int minimumWidth) {
     if (separator) return QSize(std::max(minimumWidth, 43), 8);
     return QSize(std::max(textSize.width() + 43, minimumWidth), std::max(textSize.height(), 18));
 }
 
-bool InstallSkinnedMenus(const MenuStyle& style) {
+bool installSkinnedMenus(const MenuStyle& style) {
     if (!qApp) return false;
-    if (S().installed) UninstallSkinnedMenus();
-    MenuState& s = S();
+    if (menuState().installed) uninstallSkinnedMenus();
+    MenuState& s = menuState();
     s.style = style;
     auto load = [](const QString& path, QImage& out) {
         out = QImage();
         if (path.isEmpty()) return true;
-        out = LoadImageFile(path);
+        out = loadImageFile(path);
         return !out.isNull();
     };
     if (!load(style.highlightPicture, s.highlightPic) || !load(style.backgroundPicture, s.backgroundPic) ||
@@ -142,17 +142,17 @@ bool InstallSkinnedMenus(const MenuStyle& style) {
         s.highlightPic = s.backgroundPic = s.checkPic = QImage();
         return false;
     }
-    s.proxy = new TSkinMenuStyle();
+    s.proxy = new SkinnedMenuStyle();
     s.filter = new MenuFilter(qApp);
     qApp->installEventFilter(s.filter);
     s.installed = true;
     for (QWidget* w : QApplication::allWidgets())
-        if (auto* m = qobject_cast<QMenu*>(w)) MenuFilter::Hook(m);
+        if (auto* m = qobject_cast<QMenu*>(w)) MenuFilter::hook(m);
     return true;
 }
 
-void UninstallSkinnedMenus() {
-    MenuState& s = S();
+void uninstallSkinnedMenus() {
+    MenuState& s = menuState();
     if (!s.installed) return;
     s.installed = false;
     if (qApp) {
@@ -169,31 +169,31 @@ void UninstallSkinnedMenus() {
     s.highlightPic = s.backgroundPic = s.checkPic = QImage();
 }
 
-bool SkinnedMenusInstalled() { return S().installed; }
-const MenuStyle& SkinnedMenuStyle() { return S().style; }
-void SetMenuMinimumWidth(int pixels) { S().pendingMinWidth = std::max(0, pixels); }
-int PendingMenuMinimumWidth() { return S().pendingMinWidth; }
-int SkinnedMenuLevels() { return int(S().levels.size()); }
+bool skinnedMenusInstalled() { return menuState().installed; }
+const MenuStyle& skinnedMenuStyle() { return menuState().style; }
+void setMenuMinimumWidth(int pixels) { menuState().pendingMinWidth = std::max(0, pixels); }
+int pendingMenuMinimumWidth() { return menuState().pendingMinWidth; }
+int skinnedMenuLevels() { return int(menuState().levels.size()); }
 
 // ---- style -------------------------------------------------------------------------
 
-TSkinMenuStyle::TSkinMenuStyle() : QProxyStyle() {}
+SkinnedMenuStyle::SkinnedMenuStyle() : QProxyStyle() {}
 
-void TSkinMenuStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+void SkinnedMenuStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                                    const QWidget* widget) const {
-    const MenuStyle& st = S().style;
+    const MenuStyle& st = menuState().style;
     if (element == PE_PanelMenu) {
         const auto* menu = qobject_cast<const QMenu*>(widget);
-        const auto it = menu ? S().levels.constFind(menu) : S().levels.constEnd();
-        if (it != S().levels.constEnd() && !it->isNull()) painter->drawImage(option->rect.topLeft(), *it);
-        else painter->fillRect(option->rect, C(st.background));
-        painter->setPen(C(st.frame));
+        const auto it = menu ? menuState().levels.constFind(menu) : menuState().levels.constEnd();
+        if (it != menuState().levels.constEnd() && !it->isNull()) painter->drawImage(option->rect.topLeft(), *it);
+        else painter->fillRect(option->rect, c(st.background));
+        painter->setPen(c(st.frame));
         painter->setBrush(Qt::NoBrush);
         painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
         return;
     }
     if (element == PE_FrameMenu) {
-        painter->setPen(C(st.frame));
+        painter->setPen(c(st.frame));
         painter->setBrush(Qt::NoBrush);
         painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
         return;
@@ -201,7 +201,7 @@ void TSkinMenuStyle::drawPrimitive(PrimitiveElement element, const QStyleOption*
     QProxyStyle::drawPrimitive(element, option, painter, widget);
 }
 
-void TSkinMenuStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+void SkinnedMenuStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                                  const QWidget* widget) const {
     const auto* mi = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
     if ((element != CE_MenuItem && element != CE_MenuEmptyArea) || !mi) {
@@ -209,11 +209,11 @@ void TSkinMenuStyle::drawControl(ControlElement element, const QStyleOption* opt
         return;
     }
     if (element == CE_MenuEmptyArea) return;  // the panel already shows there
-    const MenuStyle& st = S().style;
+    const MenuStyle& st = menuState().style;
     const QRect r = mi->rect;
     painter->save();
     if (mi->menuItemType == QStyleOptionMenuItem::Separator) {
-        painter->setPen(C(st.frame));
+        painter->setPen(c(st.frame));
         const int y = r.top() + r.height() / 2;
         painter->drawLine(r.left() + 1, y, r.right() - 1, y);
         painter->restore();
@@ -223,30 +223,30 @@ void TSkinMenuStyle::drawControl(ControlElement element, const QStyleOption* opt
     const bool selected = enabled && (mi->state & State_Selected);
     if (selected && st.highlightOpacity > 0) {
         const qreal opacity = std::min(st.highlightOpacity, 256) / 256.0;
-        if (!S().highlightPic.isNull()) {
+        if (!menuState().highlightPic.isNull()) {
             painter->setOpacity(opacity);
-            painter->drawImage(r, S().highlightPic);
+            painter->drawImage(r, menuState().highlightPic);
             painter->setOpacity(1.0);
         } else {
             painter->setOpacity(opacity);
-            painter->fillRect(r, C(st.highlightFill));
-            painter->setPen(C(st.highlightFrame));
+            painter->fillRect(r, c(st.highlightFill));
+            painter->setPen(c(st.highlightFrame));
             painter->drawRect(r.adjusted(0, 0, -1, -1));
             painter->setOpacity(1.0);
             if (st.highlightOpacity < 256 && st.highlightFrame != st.highlightFill) {
-                painter->setPen(C(st.highlightFrame));
+                painter->setPen(c(st.highlightFrame));
                 painter->drawRect(r.adjusted(0, 0, -1, -1));
             }
         }
     }
-    QColor textColour = C(st.text);
+    QColor textColour = c(st.text);
     QFont font = mi->font;
     if (!enabled) {
-        textColour = C(st.disabledText);
+        textColour = c(st.disabledText);
     } else if (selected) {
-        textColour = C(st.highlightedText);
+        textColour = c(st.highlightedText);
     } else if (mi->menuItemType == QStyleOptionMenuItem::DefaultItem) {
-        textColour = C(st.defaultText);
+        textColour = c(st.defaultText);
     }
     if (mi->menuItemType == QStyleOptionMenuItem::DefaultItem) font.setBold(true);
     painter->setFont(font);
@@ -254,8 +254,8 @@ void TSkinMenuStyle::drawControl(ControlElement element, const QStyleOption* opt
 
     if (mi->checkType != QStyleOptionMenuItem::NotCheckable && mi->checked) {
         const QRect box(r.left() + 4, r.top() + (r.height() - 16) / 2, 16, 16);
-        if (!S().checkPic.isNull()) {
-            painter->drawImage(box, S().checkPic);
+        if (!menuState().checkPic.isNull()) {
+            painter->drawImage(box, menuState().checkPic);
         } else {
             painter->setRenderHint(QPainter::Antialiasing, true);
             QPainterPath tick;
@@ -291,7 +291,7 @@ void TSkinMenuStyle::drawControl(ControlElement element, const QStyleOption* opt
     painter->restore();
 }
 
-QSize TSkinMenuStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+QSize SkinnedMenuStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                                        const QWidget* widget) const {
     const auto* mi = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
     if (type != CT_MenuItem || !mi) return QProxyStyle::sizeFromContents(type, option, size, widget);
@@ -302,10 +302,10 @@ QSize TSkinMenuStyle::sizeFromContents(ContentsType type, const QStyleOption* op
     QString text = mi->text;
     text.replace(u'\t', QStringLiteral("    "));
     const QSize textSize(fm.horizontalAdvance(text), fm.height());
-    return SkinnedMenuItemSize(textSize, separator, 0);
+    return skinnedMenuItemSize(textSize, separator, 0);
 }
 
-int TSkinMenuStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
+int SkinnedMenuStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
     switch (metric) {
     case PM_MenuPanelWidth: return kFrame;
     case PM_MenuHMargin: return 1;
@@ -315,7 +315,7 @@ int TSkinMenuStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, 
     }
 }
 
-int TSkinMenuStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+int SkinnedMenuStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                               QStyleHintReturn* returnData) const {
     if (hint == SH_Menu_Scrollable) return 1;
     return QProxyStyle::styleHint(hint, option, widget, returnData);

@@ -94,26 +94,26 @@ static_assert(offsetof(KeyboardProfile, customParams) == 13439 && offsetof(Keybo
 
 // The storage format of the keyboard: 13449-byte records, seed 0xC4BB,
 // ".D55", "config_D55.ini", defaults below.
-ProfileFormat KeyboardProfileFormat();
+ProfileFormat keyboardProfileFormat();
 using KeyboardProfiles = ProfileSet<KeyboardProfile>;
 
 // Defaults of a slot, complete (name and file checksum included).
-void BuildDefaultKeyboardProfile(KeyboardProfile& p, int slot);
+void buildDefaultKeyboardProfile(KeyboardProfile& p, int slot);
 // Settings checksum, colour-table checksum, key blocks from the action
 // records with their checksums, file checksum.
-void RebuildKeyboardDeviceImage(KeyboardProfile& p);
-void UpdateKeyboardChecksums(KeyboardProfile& p);
+void rebuildKeyboardDeviceImage(KeyboardProfile& p);
+void updateKeyboardChecksums(KeyboardProfile& p);
 
 // Index of a key's colour in a custom table plane (row = code mod 8,
 // column = code div 8); nothing for a code outside the 126 places.
-std::optional<size_t> CustomColourIndex(int matrixCode);
-std::optional<Rgb> CustomKeyColour(const CustomColourTable& t, int matrixCode);
-bool SetCustomKeyColour(CustomColourTable& t, int matrixCode, Rgb c);
+std::optional<size_t> customColourIndex(int matrixCode);
+std::optional<Rgb> customKeyColour(const CustomColourTable& t, int matrixCode);
+bool setCustomKeyColour(CustomColourTable& t, int matrixCode, Rgb c);
 
 // Effect types: how many colours a type chooses among (7, 2 for type 7,
 // 0 for 4, 5 and 9) and whether it has a speed (not 2, 7, 8).
-int KeyboardTypeColourCount(int type);
-bool KeyboardTypeHasSpeed(int type);
+int keyboardTypeColourCount(int type);
+bool keyboardTypeHasSpeed(int type);
 // Colour index and speed of an effect type in the profile: the settings
 // pair, or for the custom type the pair of the current effect slot. Nothing
 // for a type out of range (or the custom type with a broken slot number).
@@ -121,17 +121,17 @@ struct KeyboardTypeParams {
     uint8_t colourIndex = 0;
     uint8_t speed = 0;
 };
-std::optional<KeyboardTypeParams> GetTypeParams(const KeyboardProfile& p, int type);
-bool SetTypeParams(KeyboardProfile& p, int type, KeyboardTypeParams v);
+std::optional<KeyboardTypeParams> getTypeParams(const KeyboardProfile& p, int type);
+bool setTypeParams(KeyboardProfile& p, int type, KeyboardTypeParams v);
 // Colour `index` of a type: from its table, the two colours of type 7, or
 // the current slot's custom colours for the custom type. Nothing when the
 // type has no such colour.
-std::optional<Rgb> GetTypeColour(const KeyboardProfile& p, int type, int index);
-bool SetTypeColour(KeyboardProfile& p, int type, int index, Rgb c);
+std::optional<Rgb> getTypeColour(const KeyboardProfile& p, int type, int index);
+bool setTypeColour(KeyboardProfile& p, int type, int index, Rgb c);
 
 // Applies the repeat delay (0..3) and speed (0..31) to the desktop, each
 // only when it differs from the desktop's; out-of-range values are left out.
-void ApplyKeyboardRepeat(int delay, int speed, bool persist, DesktopSettings& desktop);
+void applyKeyboardRepeat(int delay, int speed, bool persist, DesktopSettings& desktop);
 
 // The keyboard's own copies of what it holds (outside the profiles).
 struct KeyboardDeviceState {
@@ -145,7 +145,7 @@ struct KeyboardRepeatValues {
 };
 // After the profiles were loaded: seed the device state from the active
 // profile; returns its repeat values, to be put back when the window closes.
-KeyboardRepeatValues KeyboardLoadFollowUp(const KeyboardProfile& active, KeyboardDeviceState& state);
+KeyboardRepeatValues keyboardLoadFollowUp(const KeyboardProfile& active, KeyboardDeviceState& state);
 
 // Lighting synchronisation on a profile's settings block.
 using KeyboardSyncBackup = SyncBackup<KeyboardSettingsBlock>;
@@ -155,7 +155,7 @@ struct KeyboardSyncHooks {
     // otherwise send the preview at once.
     std::function<void(bool deferred)> sendPreview;
 };
-void ApplyKeyboardSyncEffect(KeyboardProfile& current, KeyboardSyncBackup& backup, const LightSyncRecord* effect,
+void applyKeyboardSyncEffect(KeyboardProfile& current, KeyboardSyncBackup& backup, const LightSyncRecord* effect,
                              bool commit, bool deferred, const KeyboardSyncHooks& hooks = {});
 
 }  // namespace vx::devices

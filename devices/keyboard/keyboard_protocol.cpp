@@ -4,7 +4,7 @@
 
 namespace vx::devices {
 
-void KeyboardLayoutInfo::Forget() {
+void KeyboardLayoutInfo::forget() {
     valid = false;
     matrix.fill(0);
     keyMap.fill(0xFF);
@@ -12,7 +12,7 @@ void KeyboardLayoutInfo::Forget() {
     liveColours.fill(0);
 }
 
-bool ClampMatrixDescription(std::array<uint8_t, d55::kMatrixLength>& m) {
+bool clampMatrixDescription(std::array<uint8_t, d55::kMatrixLength>& m) {
     m[4] = uint8_t(std::min<int>(m[4], d55::kMaxRows));
     m[5] = uint8_t(std::min<int>(m[5], d55::kMaxColumns));
     m[2] = uint8_t(std::min<int>(m[2], d55::kMaxRows));
@@ -20,7 +20,7 @@ bool ClampMatrixDescription(std::array<uint8_t, d55::kMatrixLength>& m) {
     return m[2] != 0 && m[3] != 0 && m[4] != 0 && m[5] != 0;
 }
 
-std::optional<int> KeyMatrixCode(const KeyboardLayoutInfo& layout, int position) {
+std::optional<int> keyMatrixCode(const KeyboardLayoutInfo& layout, int position) {
     if (position < 0 || position >= d55::kKeyPositions) return std::nullopt;
     const int entry = layout.keyMap[size_t(position)];
     if (entry == 0) return std::nullopt;  // no key at this position
@@ -31,12 +31,12 @@ std::optional<int> KeyMatrixCode(const KeyboardLayoutInfo& layout, int position)
     return code;
 }
 
-KeyboardLiveColours DecodeLiveColours(const KeyboardLayoutInfo& layout) {
+KeyboardLiveColours decodeLiveColours(const KeyboardLayoutInfo& layout) {
     KeyboardLiveColours out;
     if (!layout.valid) return out;
     const size_t plane = size_t(layout.rows()) * size_t(layout.columns());
     for (int p = 0; p < d55::kKeyPositions; ++p) {
-        auto code = KeyMatrixCode(layout, p);
+        auto code = keyMatrixCode(layout, p);
         if (!code) continue;
         const size_t at = size_t(*code / 8) + size_t(layout.columns()) * size_t(*code % 8);
         out.keys[size_t(p)] = Rgb{layout.liveColours[at], layout.liveColours[plane + at],

@@ -101,7 +101,7 @@ struct KeyboardLayoutInfo {
     std::array<uint8_t, d55::kMaxSecondMapLength> secondMap{};
     std::array<uint8_t, d55::kMaxLiveColoursLength> liveColours{};
 
-    KeyboardLayoutInfo() { Forget(); }
+    KeyboardLayoutInfo() { forget(); }
 
     int rows() const { return matrix[2]; }
     int columns() const { return matrix[3]; }
@@ -112,17 +112,17 @@ struct KeyboardLayoutInfo {
     int secondMapLength() const { return secondRows() * secondColumns(); }
 
     // No layout: matrix zeroed, both maps 0xFF (no key), colours zeroed.
-    void Forget();
+    void forget();
 };
 
 // Clamps the dimensions of a matrix description (rows and second rows to 8,
 // columns and second columns to 32). True when all four are non-zero.
-bool ClampMatrixDescription(std::array<uint8_t, d55::kMatrixLength>& matrix);
+bool clampMatrixDescription(std::array<uint8_t, d55::kMatrixLength>& matrix);
 
 // The matrix code of key position `position` by the key map, when the key
 // exists and its code lies inside the matrix (row = code mod 8 below the
 // rows, column = code div 8 below the columns).
-std::optional<int> KeyMatrixCode(const KeyboardLayoutInfo& layout, int position);
+std::optional<int> keyMatrixCode(const KeyboardLayoutInfo& layout, int position);
 
 // Live colours of the keys and the state LEDs, decoded from feature 19.
 struct KeyboardLiveColours {
@@ -133,7 +133,7 @@ struct KeyboardLiveColours {
     // The colour a state LED element is painted with (red in the low byte).
     uint32_t stateLedColour(int i) const { return stateLeds[size_t(i)] ? d55::kStateLedOn : d55::kStateLedOff; }
 };
-KeyboardLiveColours DecodeLiveColours(const KeyboardLayoutInfo& layout);
+KeyboardLiveColours decodeLiveColours(const KeyboardLayoutInfo& layout);
 
 // What the keyboard object needs from the shell and from its pages. Every
 // member may be left empty: queries then answer as noted, actions do

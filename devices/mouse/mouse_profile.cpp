@@ -28,9 +28,9 @@ constexpr uint8_t kDefaultSettings[33] = {
 constexpr uint32_t kDefaultPalette[kMousePaletteColours] = {0x000000FF, 0x00007FFF, 0x0000FFFF, 0x0000FF00,
                                                             0x00FF0000, 0x00FFFF00, 0x00FF00FF};
 
-void FillMouseDefaults(MouseProfile& p) {
-    std::memcpy(BytesOf(p.settings), kDefaultSettings, sizeof kDefaultSettings);
-    p.settings.sum.set(Sum16(kDeviceBlockSeed, BytesOf(p.settings), 33));
+void fillMouseDefaults(MouseProfile& p) {
+    std::memcpy(bytesOf(p.settings), kDefaultSettings, sizeof kDefaultSettings);
+    p.settings.sum.set(sum16(kDeviceBlockSeed, bytesOf(p.settings), 33));
 
     p.pointer.pointerSpeed.set(10);
     p.pointer.enhancePrecision = 0;
@@ -44,57 +44,57 @@ void FillMouseDefaults(MouseProfile& p) {
                                              ActionId::MouseBtn5F,   ActionId::MouseBtn4B,    ActionId::KeyDisabled,
                                              ActionId::KeyDisabled,  ActionId::KeyDisabled};
     for (int j = 0; j < kMouseButtons; ++j) {
-        ActionDescriptor d = BuiltinDescriptor(buttons[j]);
+        ActionDescriptor d = builtinDescriptor(buttons[j]);
         p.action(j).descriptor = d;
         p.action(j + kMouseButtons).descriptor = d;
     }
-    RebuildMouseDeviceImage(p);
+    rebuildMouseDeviceImage(p);
 }
 
 }  // namespace
 
-ProfileFormat MouseProfileFormat() {
-    return MakeProfileFormat<MouseProfile>(kMouseFileSeed, ".R17", "config_R17.ini", FillMouseDefaults);
+ProfileFormat mouseProfileFormat() {
+    return makeProfileFormat<MouseProfile>(kMouseFileSeed, ".R17", "config_R17.ini", fillMouseDefaults);
 }
 
-void BuildDefaultMouseProfile(MouseProfile& p, int slot) { BuildDefaultRecord(p, slot, kMouseFileSeed, FillMouseDefaults); }
+void buildDefaultMouseProfile(MouseProfile& p, int slot) { buildDefaultRecord(p, slot, kMouseFileSeed, fillMouseDefaults); }
 
-uint8_t MouseShiftMask(const MouseProfile& p) {
+uint8_t mouseShiftMask(const MouseProfile& p) {
     uint8_t mask = 0;
     for (int j = 0; j < kMouseButtons; ++j)
         if (p.action(j).descriptor.actionId == uint8_t(ActionId::Shift)) mask |= uint8_t(1u << j);
     return mask;
 }
 
-void UpdateMouseChecksums(MouseProfile& p) {
-    p.settings.sum.set(Sum16(kDeviceBlockSeed, BytesOf(p.settings), 33));
-    for (MouseButtonBlock& b : p.buttonTable) b.sum.set(Sum16(kDeviceBlockSeed, BytesOf(b), 510));
-    p.checksum.set(Sum16(kMouseFileSeed, BytesOf(p), sizeof p - 2));
+void updateMouseChecksums(MouseProfile& p) {
+    p.settings.sum.set(sum16(kDeviceBlockSeed, bytesOf(p.settings), 33));
+    for (MouseButtonBlock& b : p.buttonTable) b.sum.set(sum16(kDeviceBlockSeed, bytesOf(b), 510));
+    p.checksum.set(sum16(kMouseFileSeed, bytesOf(p), sizeof p - 2));
 }
 
-void RebuildMouseDeviceImage(MouseProfile& p) {
-    p.settings.shiftMask = MouseShiftMask(p);
+void rebuildMouseDeviceImage(MouseProfile& p) {
+    p.settings.shiftMask = mouseShiftMask(p);
     for (int j = 0; j < kMouseButtons; ++j) {
         p.buttonTable[j].layerA = p.action(j).descriptor;
         p.buttonTable[j].layerB = p.action(j + kMouseButtons).descriptor;
     }
-    UpdateMouseChecksums(p);
+    updateMouseChecksums(p);
 }
 
-std::optional<int> DpiOfCode(uint8_t code) {
+std::optional<int> dpiOfCode(uint8_t code) {
     for (int i = 0; i < 49; ++i)
         if (kDpiCodes[i] == code) return kMouseMinDpi + 100 * i;
     return std::nullopt;
 }
 
-uint8_t CodeOfDpi(int dpi) {
+uint8_t codeOfDpi(int dpi) {
     int i = (dpi - kMouseMinDpi + 50) / 100;
     if (dpi < kMouseMinDpi) i = 0;
     if (i > 48) i = 48;
     return kDpiCodes[i];
 }
 
-void ApplyPointerSettings(const MousePointerBlock& w, DesktopSettings& desktop) {
+void applyPointerSettings(const MousePointerBlock& w, DesktopSettings& desktop) {
     const bool precision = w.enhancePrecision != 0;
     bool on = false;
     if (desktop.getEnhancedPointerPrecision(on) && on != precision) desktop.setEnhancedPointerPrecision(precision, true);
@@ -107,7 +107,7 @@ void ApplyPointerSettings(const MousePointerBlock& w, DesktopSettings& desktop) 
     }
 }
 
-void SelectPaletteFromColour1(MouseProfile& p) {
+void selectPaletteFromColour1(MouseProfile& p) {
     const uint32_t c = p.settings.colour1.colorRef();
     int index = 0;
     for (int i = 0; i < kMousePaletteColours; ++i) {
@@ -120,7 +120,7 @@ void SelectPaletteFromColour1(MouseProfile& p) {
     p.pointer.selectedColour.set(index);
 }
 
-void MouseLoadFollowUp(MouseProfile& active, MouseDeviceState& state) {
+void mouseLoadFollowUp(MouseProfile& active, MouseDeviceState& state) {
     const uint8_t stage = state.settings.dpiStage;
     state.settings = active.settings;
     std::memcpy(state.buttons.data(), active.buttonTable, sizeof active.buttonTable);
@@ -128,7 +128,7 @@ void MouseLoadFollowUp(MouseProfile& active, MouseDeviceState& state) {
     active.settings.dpiStage = stage;
 }
 
-void ApplyMouseSyncEffect(MouseProfile& current, MouseSyncBackup& backup, const LightSyncRecord* effect,
+void applyMouseSyncEffect(MouseProfile& current, MouseSyncBackup& backup, const LightSyncRecord* effect,
                           bool commit, const MouseSyncHooks& hooks) {
     MouseSettingsBlock& s = current.settings;
     if (!backup.begin(s, effect != nullptr, commit)) return;
@@ -139,10 +139,10 @@ void ApplyMouseSyncEffect(MouseProfile& current, MouseSyncBackup& backup, const 
         if (effect->effect <= 3) s.effect = uint8_t(effect->effect + 1);
         s.brightness = effect->brightness;
         s.speed = uint8_t(effect->speed + 1);
-        s.sum.set(Sum16(kDeviceBlockSeed, BytesOf(s), 33));
+        s.sum.set(sum16(kDeviceBlockSeed, bytesOf(s), 33));
     }
     if (hooks.backlightPageExists) {
-        SelectPaletteFromColour1(current);
+        selectPaletteFromColour1(current);
         if (hooks.refreshBacklight) hooks.refreshBacklight();
         if (hooks.sendPreview) hooks.sendPreview();
     }

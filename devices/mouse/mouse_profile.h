@@ -60,7 +60,7 @@ struct MouseSettingsBlock {
     Rgb colour2;
     LeU16 sum;  // Sum16(0x8032, bytes 0..32)
 
-    uint8_t byte(size_t i) const { return BytesOf(*this)[i]; }
+    uint8_t byte(size_t i) const { return bytesOf(*this)[i]; }
 };
 
 // Desktop pointer settings of the profile (never sent to the mouse).
@@ -86,9 +86,9 @@ struct MouseProfile {
 
     // The action of index a (0..15): layer A of button a for a < 8, layer B
     // of button a − 8 otherwise.
-    static constexpr size_t ActionSlot(int a) { return size_t(2 * (a % 8) + a / 8); }
-    ActionRecord& action(int a) { return actionSlots[ActionSlot(a)]; }
-    const ActionRecord& action(int a) const { return actionSlots[ActionSlot(a)]; }
+    static constexpr size_t actionSlot(int a) { return size_t(2 * (a % 8) + a / 8); }
+    ActionRecord& action(int a) { return actionSlots[actionSlot(a)]; }
+    const ActionRecord& action(int a) const { return actionSlots[actionSlot(a)]; }
 };
 
 static_assert(sizeof(MouseButtonBlock) == 512 && kIsByteRecord<MouseButtonBlock>);
@@ -107,40 +107,40 @@ static_assert(offsetof(MouseProfile, program) == 42 && offsetof(MouseProfile, ac
 static_assert(offsetof(MouseProfile, launchPaths) == 5884 && offsetof(MouseProfile, sendStrings) == 22556);
 static_assert(offsetof(MouseProfile, buttonTable) == 39228 && offsetof(MouseProfile, settings) == 43324);
 static_assert(offsetof(MouseProfile, pointer) == 43359 && offsetof(MouseProfile, checksum) == 43405);
-static_assert(MouseProfile::ActionSlot(9) == 3 && MouseProfile::ActionSlot(7) == 14);
+static_assert(MouseProfile::actionSlot(9) == 3 && MouseProfile::actionSlot(7) == 14);
 
 // The storage format of the mouse: 43407-byte records, seed 0xC4B8, ".R17",
 // "config_R17.ini", defaults below.
-ProfileFormat MouseProfileFormat();
+ProfileFormat mouseProfileFormat();
 using MouseProfiles = ProfileSet<MouseProfile>;
 
 // Defaults of a slot, complete (name and file checksum included).
-void BuildDefaultMouseProfile(MouseProfile& p, int slot);
+void buildDefaultMouseProfile(MouseProfile& p, int slot);
 
 // Recomputes the settings, button-block and file checksums.
-void UpdateMouseChecksums(MouseProfile& p);
+void updateMouseChecksums(MouseProfile& p);
 // Shift mask from the layer A action ids, settings checksum, button blocks
 // from the action records with their checksums, file checksum.
-void RebuildMouseDeviceImage(MouseProfile& p);
-uint8_t MouseShiftMask(const MouseProfile& p);
+void rebuildMouseDeviceImage(MouseProfile& p);
+uint8_t mouseShiftMask(const MouseProfile& p);
 
 // DPI code table: 200..5000 DPI in steps of 100.
 inline constexpr int kMouseMinDpi = 200;
 inline constexpr int kMouseMaxDpi = 5000;
 // The DPI a code is shown as (its first matching entry); nothing for a code
 // that is not in the table.
-std::optional<int> DpiOfCode(uint8_t code);
+std::optional<int> dpiOfCode(uint8_t code);
 // The code of a DPI, rounded to the nearest step of 100 and kept in range.
-uint8_t CodeOfDpi(int dpi);
+uint8_t codeOfDpi(int dpi);
 
 // Applies the profile's pointer settings to the desktop: precision, then the
 // speed when it lies in 1..20, then the double-click time when it lies in
 // 200..900; each only when it differs from the desktop's current value.
-void ApplyPointerSettings(const MousePointerBlock& w, DesktopSettings& desktop);
+void applyPointerSettings(const MousePointerBlock& w, DesktopSettings& desktop);
 
 // The selected palette colour follows colour 1: the first palette entry
 // equal to it (or entry 0) becomes selected and is set to colour 1.
-void SelectPaletteFromColour1(MouseProfile& p);
+void selectPaletteFromColour1(MouseProfile& p);
 
 // The mouse's own copies of what it holds (outside the profiles).
 struct MouseDeviceState {
@@ -150,7 +150,7 @@ struct MouseDeviceState {
 // After the profiles were loaded: seed the device state from the active
 // profile, keeping the device's current DPI stage (also put into the
 // profile).
-void MouseLoadFollowUp(MouseProfile& active, MouseDeviceState& state);
+void mouseLoadFollowUp(MouseProfile& active, MouseDeviceState& state);
 
 // Lighting synchronisation on a profile's settings block, with the backup
 // that lets a preview be undone.
@@ -162,7 +162,7 @@ struct MouseSyncHooks {
     std::function<void()> refreshBacklight;
     std::function<void()> sendPreview;
 };
-void ApplyMouseSyncEffect(MouseProfile& current, MouseSyncBackup& backup, const LightSyncRecord* effect,
+void applyMouseSyncEffect(MouseProfile& current, MouseSyncBackup& backup, const LightSyncRecord* effect,
                           bool commit, const MouseSyncHooks& hooks = {});
 
 }  // namespace vx::devices

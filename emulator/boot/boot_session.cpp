@@ -20,22 +20,22 @@ public:
     std::unique_ptr<vx::hid::HidTrace> trace;
 };
 
-BootSides* SidesOf(const vx::hid::HidController& controller) {
+BootSides* sidesOf(const vx::hid::HidController& controller) {
     return controller.findChild<BootSides*>("vx-boot-sides", Qt::FindDirectChildrenOnly);
 }
 
 }  // namespace
 
-std::unique_ptr<vx::hid::HidController> CreateUpdaterController(int argc, char** argv, UpdaterDevices which,
+std::unique_ptr<vx::hid::HidController> createUpdaterController(int argc, char** argv, UpdaterDevices which,
                                                                 QObject* parent) {
-    HidSetup setup = ParseHidSetup(argc, argv);
-    if (!setup.emulate) return CreateHidController(argc, argv, {}, parent);
+    HidSetup setup = parseHidSetup(argc, argv);
+    if (!setup.emulate) return createHidController(argc, argv, {}, parent);
     for (const auto& err : setup.errors) std::fprintf(stderr, "%s\n", err.c_str());
 
     EmulatorOptions options = setup.emulator;
     options.withKeyboard = which.keyboard;
     options.withMouse = which.mouse;
-    auto session = CreateEmulatedSession(options);
+    auto session = createEmulatedSession(options);
 
     std::unique_ptr<KeyboardBootSide> keyboard;
     if (auto* kb = session->keyboard()) {
@@ -65,13 +65,13 @@ std::unique_ptr<vx::hid::HidController> CreateUpdaterController(int argc, char**
     return controller;
 }
 
-KeyboardBootSide* KeyboardBootOf(const vx::hid::HidController& controller) {
-    auto* s = SidesOf(controller);
+KeyboardBootSide* keyboardBootOf(const vx::hid::HidController& controller) {
+    auto* s = sidesOf(controller);
     return s ? s->keyboard.get() : nullptr;
 }
 
-MouseBootSide* MouseBootOf(const vx::hid::HidController& controller) {
-    auto* s = SidesOf(controller);
+MouseBootSide* mouseBootOf(const vx::hid::HidController& controller) {
+    auto* s = sidesOf(controller);
     return s ? s->mouse.get() : nullptr;
 }
 

@@ -23,11 +23,11 @@ struct UpdaterDevices {
     bool mouse = true;
 };
 
-std::unique_ptr<vx::hid::HidController> CreateUpdaterController(int argc, char** argv, UpdaterDevices which,
+std::unique_ptr<vx::hid::HidController> createUpdaterController(int argc, char** argv, UpdaterDevices which,
                                                                 QObject* parent = nullptr);
 
 // The boot sides of a controller made above with --emulate (null otherwise).
-KeyboardBootSide* KeyboardBootOf(const vx::hid::HidController& controller);
-MouseBootSide* MouseBootOf(const vx::hid::HidController& controller);
+KeyboardBootSide* keyboardBootOf(const vx::hid::HidController& controller);
+MouseBootSide* mouseBootOf(const vx::hid::HidController& controller);
 
 }  // namespace vx::emu

@@ -36,7 +36,7 @@ constexpr std::array<Payload, 8> kWords{{
     {0x88, 0x64, 0x0F, 0x2B, 0xDD, 0x57, 0x91},
 }};
 
-std::vector<uint8_t> BootLoaderDescriptor() {
+std::vector<uint8_t> bootLoaderDescriptor() {
     return {
         0x06, 0xFF, 0x01,          // Usage Page 0x01FF
         0x09, 0x01,                // Usage 1
@@ -50,20 +50,20 @@ std::vector<uint8_t> BootLoaderDescriptor() {
     };
 }
 
-uint8_t Sum8(const uint8_t* p, size_t n) {
+uint8_t sum8(const uint8_t* p, size_t n) {
     uint8_t s = 0;
     for (size_t i = 0; i < n; ++i) s = uint8_t(s + p[i]);
     return s;
 }
 
-int64_t Millis(int64_t micros) { return (micros + 999) / 1000; }
+int64_t millis(int64_t micros) { return (micros + 999) / 1000; }
 
 }  // namespace
 
 // --- interface ---------------------------------------------------------------
 
 KeyboardBootInterface::KeyboardBootInterface(KeyboardBootSide* side) : side_(side) {
-    setReportDescriptor(BootLoaderDescriptor());
+    setReportDescriptor(bootLoaderDescriptor());
 }
 
 void KeyboardBootInterface::onOutputReport(const std::vector<uint8_t>& report) {
@@ -78,17 +78,17 @@ bool KeyboardBootInterface::onSetFeature(const std::vector<uint8_t>& report) {
 
 KeyboardBootSide::KeyboardBootSide(EmulatedDevice& device, uint16_t appVersion, std::u16string loaderName)
     : device_(device), iface_(std::make_shared<KeyboardBootInterface>(this)) {
-    auto info = VeltraxIdentity(kKeyboardProductId, u"Corvid", u"D55-EMU-0001");
+    auto info = veltraxIdentity(kKeyboardProductId, u"Corvid", u"D55-EMU-0001");
     iface_->setIdentity(info);
     iface_->setString(kNameString, loaderName);
     device_.addInterface(iface_);
-    flash_ = MakeApplication(appVersion, std::string(loaderName.begin(), loaderName.end()));
+    flash_ = makeApplication(appVersion, std::string(loaderName.begin(), loaderName.end()));
     device_.setVersion(appVersion);
 }
 
 KeyboardBootSide::~KeyboardBootSide() = default;
 
-std::vector<uint8_t> KeyboardBootSide::MakeApplication(uint16_t version, const std::string& loaderName) {
+std::vector<uint8_t> KeyboardBootSide::makeApplication(uint16_t version, const std::string& loaderName) {
     std::vector<uint8_t> f(0x10000, 0xFF);
     // Some boot code below the region, program bytes in it.
     std::mt19937 rng(0xD55u ^ version);
@@ -197,7 +197,7 @@ void KeyboardBootSide::handleRequest(const std::vector<uint8_t>& report) {
 
     auto inRegion = [&](uint32_t a, size_t n) { return a >= kRegionStart && a + n <= kRegionEnd; };
     uint8_t status = kOk;
-    if (Sum8(report.data(), 63) != report[63]) {
+    if (sum8(report.data(), 63) != report[63]) {
         status = kBadPacket;
     } else if (length > kMaxData) {
         status = kBadPacket;
@@ -239,7 +239,7 @@ void KeyboardBootSide::handleRequest(const std::vector<uint8_t>& report) {
         if (report[2] != kRestartParameter) status = kBadPacket;
     }
     answer[2] = status;
-    answer[63] = Sum8(answer.data(), 63);
+    answer[63] = sum8(answer.data(), 63);
     iface_->sendReport(answer);
 
     if (command == kEnd && status == kOk) restart();
@@ -251,12 +251,12 @@ void KeyboardBootSide::restart() {
     ++restarts_;
     // The answer must leave before the keyboard drops off the bus.
     int64_t away = std::max(restartDelayMicros_, iface_->timing().inMicros + 1000);
-    QTimer::singleShot(std::chrono::milliseconds(Millis(away)), Qt::PreciseTimer, &context_, [this] {
+    QTimer::singleShot(std::chrono::milliseconds(millis(away)), Qt::PreciseTimer, &context_, [this] {
         // Pulled from the bus before it could restart: it stays away.
         if (!device_.plugged()) return;
         auto* backend = device_.backend();
         device_.unplug();
-        QTimer::singleShot(std::chrono::milliseconds(Millis(restartDelayMicros_)), Qt::PreciseTimer,
+        QTimer::singleShot(std::chrono::milliseconds(millis(restartDelayMicros_)), Qt::PreciseTimer,
                            &context_, [this, backend] {
             device_.setVersion(applicationVersion());
             if (backend && !device_.plugged()) device_.plug(backend);

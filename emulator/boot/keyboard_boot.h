@@ -75,7 +75,7 @@ public:
     // --- flash -----------------------------------------------------------
     const std::vector<uint8_t>& flash() const { return flash_; }
     // A valid application image of that version (region bytes only matter).
-    static std::vector<uint8_t> MakeApplication(uint16_t version, const std::string& loaderName);
+    static std::vector<uint8_t> makeApplication(uint16_t version, const std::string& loaderName);
     void setFlash(std::vector<uint8_t> flash);
     // The 32-bit sum at 0x8000 holds and the information block has the
     // keyboard header.

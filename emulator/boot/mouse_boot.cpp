@@ -21,7 +21,7 @@ constexpr uint32_t kBlock = 512, kStep = 32;
 // The boot-entry request: string descriptors read in this order.
 constexpr std::array<int, 3> kEntryStrings{0xE7, 0x5C, 0xB3};
 
-std::vector<uint8_t> BootDeviceDescriptor() {
+std::vector<uint8_t> bootDeviceDescriptor() {
     return {
         0x06, 0x32, 0xFF,          // Usage Page 0xFF32
         0x09, 0x00,                // Usage 0
@@ -33,12 +33,12 @@ std::vector<uint8_t> BootDeviceDescriptor() {
     };
 }
 
-int64_t Millis(int64_t micros) { return (micros + 999) / 1000; }
+int64_t millis(int64_t micros) { return (micros + 999) / 1000; }
 
 }  // namespace
 
 MouseBootInterface::MouseBootInterface(MouseBootSide* side) : side_(side) {
-    setReportDescriptor(BootDeviceDescriptor());
+    setReportDescriptor(bootDeviceDescriptor());
     vx::hid::DeviceInfo info;
     info.vendorId = kChipVendor;
     info.productId = kChipBootProduct;
@@ -56,7 +56,7 @@ void MouseBootInterface::onOutputReport(const std::vector<uint8_t>& report) {
 MouseBootSide::MouseBootSide(EmulatedDevice& mouse, uint16_t appVersion)
     : device_(mouse), app_(mouse.interfaces()), boot_(std::make_shared<MouseBootInterface>(this)) {
     for (auto& i : app_) i->setStringObserver([this](int index) { stringRead(index); });
-    flash_ = MakeApplication(appVersion);
+    flash_ = makeApplication(appVersion);
     device_.setVersion(appVersion);
 }
 
@@ -64,7 +64,7 @@ MouseBootSide::~MouseBootSide() {
     for (auto& i : app_) i->setStringObserver({});
 }
 
-std::vector<uint8_t> MouseBootSide::MakeApplication(uint16_t version) {
+std::vector<uint8_t> MouseBootSide::makeApplication(uint16_t version) {
     std::vector<uint8_t> f(0x10000, 0xFF);
     std::mt19937 rng(0xA17u ^ version);
     for (uint32_t a = kProgramStart; a < kProgramEnd - 4; ++a) f[a] = uint8_t(rng());
@@ -139,7 +139,7 @@ void MouseBootSide::switchTo(bool boot) {
     auto* backend = device_.backend();
     // An answer still on its way leaves before the mouse drops off the bus.
     int64_t away = std::max(restartDelayMicros_, boot_->timing().inMicros + 1000);
-    QTimer::singleShot(std::chrono::milliseconds(Millis(away)), Qt::PreciseTimer,
+    QTimer::singleShot(std::chrono::milliseconds(millis(away)), Qt::PreciseTimer,
                        &context_, [this, backend, boot] {
         // Pulled from the bus before it could restart: it stays away.
         if (!device_.plugged()) {
@@ -152,7 +152,7 @@ void MouseBootSide::switchTo(bool boot) {
         device_.setVersion(toBoot ? kBootCodeVersion : applicationVersion());
         bootMode_ = toBoot;
         unlocked_ = false;
-        QTimer::singleShot(std::chrono::milliseconds(Millis(restartDelayMicros_)), Qt::PreciseTimer,
+        QTimer::singleShot(std::chrono::milliseconds(millis(restartDelayMicros_)), Qt::PreciseTimer,
                            &context_, [this, backend] {
             switching_ = false;
             if (backend && !device_.plugged()) device_.plug(backend);

@@ -74,7 +74,7 @@ public:
     const std::vector<uint8_t>& flash() const { return flash_; }
     void setFlash(std::vector<uint8_t> flash);
     // A valid application of that version (program area filled, trailer set).
-    static std::vector<uint8_t> MakeApplication(uint16_t version);
+    static std::vector<uint8_t> makeApplication(uint16_t version);
     bool applicationValid() const;
     uint16_t applicationVersion() const;   // 0 when not valid
     // 16-bit sum of the 64 KiB flash image with 0xFF outside the program area.

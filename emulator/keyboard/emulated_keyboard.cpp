@@ -45,13 +45,13 @@ constexpr Cell kIsoBackslash{4, 1}, kIsoHash{3, 12};
 // Effect types with a seven-colour table in the settings block, in table order.
 constexpr int kTableTypes[] = {0, 1, 2, 3, 6, 10, 11};
 
-int TableIndex(int type) {
+int tableIndex(int type) {
     for (int k = 0; k < 7; ++k)
         if (kTableTypes[k] == type) return k;
     return -1;
 }
 
-std::array<uint8_t, 3> Hue(double h) {
+std::array<uint8_t, 3> hue(double h) {
     h = h - std::floor(h);
     double r = std::clamp(std::fabs(h * 6 - 3) - 1, 0.0, 1.0);
     double g = std::clamp(2 - std::fabs(h * 6 - 2), 0.0, 1.0);
@@ -59,7 +59,7 @@ std::array<uint8_t, 3> Hue(double h) {
     return {uint8_t(r * 255), uint8_t(g * 255), uint8_t(b * 255)};
 }
 
-std::array<uint8_t, 3> Scale(std::array<uint8_t, 3> c, double f) {
+std::array<uint8_t, 3> scale(std::array<uint8_t, 3> c, double f) {
     f = std::clamp(f, 0.0, 1.0);
     return {uint8_t(std::lround(c[0] * f)), uint8_t(std::lround(c[1] * f)), uint8_t(std::lround(c[2] * f))};
 }
@@ -69,7 +69,7 @@ std::array<uint8_t, 3> Scale(std::array<uint8_t, 3> c, double f) {
 // --- interfaces ------------------------------------------------------------
 
 KeyboardVendorInterface::KeyboardVendorInterface(EmulatedKeyboard* kb) : kb_(kb) {
-    setReportDescriptor(KeyboardVendorDescriptor());
+    setReportDescriptor(keyboardVendorDescriptor());
 }
 
 void KeyboardVendorInterface::onOutputReport(const std::vector<uint8_t>& report) {
@@ -85,7 +85,7 @@ bool KeyboardVendorInterface::onSetFeature(const std::vector<uint8_t>& report) {
 }
 
 KeyboardKeysInterface::KeyboardKeysInterface() {
-    setReportDescriptor(KeyboardBootDescriptor());
+    setReportDescriptor(keyboardBootDescriptor());
 }
 
 void KeyboardKeysInterface::sendKeys(uint8_t modifiers, const std::vector<uint8_t>& usages) {
@@ -107,7 +107,7 @@ EmulatedKeyboard::EmulatedKeyboard(MemoryKind memory, KeyboardLayout layout, std
     keys_ = std::make_shared<KeyboardKeysInterface>();
     vendor_ = std::make_shared<KeyboardVendorInterface>(this);
     for (auto* i : {static_cast<EmulatedInterface*>(keys_.get()), static_cast<EmulatedInterface*>(vendor_.get())}) {
-        i->setIdentity(VeltraxIdentity(kKeyboardProductId, u"Corvid", serial.c_str()));
+        i->setIdentity(veltraxIdentity(kKeyboardProductId, u"Corvid", serial.c_str()));
         i->setString(1, u"Veltrax");
         i->setString(2, u"Corvid");
         i->setString(3, serial);
@@ -126,12 +126,12 @@ EmulatedKeyboard::EmulatedKeyboard(MemoryKind memory, KeyboardLayout layout, std
         codes_[p] = c.row < 0 ? -1 : c.col * 8 + c.row;
     }
     resetMemory(memory);
-    lightingStart_ = vx::platform::MonotonicMicros() / 1000;
+    lightingStart_ = vx::platform::monotonicMicros() / 1000;
 }
 
 EmulatedKeyboard::~EmulatedKeyboard() { finalSave(); }
 
-std::vector<uint8_t> EmulatedKeyboard::DefaultSettings() {
+std::vector<uint8_t> EmulatedKeyboard::defaultSettings() {
     std::vector<uint8_t> s(kSettingsLength, 0);
     const uint8_t head[] = {0x00, 0x00, 0x04, 0x01, 0x03, 0x00, 0x08, 0x02, 0x05, 0x01};
     std::copy(std::begin(head), std::end(head), s.begin());
@@ -144,11 +144,11 @@ std::vector<uint8_t> EmulatedKeyboard::DefaultSettings() {
     for (int k = 0; k < 7; ++k) std::copy(std::begin(seven), std::end(seven), s.begin() + 34 + 21 * k);
     const uint8_t two[6] = {0xFF, 0x00, 0x00, 0xFF, 0x7F, 0x00};
     std::copy(std::begin(two), std::end(two), s.begin() + 181);
-    SealBlock(s.data(), 187);
+    sealBlock(s.data(), 187);
     return s;
 }
 
-std::vector<uint8_t> EmulatedKeyboard::DefaultColourTables() {
+std::vector<uint8_t> EmulatedKeyboard::defaultColourTables() {
     std::vector<uint8_t> t(kColourLength, 0);
     // W, A, S, D in blue in every table (matrix codes 18, 11, 19, 27).
     for (int n = 0; n < 4; ++n)
@@ -156,21 +156,21 @@ std::vector<uint8_t> EmulatedKeyboard::DefaultColourTables() {
             int row = code % 8, col = code / 8;
             t[n * kTableLength + 252 + row * 18 + col] = 0xFF;
         }
-    SealBlock(t.data(), 1512);
+    sealBlock(t.data(), 1512);
     return t;
 }
 
-std::vector<uint8_t> EmulatedKeyboard::DefaultKeyBlocks() {
+std::vector<uint8_t> EmulatedKeyboard::defaultKeyBlocks() {
     const std::vector<uint8_t> actions[kAssignableKeys] = {
-        MakeDescriptor(7, 0x2F, 0, {0x1223}),   // browser home
-        MakeDescriptor(7, 0x40, 0, {0x118A}),   // e-mail
-        MakeDescriptor(7, 0x2E, 0, {0x1194}),   // my computer
-        MakeDescriptor(7, 0x3F, 0, {0x1192}),   // calculator
+        makeDescriptor(7, 0x2F, 0, {0x1223}),   // browser home
+        makeDescriptor(7, 0x40, 0, {0x118A}),   // e-mail
+        makeDescriptor(7, 0x2E, 0, {0x1194}),   // my computer
+        makeDescriptor(7, 0x3F, 0, {0x1192}),   // calculator
     };
     std::vector<uint8_t> k(kKeysLength, 0);
     for (int i = 0; i < kAssignableKeys; ++i) {
         std::copy(actions[i].begin(), actions[i].end(), k.begin() + i * kKeyBlockLength);
-        SealBlock(&k[i * kKeyBlockLength], kDescriptorLength);
+        sealBlock(&k[i * kKeyBlockLength], kDescriptorLength);
     }
     return k;
 }
@@ -178,7 +178,7 @@ std::vector<uint8_t> EmulatedKeyboard::DefaultKeyBlocks() {
 void EmulatedKeyboard::resetMemory(MemoryKind kind) {
     std::fill(mem_.begin(), mem_.end(), 0xFF);
     if (kind != MemoryKind::Blank) {
-        auto s = DefaultSettings(), c = DefaultColourTables(), k = DefaultKeyBlocks();
+        auto s = defaultSettings(), c = defaultColourTables(), k = defaultKeyBlocks();
         std::copy(s.begin(), s.end(), mem_.begin() + kSettingsAddress);
         std::copy(c.begin(), c.end(), mem_.begin() + kColourAddress);
         std::copy(k.begin(), k.end(), mem_.begin() + kKeysAddress);
@@ -188,10 +188,10 @@ void EmulatedKeyboard::resetMemory(MemoryKind kind) {
             breakKeyChecksum(2);
             break;
         case MemoryKind::UnknownDescriptors:
-            setKeyDescriptor(1, MakeDescriptor(0, 0x00, 0, {0x2020}));
+            setKeyDescriptor(1, makeDescriptor(0, 0x00, 0, {0x2020}));
             break;
         case MemoryKind::WithMacro:
-            setKeyDescriptor(3, MakeDescriptor(8, 0x07, 1, {0x0004, 0xC014, 0x4004, 0xC014, 0x0005, 0x4005}));
+            setKeyDescriptor(3, makeDescriptor(8, 0x07, 1, {0x0004, 0xC014, 0x4004, 0xC014, 0x0005, 0x4005}));
             break;
         default:
             break;
@@ -224,7 +224,7 @@ std::vector<uint8_t> EmulatedKeyboard::keyBlock(int k) const {
 }
 
 std::vector<uint8_t> EmulatedKeyboard::readMemory(uint16_t address, size_t count) const {
-    return ReadBytes(mem_, address, count);
+    return readBytes(mem_, address, count);
 }
 
 void EmulatedKeyboard::pokeMemory(uint16_t address, const std::vector<uint8_t>& bytes) {
@@ -237,7 +237,7 @@ void EmulatedKeyboard::setKeyDescriptor(int k, const std::vector<uint8_t>& descr
     uint8_t* b = stored(uint16_t(kKeysAddress + k * kKeyBlockLength));
     std::fill(b, b + kKeyBlockLength, 0);
     std::copy_n(descriptor.begin(), std::min(descriptor.size(), kDescriptorLength), b);
-    SealBlock(b, kDescriptorLength);
+    sealBlock(b, kDescriptorLength);
 }
 
 void EmulatedKeyboard::breakSettingsChecksum() {
@@ -404,7 +404,7 @@ bool EmulatedKeyboard::handleSetFeature(const std::vector<uint8_t>& r) {
 
 int64_t EmulatedKeyboard::lightingMillis() const {
     if (frozenMillis_ >= 0) return frozenMillis_;
-    return vx::platform::MonotonicMicros() / 1000 - lightingStart_;
+    return vx::platform::monotonicMicros() / 1000 - lightingStart_;
 }
 
 std::array<uint8_t, 3> EmulatedKeyboard::typeColour(int type) const {
@@ -414,7 +414,7 @@ std::array<uint8_t, 3> EmulatedKeyboard::typeColour(int type) const {
         const uint8_t* c = &s[181 + 3 * (index & 1)];
         return {c[0], c[1], c[2]};
     }
-    int k = TableIndex(type);
+    int k = tableIndex(type);
     if (k < 0) return {0xFF, 0xFF, 0xFF};
     const uint8_t* c = &s[34 + 21 * k + 3 * (index % 7)];
     return {c[0], c[1], c[2]};
@@ -439,17 +439,17 @@ std::array<uint8_t, 3> EmulatedKeyboard::keyColour(int position, int64_t millis)
         break;
     case 3: {  // breathing
         double x = phase - std::floor(phase);
-        c = Scale(typeColour(type), x < 0.5 ? 2 * x : 2 - 2 * x);
+        c = scale(typeColour(type), x < 0.5 ? 2 * x : 2 - 2 * x);
         break;
     }
     case 4:   // colour cycle
-        c = Hue(phase);
+        c = hue(phase);
         break;
     case 5:   // wave across the columns
-        c = Hue(phase + col / double(kKbCols));
+        c = hue(phase + col / double(kKbCols));
         break;
     case 9:   // streamer down the rows
-        c = Hue(phase + row / double(kKbRows));
+        c = hue(phase + row / double(kKbRows));
         break;
     case 7:   // two colours, alternating rows
         c = {s[181 + 3 * (row & 1)], s[182 + 3 * (row & 1)], s[183 + 3 * (row & 1)]};
@@ -462,14 +462,14 @@ std::array<uint8_t, 3> EmulatedKeyboard::keyColour(int position, int64_t millis)
     case 10: {  // radar: a bright column sweeping across
         double pos = (phase - std::floor(phase)) * kKbCols;
         double d = std::fabs(col - pos);
-        c = Scale(typeColour(type), std::max(0.15, 1.0 - d / 3.0));
+        c = scale(typeColour(type), std::max(0.15, 1.0 - d / 3.0));
         break;
     }
     default:   // reactive effects: keys glow dimly until pressed
-        c = Scale(typeColour(type), 0.25);
+        c = scale(typeColour(type), 0.25);
         break;
     }
-    return Scale(c, brightness);
+    return scale(c, brightness);
 }
 
 std::vector<uint8_t> EmulatedKeyboard::liveColours(int64_t millis) const {
@@ -513,7 +513,7 @@ void EmulatedKeyboard::requestReread() {
 void EmulatedKeyboard::changeSetting(size_t index, uint8_t value, bool notify) {
     if (index >= 187) return;
     mem_[kSettingsAddress + index] = value;
-    SealBlock(stored(kSettingsAddress), 187);
+    sealBlock(stored(kSettingsAddress), 187);
     workSettings_[index] = value;
     memoryCommitted();
     if (notify) sendStatus();
@@ -534,7 +534,7 @@ void EmulatedKeyboard::pressKey(int k) {
     const uint8_t* d = stored(uint16_t(kKeysAddress + k * kKeyBlockLength));
     uint8_t modifiers = 0;
     std::vector<uint8_t> held;
-    for (uint16_t it : DescriptorItems(d)) {
+    for (uint16_t it : descriptorItems(d)) {
         const unsigned kind = it >> 14, source = (it >> 12) & 3;
         if (kind == 3 || kind == 2) continue;
         if (source == 3 && kind == 0) {
@@ -557,7 +557,7 @@ void EmulatedKeyboard::pressKey(int k) {
 }
 
 void EmulatedKeyboard::onPlugged() {
-    lightingStart_ = vx::platform::MonotonicMicros() / 1000;
+    lightingStart_ = vx::platform::monotonicMicros() / 1000;
 }
 
 void EmulatedKeyboard::onUnplugged() {

@@ -102,9 +102,9 @@ public:
     void breakSettingsChecksum();
     void breakColourChecksum();
     void breakKeyChecksum(int k);
-    static std::vector<uint8_t> DefaultSettings();       // 189, sealed
-    static std::vector<uint8_t> DefaultColourTables();   // 1514, sealed
-    static std::vector<uint8_t> DefaultKeyBlocks();      // 1024, sealed
+    static std::vector<uint8_t> defaultSettings();       // 189, sealed
+    static std::vector<uint8_t> defaultColourTables();   // 1514, sealed
+    static std::vector<uint8_t> defaultKeyBlocks();      // 1024, sealed
 
     // --- what the keyboard shows -----------------------------------------
     std::vector<uint8_t> shownSettings() const { return {workSettings_.begin(), workSettings_.end()}; }

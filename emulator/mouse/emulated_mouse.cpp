@@ -11,23 +11,23 @@ constexpr uint8_t kStatus = 1, kBegin = 2, kRead = 3, kWriteTable = 4, kWriteSet
 constexpr uint8_t kButtonEvent = 0x11;
 constexpr uint8_t kPreviewOn = 0x32;
 
-bool ValidInterval(uint8_t code) { return code == 1 || code == 2 || code == 4 || code == 8; }
+bool validInterval(uint8_t code) { return code == 1 || code == 2 || code == 4 || code == 8; }
 
 }  // namespace
 
-std::vector<uint8_t> SampleMacroDescriptor() {
-    return MakeDescriptor(8, 0x07, 1, {0x0004, 0xC014, 0x4004, 0xC014, 0x0005, 0x4005});
+std::vector<uint8_t> sampleMacroDescriptor() {
+    return makeDescriptor(8, 0x07, 1, {0x0004, 0xC014, 0x4004, 0xC014, 0x0005, 0x4005});
 }
 
-std::vector<uint8_t> UnknownDescriptor() {
+std::vector<uint8_t> unknownDescriptor() {
     // A mouse item with button bit 0x20, which no menu entry produces.
-    return MakeDescriptor(0, 0x00, 0, {0x2020});
+    return makeDescriptor(0, 0x00, 0, {0x2020});
 }
 
 // --- interfaces ------------------------------------------------------------
 
 MouseVendorInterface::MouseVendorInterface(EmulatedMouse* mouse) : mouse_(mouse) {
-    setReportDescriptor(MouseVendorDescriptor());
+    setReportDescriptor(mouseVendorDescriptor());
 }
 
 void MouseVendorInterface::onOutputReport(const std::vector<uint8_t>& report) {
@@ -58,7 +58,7 @@ bool MouseVendorInterface::onSetFeature(const std::vector<uint8_t>& report) {
 }
 
 MousePointerInterface::MousePointerInterface() {
-    setReportDescriptor(MousePointerDescriptor());
+    setReportDescriptor(mousePointerDescriptor());
 }
 
 void MousePointerInterface::sendPointer(uint8_t buttons, int16_t dx, int16_t dy, int8_t wheel) {
@@ -74,7 +74,7 @@ EmulatedMouse::EmulatedMouse(MemoryKind memory, std::u16string serial)
     pointer_ = std::make_shared<MousePointerInterface>();
     vendor_ = std::make_shared<MouseVendorInterface>(this);
     for (auto* i : {static_cast<EmulatedInterface*>(pointer_.get()), static_cast<EmulatedInterface*>(vendor_.get())}) {
-        i->setIdentity(VeltraxIdentity(kMouseProductId, u"Aurel", serial.c_str()));
+        i->setIdentity(veltraxIdentity(kMouseProductId, u"Aurel", serial.c_str()));
         i->setString(1, u"Veltrax");
         i->setString(2, u"Aurel");
         i->setString(3, serial);
@@ -88,7 +88,7 @@ EmulatedMouse::EmulatedMouse(MemoryKind memory, std::u16string serial)
 
 EmulatedMouse::~EmulatedMouse() { finalSave(); }
 
-std::vector<uint8_t> EmulatedMouse::DefaultSettings() {
+std::vector<uint8_t> EmulatedMouse::defaultSettings() {
     std::vector<uint8_t> s = {
         0x01, 0x02, 0x03, 0x03, 0x04,        // interval, stage, effect, brightness, speed
         0x01, 0x12, 0xFF, 0x00, 0x00,        // stage 0: 800 DPI, red
@@ -98,27 +98,27 @@ std::vector<uint8_t> EmulatedMouse::DefaultSettings() {
         0xFF, 0x00, 0x00,                    // lighting colour 1
         0xFF, 0x00, 0x00,                    // lighting colour 2
         0x00, 0x00};
-    SealBlock(s.data(), 33);
+    sealBlock(s.data(), 33);
     return s;
 }
 
-std::vector<uint8_t> EmulatedMouse::DefaultButtonTable() {
+std::vector<uint8_t> EmulatedMouse::defaultButtonTable() {
     const std::vector<uint8_t> actions[kButtons] = {
-        MakeDescriptor(0, 0x0D, 0, {0x2001}),   // left click
-        MakeDescriptor(0, 0x0E, 0, {0x2002}),   // right click
-        MakeDescriptor(0, 0x0F, 0, {0x2004}),   // middle click
-        MakeDescriptor(0, 0x15, 0, {0x2010}),   // forward
-        MakeDescriptor(0, 0x14, 0, {0x2008}),   // back
-        MakeDescriptor(7, 0x4D, 1, {}),         // disabled
-        MakeDescriptor(7, 0x4D, 1, {}),
-        MakeDescriptor(7, 0x4D, 1, {}),
+        makeDescriptor(0, 0x0D, 0, {0x2001}),   // left click
+        makeDescriptor(0, 0x0E, 0, {0x2002}),   // right click
+        makeDescriptor(0, 0x0F, 0, {0x2004}),   // middle click
+        makeDescriptor(0, 0x15, 0, {0x2010}),   // forward
+        makeDescriptor(0, 0x14, 0, {0x2008}),   // back
+        makeDescriptor(7, 0x4D, 1, {}),         // disabled
+        makeDescriptor(7, 0x4D, 1, {}),
+        makeDescriptor(7, 0x4D, 1, {}),
     };
     std::vector<uint8_t> t(kTableLength, 0);
     for (int j = 0; j < kButtons; ++j) {
         uint8_t* b = &t[j * kBlockLength];
         std::copy(actions[j].begin(), actions[j].end(), b);
         std::copy(actions[j].begin(), actions[j].end(), b + kDescriptorLength);
-        SealBlock(b, kBlockLength - 2);
+        sealBlock(b, kBlockLength - 2);
     }
     return t;
 }
@@ -127,8 +127,8 @@ void EmulatedMouse::resetMemory(MemoryKind kind) {
     std::fill(mem_.begin(), mem_.end(), 0xFF);
     previewing_ = false;
     if (kind == MemoryKind::Blank) return;
-    auto s = DefaultSettings();
-    auto t = DefaultButtonTable();
+    auto s = defaultSettings();
+    auto t = defaultButtonTable();
     std::copy(s.begin(), s.end(), mem_.begin() + kSettingsAddress);
     std::copy(t.begin(), t.end(), mem_.begin() + kTableAddress);
     switch (kind) {
@@ -137,10 +137,10 @@ void EmulatedMouse::resetMemory(MemoryKind kind) {
         breakBlockChecksum(3);
         break;
     case MemoryKind::UnknownDescriptors:
-        setButtonDescriptor(5, 0, UnknownDescriptor());
+        setButtonDescriptor(5, 0, unknownDescriptor());
         break;
     case MemoryKind::WithMacro:
-        setButtonDescriptor(6, 0, SampleMacroDescriptor());
+        setButtonDescriptor(6, 0, sampleMacroDescriptor());
         break;
     default:
         break;
@@ -162,7 +162,7 @@ std::vector<uint8_t> EmulatedMouse::buttonBlock(int j) const {
 }
 
 std::vector<uint8_t> EmulatedMouse::readMemory(uint16_t address, size_t count) const {
-    return ReadBytes(mem_, address, count);
+    return readBytes(mem_, address, count);
 }
 
 void EmulatedMouse::pokeMemory(uint16_t address, const std::vector<uint8_t>& bytes) {
@@ -176,7 +176,7 @@ void EmulatedMouse::setButtonDescriptor(int j, int layer, const std::vector<uint
     std::fill(d, d + kDescriptorLength, 0);
     std::copy_n(descriptor.begin(), std::min(descriptor.size(), kDescriptorLength), d);
     b[508] = b[509] = 0;
-    SealBlock(b, kBlockLength - 2);
+    sealBlock(b, kBlockLength - 2);
 }
 
 void EmulatedMouse::breakSettingsChecksum() { settings()[33] ^= 0x5A; }
@@ -189,7 +189,7 @@ void EmulatedMouse::breakBlockChecksum(int j) {
 std::vector<uint8_t> EmulatedMouse::shownSettings() const {
     std::vector<uint8_t> s = previewing_ ? std::vector<uint8_t>(preview_.begin(), preview_.end())
                                          : storedSettings();
-    SealBlock(s.data(), 33);
+    sealBlock(s.data(), 33);
     return s;
 }
 
@@ -310,7 +310,7 @@ void EmulatedMouse::sendButtonEvent(uint8_t value) {
 
 void EmulatedMouse::changeStoredSetting(size_t index, uint8_t value) {
     settings()[index] = value;
-    SealBlock(settings(), 33);
+    sealBlock(settings(), 33);
     if (previewing_) preview_[index] = value;
     memoryCommitted();
 }
@@ -322,7 +322,7 @@ void EmulatedMouse::setDpiStage(int stage) {
 }
 
 void EmulatedMouse::setReportInterval(uint8_t code) {
-    if (!ValidInterval(code)) return;
+    if (!validInterval(code)) return;
     changeStoredSetting(0, code);
     sendStatus();
 }
@@ -378,7 +378,7 @@ void EmulatedMouse::pressButton(int j) {
     const int layer = heldShift_ ? 1 : 0;
     const uint8_t* d = block + layer * kDescriptorLength;
     if (layer) pressedLayer_ |= uint8_t(1u << j); else pressedLayer_ &= uint8_t(~(1u << j));
-    auto items = DescriptorItems(d);
+    auto items = descriptorItems(d);
     if ((d[0] & 0x7F) == 9 && !items.empty() && items[0] == 0x3007) {
         heldShift_ |= uint8_t(1u << j);
         return;
@@ -395,7 +395,7 @@ void EmulatedMouse::releaseButton(int j) {
     const int layer = (pressedLayer_ >> j) & 1;
     const uint8_t* d = &mem_[kTableAddress + j * kBlockLength + layer * kDescriptorLength];
     // Let go of every mouse button the action pressed.
-    for (uint16_t it : DescriptorItems(d))
+    for (uint16_t it : descriptorItems(d))
         if ((it >> 14) == 0 && ((it >> 12) & 3) == 2) runItem(it, false);
 }
 

@@ -88,8 +88,8 @@ public:
     void setButtonDescriptor(int j, int layer, const std::vector<uint8_t>& descriptor);
     void breakSettingsChecksum();
     void breakBlockChecksum(int j);
-    static std::vector<uint8_t> DefaultSettings();      // 35 bytes, sealed
-    static std::vector<uint8_t> DefaultButtonTable();   // 4096 bytes, sealed
+    static std::vector<uint8_t> defaultSettings();      // 35 bytes, sealed
+    static std::vector<uint8_t> defaultButtonTable();   // 4096 bytes, sealed
 
     // --- what the mouse shows --------------------------------------------
     bool previewing() const { return previewing_; }
@@ -150,8 +150,8 @@ private:
 
 // A recorded macro as the macro manager writes it into a device: press A,
 // 20 ms, release A, 20 ms, press B, release B.
-std::vector<uint8_t> SampleMacroDescriptor();
+std::vector<uint8_t> sampleMacroDescriptor();
 // A descriptor that is none of the configurator's menu entries.
-std::vector<uint8_t> UnknownDescriptor();
+std::vector<uint8_t> unknownDescriptor();
 
 }  // namespace vx::emu

@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     vx::firmware::SingleInstance instance(QStringLiteral("Aurel_FW_Update"));
     if (!instance.first()) return 0;
 
-    auto controller = vx::emu::CreateUpdaterController(argc, argv, {false, true});
+    auto controller = vx::emu::createUpdaterController(argc, argv, {false, true});
 
     vx::mouseflash::MouseFlashWindow window;
     vx::mouseflash::VersionForm form2;   // made at start, never shown

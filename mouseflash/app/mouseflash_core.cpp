@@ -19,22 +19,22 @@ constexpr uint16_t kVeltraxVendor = 0x14A5;
 constexpr uint16_t kOldProduct = 0xB011;
 constexpr uint16_t kProduct = 0xB013;
 
-QString Digits(uint16_t v) { return QString::fromStdString(Hex4(v)); }
+QString digits(uint16_t v) { return QString::fromStdString(hex4(v)); }
 
 }  // namespace
 
-bool MouseFlashCore::IsBridge(const HidDevice& d) {
+bool MouseFlashCore::isBridge(const HidDevice& d) {
     return d.vendorId() == kVeltraxVendor && (d.productId() == kOldProduct || d.productId() == kProduct) &&
            d.caps().usagePage == 0x0001 && d.caps().usage == 0x0002;
 }
 
-bool MouseFlashCore::IsMouse(const HidDevice& d) {
+bool MouseFlashCore::isMouse(const HidDevice& d) {
     return d.vendorId() == kVeltraxVendor && (d.productId() == kOldProduct || d.productId() == kProduct) &&
            d.caps().usagePage == 0xFF32 && d.caps().usage == 0xFF32 && d.caps().inputReportLength == 64 &&
            d.caps().outputReportLength == 64;
 }
 
-bool MouseFlashCore::IsUpToDate(uint16_t productId, uint16_t version) {
+bool MouseFlashCore::isUpToDate(uint16_t productId, uint16_t version) {
     return productId == kProduct && version > 6;
 }
 
@@ -97,7 +97,7 @@ void MouseFlashCore::setDeviceLabel(const QString& t) {
 // --- images ----------------------------------------------------------------------
 
 bool MouseFlashCore::loadImageText(const std::string& t, QString* error) {
-    auto result = ParseMouseHex(*image_, t);
+    auto result = parseMouseHex(*image_, t);
     if (!result.ok) {
         *error = QString::fromStdString(result.error);
         return false;
@@ -113,9 +113,9 @@ void MouseFlashCore::loadBuiltInImage() {
         log(QStringLiteral("Open hex file failure !!!"), LogColour::Red);
         return;
     }
-    log(QStringLiteral("Brisca-GamingMouse-Ostrel-0007-VU02.hex file checksum = 0x") + Digits(imageSum_),
+    log(QStringLiteral("Brisca-GamingMouse-Ostrel-0007-VU02.hex file checksum = 0x") + digits(imageSum_),
         LogColour::Black);
-    setHexLabel(QStringLiteral("0x") + Digits(imageSum_));
+    setHexLabel(QStringLiteral("0x") + digits(imageSum_));
     log(QStringLiteral("Load FW successful."), LogColour::Green);
     view_.setUpdateEnabled(true);
 }
@@ -125,7 +125,7 @@ void MouseFlashCore::openHexFileButtonClick() {
     view_.setUpdateEnabled(false);
     QString name = view_.askHexFile();
     if (name.isEmpty()) return;
-    if (!vx::firmware::HasHexExtension(name.toStdString())) {
+    if (!vx::firmware::hasHexExtension(name.toStdString())) {
         log(QStringLiteral("Open hex file failure !!!"), LogColour::Red);
         view_.showFileError(QStringLiteral("The extension file name was invalid."));
         return;
@@ -144,8 +144,8 @@ void MouseFlashCore::openHexFileButtonClick() {
         log(QStringLiteral("Open hex file failure !!!"), LogColour::Red);
         return;
     }
-    log(QStringLiteral("Hex file checksum = 0x") + Digits(imageSum_), LogColour::Black);
-    setHexLabel(QStringLiteral("0x") + Digits(imageSum_));
+    log(QStringLiteral("Hex file checksum = 0x") + digits(imageSum_), LogColour::Black);
+    setHexLabel(QStringLiteral("0x") + digits(imageSum_));
     view_.setFileName(name);
     log(QStringLiteral("Open hex file successful."), LogColour::Green);
     view_.setUpdateEnabled(true);
@@ -168,7 +168,7 @@ void MouseFlashCore::onDeviceChange() {
     for (HidDevice* d : now) {
         const auto& c = d->caps();
         seen_.push_back({d, d->info().path, d->vendorId(), d->productId(), c.usagePage, c.usage,
-                         c.inputReportLength, c.outputReportLength, IsMouseBootDevice(*d)});
+                         c.inputReportLength, c.outputReportLength, isMouseBootDevice(*d)});
     }
     for (const auto& s : gone) unplugDevice(s);
     for (HidDevice* d : now)
@@ -182,33 +182,33 @@ void MouseFlashCore::freeDevice(HidDevice*& dev) {
 }
 
 void MouseFlashCore::enumerateDevice(HidDevice& dev) {
-    if (IsMouseBootDevice(dev) && !boot_ && controller_.checkOut(&dev)) {
+    if (isMouseBootDevice(dev) && !boot_ && controller_.checkOut(&dev)) {
         boot_ = &dev;
         bootIo_.setDevice(boot_);
-        log(QStringLiteral("Boot device found. (Version: ") + Digits(dev.versionNumber()) + ")", LogColour::Green);
+        log(QStringLiteral("Boot device found. (Version: ") + digits(dev.versionNumber()) + ")", LogColour::Green);
         setCaptionTail(QStringLiteral("Connected BootLoader"));
         // A mouse left in boot mode (unplugged or crashed in the middle of
         // an update) shows up as the boot device alone; it is updated like
         // an old mouse, without a switch.
         if (!updating_ && !bridge_ && !mouse_) autoTimer_.start();
     }
-    if (IsBridge(dev) && !bridge_ && controller_.checkOut(&dev)) {
+    if (isBridge(dev) && !bridge_ && controller_.checkOut(&dev)) {
         bridge_ = &dev;
         log(QStringLiteral("Bridge device found."), LogColour::Green);
         setCaptionTail(QStringLiteral("Connected"));
         bridgeProductId_ = dev.productId();
-        if (IsUpToDate(dev.productId(), dev.versionNumber())) setStatus(text::kAlreadyNew, LogColour::Green);
+        if (isUpToDate(dev.productId(), dev.versionNumber())) setStatus(text::kAlreadyNew, LogColour::Green);
         else setStatus(text::kOldVersion, LogColour::Navy);
         view_.showBridgePicture(true);
     }
-    if (IsMouse(dev)) {
-        if (IsUpToDate(dev.productId(), dev.versionNumber())) {
-            log(QStringLiteral("R17 Mouse found. (Last Version:") + Digits(dev.versionNumber()) + ")",
+    if (isMouse(dev)) {
+        if (isUpToDate(dev.productId(), dev.versionNumber())) {
+            log(QStringLiteral("R17 Mouse found. (Last Version:") + digits(dev.versionNumber()) + ")",
                 LogColour::Green);
         } else if (!mouse_ && controller_.checkOut(&dev)) {
             mouse_ = &dev;
             autoTimer_.stop();
-            log(QStringLiteral("R17 Mouse found. (Version:") + Digits(dev.versionNumber()) + ")", LogColour::Blue);
+            log(QStringLiteral("R17 Mouse found. (Version:") + digits(dev.versionNumber()) + ")", LogColour::Blue);
             setCaptionTail(QStringLiteral("Connected"));
             if (!updating_) autoTimer_.start();
         }
@@ -290,13 +290,13 @@ bool MouseFlashCore::switchToBoot() {
         log(QStringLiteral("Switch to boot device failure !!!"), LogColour::Red);
         return false;
     }
-    SendBootEntryRequest(*bridge_);
+    sendBootEntryRequest(*bridge_);
     return true;
 }
 
 bool MouseFlashCore::waitForBoot() {
     log(QStringLiteral("Discovery boot device ......"), LogColour::Green);
-    return vx::platform::WaitUntil([this] { return boot_ != nullptr; }, discoveryWaitMs_);
+    return vx::platform::waitUntil([this] { return boot_ != nullptr; }, discoveryWaitMs_);
 }
 
 void MouseFlashCore::burnAndReboot() {
@@ -319,13 +319,13 @@ void MouseFlashCore::burn() {
 
     bool lost = false;
     phase("Firmware Erasing...");
-    bootIo_.EraseFlash(stepper);
+    bootIo_.eraseFlash(stepper);
     if (deviceLost()) {
         lost = true;
     } else {
         log(QStringLiteral("Erase flash done."), LogColour::Green);
         phase("Firmware Burning...");
-        bootIo_.BurnFlash(*image_, stepper);
+        bootIo_.burnFlash(*image_, stepper);
         if (deviceLost()) lost = true;
         else log(QStringLiteral("Burn Flash done."), LogColour::Green);
     }
@@ -336,13 +336,13 @@ void MouseFlashCore::burn() {
     } else {
         phase("Firmware Verifying...");
         setDeviceLabel(text::kUnknown);
-        auto sum = bootIo_.ReadFlashSum(stepper);
+        auto sum = bootIo_.readFlashSum(stepper);
         if (!sum) {
             log(QStringLiteral("Device no respond !!!"), LogColour::Red);
             log(QStringLiteral("Read chip memory failure !!!"), LogColour::Red);
         } else {
-            log(QStringLiteral("Device Code CheckSum = 0x") + Digits(*sum), LogColour::Blue);
-            setDeviceLabel(QStringLiteral("0x") + Digits(*sum));
+            log(QStringLiteral("Device Code CheckSum = 0x") + digits(*sum), LogColour::Blue);
+            setDeviceLabel(QStringLiteral("0x") + digits(*sum));
         }
     }
 
@@ -358,10 +358,10 @@ void MouseFlashCore::burn() {
 }
 
 void MouseFlashCore::reboot() {
-    bootIo_.ClearAnswer();
-    bootIo_.LeaveBoot();
+    bootIo_.clearAnswer();
+    bootIo_.leaveBoot();
     log(QStringLiteral("Discovery bridge device ......"), LogColour::Green);
-    if (vx::platform::WaitUntil([this] { return bridge_ != nullptr; }, discoveryWaitMs_))
+    if (vx::platform::waitUntil([this] { return bridge_ != nullptr; }, discoveryWaitMs_))
         log(QStringLiteral("Reboot success."), LogColour::Green);
     else
         log(QStringLiteral("Reboot failure !!!"), LogColour::Red);

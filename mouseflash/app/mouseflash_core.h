@@ -91,9 +91,9 @@ public:
     bool autoUpdatePending() const { return autoTimer_.isActive(); }
     int updatesRun() const { return updatesRun_; }
 
-    static bool IsBridge(const vx::hid::HidDevice& dev);
-    static bool IsMouse(const vx::hid::HidDevice& dev);
-    static bool IsUpToDate(uint16_t productId, uint16_t version);
+    static bool isBridge(const vx::hid::HidDevice& dev);
+    static bool isMouse(const vx::hid::HidDevice& dev);
+    static bool isUpToDate(uint16_t productId, uint16_t version);
 
 private:
     struct Seen {

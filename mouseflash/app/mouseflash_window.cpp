@@ -19,7 +19,7 @@ namespace vx::mouseflash {
 
 namespace {
 
-QColor ColourOf(LogColour c) {
+QColor colourOf(LogColour c) {
     switch (c) {
     case LogColour::Black: return QColor(0, 0, 0);
     case LogColour::Green: return QColor(0, 0x80, 0);
@@ -32,7 +32,7 @@ QColor ColourOf(LogColour c) {
 }
 
 // The mouse picture: lit and cabled when a mouse is there, grey otherwise.
-QPixmap MousePicture(bool connected) {
+QPixmap mousePicture(bool connected) {
     QPixmap pm(96, 120);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
@@ -100,10 +100,10 @@ MouseFlashWindow::MouseFlashWindow(QWidget* parent)
 
     image1_ = new QLabel(this);
     image1_->setObjectName("Image1");
-    image1_->setPixmap(MousePicture(true));
+    image1_->setPixmap(mousePicture(true));
     image2_ = new QLabel(this);
     image2_->setObjectName("Image2");
-    image2_->setPixmap(MousePicture(false));
+    image2_->setPixmap(mousePicture(false));
     image1_->setGeometry(16, 16, 96, 120);
     image2_->setGeometry(16, 16, 96, 120);
     image1_->hide();
@@ -183,7 +183,7 @@ void MouseFlashWindow::setCaption(const QString& text) { setWindowTitle(text); }
 void MouseFlashWindow::setStatus(const QString& text, LogColour colour) {
     statusLabel_->setText(text);
     QPalette p = statusLabel_->palette();
-    p.setColor(QPalette::WindowText, ColourOf(colour));
+    p.setColor(QPalette::WindowText, colourOf(colour));
     statusLabel_->setPalette(p);
 }
 
@@ -191,7 +191,7 @@ void MouseFlashWindow::clearLog() { richEdit1_->clear(); }
 
 void MouseFlashWindow::appendLog(const QString& line, LogColour colour) {
     QTextCharFormat fmt;
-    fmt.setForeground(ColourOf(colour));
+    fmt.setForeground(colourOf(colour));
     QTextCursor c = richEdit1_->textCursor();
     c.movePosition(QTextCursor::End);
     if (!richEdit1_->document()->isEmpty()) c.insertBlock();
@@ -227,7 +227,7 @@ QString MouseFlashWindow::askHexFile() {
 
 // --- TForm2 ---------------------------------------------------------------------------------
 
-QString VersionFormText(const QString& fileVersion) {
+QString versionFormText(const QString& fileVersion) {
     QStringList parts = fileVersion.split('.');
     while (parts.size() < 4) parts << QStringLiteral("0");
     bool ok = false;
@@ -241,7 +241,7 @@ VersionForm::VersionForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName("Form2");
     apVersionLabel_ = new QLabel(this);
     apVersionLabel_->setObjectName("ApVersionLabel");
-    apVersionLabel_->setText(VersionFormText(vx::shell::FileVersionText()));
+    apVersionLabel_->setText(versionFormText(vx::shell::fileVersionText()));
     apVersionLabel_->setGeometry(16, 16, 260, 24);
     resize(300, 60);
 }

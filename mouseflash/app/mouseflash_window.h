@@ -1,4 +1,4 @@
-// mouseflash's plain window (TForm1): status line, the two checksums, the
+// mouseflash's plain window (MainWindow): status line, the two checksums, the
 // aqua progress gauge, the mouse picture (connected or not), the coloured
 // log, and the hidden file and update buttons.
 #pragma once
@@ -84,6 +84,6 @@ private:
 
 // "Version : " + major.minor.release(build:NNNN) of a version text such as
 // "1.0.0" or "1.2.3.45".
-QString VersionFormText(const QString& fileVersion);
+QString versionFormText(const QString& fileVersion);
 
 }  // namespace vx::mouseflash

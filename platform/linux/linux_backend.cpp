@@ -27,16 +27,16 @@ constexpr size_t kMaxReport = 16384;
 // Reports read in one go before the event loop gets a turn again.
 constexpr int kMaxReadsPerWake = 256;
 
-int OpenNode(const std::string& devNode) {
+int openNode(const std::string& devNode) {
     return ::open(devNode.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
 }
 
 // Errors after which the node is of no further use: the device was removed.
-bool DeviceLost(int err) {
+bool deviceLost(int err) {
     return err == ENODEV || err == ENXIO || err == ESHUTDOWN;
 }
 
-std::vector<uint8_t> ReadDescriptorByIoctl(const std::string& devNode) {
+std::vector<uint8_t> readDescriptorByIoctl(const std::string& devNode) {
     int fd = ::open(devNode.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return {};
     std::vector<uint8_t> out;
@@ -51,7 +51,7 @@ std::vector<uint8_t> ReadDescriptorByIoctl(const std::string& devNode) {
 }
 
 // "/dev/hidraw2" before "/dev/hidraw10".
-bool NaturalLess(const HidrawNode& a, const HidrawNode& b) {
+bool naturalLess(const HidrawNode& a, const HidrawNode& b) {
     if (a.devNode.size() != b.devNode.size()) return a.devNode.size() < b.devNode.size();
     return a.devNode < b.devNode;
 }
@@ -71,7 +71,7 @@ public:
         : HidDevice(std::move(info), std::move(descriptor)),
           link_(std::move(link)),
           opener_(std::move(opener)),
-          reportIds_(sysfs::DescriptorUsesReportIds(reportDescriptor().data(), reportDescriptor().size())) {}
+          reportIds_(sysfs::descriptorUsesReportIds(reportDescriptor().data(), reportDescriptor().size())) {}
 
     ~Device() override { closeNode(); }
 
@@ -108,7 +108,7 @@ protected:
             n = ::write(fd_, data, want);
         } while (n < 0 && errno == EINTR);
         if (n < 0) {
-            if (DeviceLost(errno)) lost();
+            if (deviceLost(errno)) lost();
             return false;
         }
         if (written) *written = size_t(n);
@@ -119,7 +119,7 @@ protected:
         if (fd_ < 0 || gone_ || len >= kMaxReport) return false;
         int n = ::ioctl(fd_, HIDIOCGFEATURE(len), buf);
         if (n < 0) {
-            if (DeviceLost(errno)) lost();
+            if (deviceLost(errno)) lost();
             return false;
         }
         // The count includes the report id; the rest of the buffer is zeroed
@@ -132,7 +132,7 @@ protected:
         if (fd_ < 0 || gone_ || len >= kMaxReport) return false;
         int n = ::ioctl(fd_, HIDIOCSFEATURE(len), const_cast<uint8_t*>(buf));
         if (n < 0) {
-            if (DeviceLost(errno)) lost();
+            if (deviceLost(errno)) lost();
             return false;
         }
         return true;
@@ -141,7 +141,7 @@ protected:
     bool doIndexedString(int index, std::u16string& out) override {
         uint32_t bus = info().busNumber >> 8, address = info().busNumber & 0xFF;
         if (gone_ || bus == 0 || bus > 0xFF || address == 0) return false;
-        return ReadUsbStringDescriptor(uint8_t(bus), uint8_t(address), index, out);
+        return readUsbStringDescriptor(uint8_t(bus), uint8_t(address), index, out);
     }
 
 private:
@@ -220,7 +220,7 @@ private:
     std::vector<uint8_t> buffer_;
 };
 
-std::unique_ptr<HidBackend> CreateLinuxHidBackend() {
+std::unique_ptr<HidBackend> createLinuxHidBackend() {
     return std::make_unique<LinuxHidBackend>();
 }
 
@@ -229,8 +229,8 @@ LinuxHidBackend::LinuxHidBackend() : LinuxHidBackend(LinuxBackendHooks{}) {}
 LinuxHidBackend::LinuxHidBackend(LinuxBackendHooks hooks)
     : hooks_(std::move(hooks)), link_(std::make_shared<Link>()) {
     link_->backend = this;
-    if (!hooks_.listNodes) hooks_.listNodes = &LinuxHidBackend::ListUdevNodes;
-    if (!hooks_.openNode) hooks_.openNode = &OpenNode;
+    if (!hooks_.listNodes) hooks_.listNodes = &LinuxHidBackend::listUdevNodes;
+    if (!hooks_.openNode) hooks_.openNode = &openNode;
 }
 
 LinuxHidBackend::~LinuxHidBackend() {
@@ -240,7 +240,7 @@ LinuxHidBackend::~LinuxHidBackend() {
     if (udev_) udev_unref(udev_);
 }
 
-std::vector<HidrawNode> LinuxHidBackend::ListUdevNodes() {
+std::vector<HidrawNode> LinuxHidBackend::listUdevNodes() {
     std::vector<HidrawNode> out;
     struct udev* u = udev_new();
     if (!u) return out;
@@ -264,7 +264,7 @@ std::vector<HidrawNode> LinuxHidBackend::ListUdevNodes() {
 
 std::vector<std::shared_ptr<HidDevice>> LinuxHidBackend::enumerate() {
     std::vector<HidrawNode> nodes = hooks_.listNodes();
-    std::sort(nodes.begin(), nodes.end(), NaturalLess);
+    std::sort(nodes.begin(), nodes.end(), naturalLess);
 
     std::map<std::string, Entry> next;
     std::vector<std::shared_ptr<HidDevice>> out;
@@ -280,10 +280,10 @@ std::vector<std::shared_ptr<HidDevice>> LinuxHidBackend::enumerate() {
             if (!old->second.device->gone()) out.push_back(old->second.device);
             continue;
         }
-        auto id = sysfs::ReadHidrawIdentity(n.sysPath);
+        auto id = sysfs::readHidrawIdentity(n.sysPath);
         if (!id) continue;
-        std::vector<uint8_t> descriptor = sysfs::ReadReportDescriptor(id->hidDevicePath);
-        if (descriptor.empty()) descriptor = ReadDescriptorByIoctl(n.devNode);
+        std::vector<uint8_t> descriptor = sysfs::readReportDescriptor(id->hidDevicePath);
+        if (descriptor.empty()) descriptor = readDescriptorByIoctl(n.devNode);
         id->info.path = n.devNode;
         auto dev = std::make_shared<Device>(std::move(id->info), std::move(descriptor), link_, hooks_.openNode);
         next[n.devNode] = Entry{n.sysPath, gen, dev};
@@ -346,7 +346,7 @@ void LinuxHidBackend::deviceGone(const std::string& /*devNode*/) {
     notifyChanged();
 }
 
-bool ReadUsbStringDescriptor(uint8_t bus, uint8_t address, int index, std::u16string& out) {
+bool readUsbStringDescriptor(uint8_t bus, uint8_t address, int index, std::u16string& out) {
     out.clear();
     if (index < 0 || index > 255) return false;
     libusb_context* ctx = nullptr;

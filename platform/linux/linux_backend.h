@@ -20,7 +20,7 @@ struct udev_monitor;
 
 namespace vx::hid {
 
-std::unique_ptr<HidBackend> CreateLinuxHidBackend();
+std::unique_ptr<HidBackend> createLinuxHidBackend();
 
 // One hidraw node: the sysfs folder udev names it by and its device node.
 struct HidrawNode {
@@ -55,7 +55,7 @@ public:
     void nodeEvent(const std::string& action, const std::string& devNode);
 
     // The nodes as libudev lists them now.
-    static std::vector<HidrawNode> ListUdevNodes();
+    static std::vector<HidrawNode> listUdevNodes();
 
 private:
     class Device;
@@ -80,6 +80,6 @@ private:
 // USB string descriptor `index` of the USB device at bus/address (libusb).
 // Index 0 gives the language ids as 16-bit units. False when the device
 // cannot be found or opened or has no such string.
-bool ReadUsbStringDescriptor(uint8_t bus, uint8_t address, int index, std::u16string& out);
+bool readUsbStringDescriptor(uint8_t bus, uint8_t address, int index, std::u16string& out);
 
 }  // namespace vx::hid

@@ -14,13 +14,13 @@ namespace {
 // about ten to reach the USB device).
 constexpr int kMaxLevels = 24;
 
-bool ParseHex(std::string_view s, uint32_t& out) {
+bool parseHex(std::string_view s, uint32_t& out) {
     if (s.empty() || s.size() > 8) return false;
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out, 16);
     return ec == std::errc() && p == s.data() + s.size();
 }
 
-bool ParseNumber(const std::optional<std::string>& s, int base, uint32_t& out) {
+bool parseNumber(const std::optional<std::string>& s, int base, uint32_t& out) {
     if (!s) return false;
     std::string_view v(*s);
     while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
@@ -30,12 +30,12 @@ bool ParseNumber(const std::optional<std::string>& s, int base, uint32_t& out) {
     return ec == std::errc() && p == v.data() + v.size();
 }
 
-bool FileExists(const std::string& dir, const char* name) {
+bool fileExists(const std::string& dir, const char* name) {
     std::error_code ec;
     return std::filesystem::exists(std::filesystem::path(dir) / name, ec);
 }
 
-std::string Parent(const std::string& dir) {
+std::string parent(const std::string& dir) {
     std::filesystem::path p(dir);
     if (p.has_filename()) return p.parent_path().string();
     // "a/b/" → "a"
@@ -44,7 +44,7 @@ std::string Parent(const std::string& dir) {
 
 }  // namespace
 
-std::map<std::string, std::string> ParseUevent(std::string_view text) {
+std::map<std::string, std::string> parseUevent(std::string_view text) {
     std::map<std::string, std::string> out;
     while (!text.empty()) {
         size_t nl = text.find('\n');
@@ -58,14 +58,14 @@ std::map<std::string, std::string> ParseUevent(std::string_view text) {
     return out;
 }
 
-bool ParseHidId(std::string_view text, uint16_t& bus, uint16_t& vendor, uint16_t& product) {
+bool parseHidId(std::string_view text, uint16_t& bus, uint16_t& vendor, uint16_t& product) {
     size_t a = text.find(':');
     if (a == std::string_view::npos) return false;
     size_t b = text.find(':', a + 1);
     if (b == std::string_view::npos) return false;
     uint32_t vb = 0, vv = 0, vp = 0;
-    if (!ParseHex(text.substr(0, a), vb) || !ParseHex(text.substr(a + 1, b - a - 1), vv) ||
-        !ParseHex(text.substr(b + 1), vp))
+    if (!parseHex(text.substr(0, a), vb) || !parseHex(text.substr(a + 1, b - a - 1), vv) ||
+        !parseHex(text.substr(b + 1), vp))
         return false;
     if (vb > 0xFFFF || vv > 0xFFFF || vp > 0xFFFF) return false;
     bus = uint16_t(vb);
@@ -74,7 +74,7 @@ bool ParseHidId(std::string_view text, uint16_t& bus, uint16_t& vendor, uint16_t
     return true;
 }
 
-std::optional<std::string> ReadFile(const std::string& path, size_t maxBytes) {
+std::optional<std::string> readFile(const std::string& path, size_t maxBytes) {
     std::ifstream f(path, std::ios::binary);
     if (!f) return std::nullopt;
     std::string data(maxBytes, '\0');
@@ -84,18 +84,18 @@ std::optional<std::string> ReadFile(const std::string& path, size_t maxBytes) {
     return data;
 }
 
-std::optional<std::string> ReadAttribute(const std::string& dir, const char* name) {
-    auto s = ReadFile((std::filesystem::path(dir) / name).string(), 4096);
+std::optional<std::string> readAttribute(const std::string& dir, const char* name) {
+    auto s = readFile((std::filesystem::path(dir) / name).string(), 4096);
     if (!s) return std::nullopt;
     while (!s->empty() && (s->back() == '\n' || s->back() == '\r')) s->pop_back();
     return s;
 }
 
-std::u16string Utf8ToUtf16(std::string_view text) {
+std::u16string utf8ToUtf16(std::string_view text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size())).toStdU16String();
 }
 
-bool DescriptorUsesReportIds(const uint8_t* data, size_t len) {
+bool descriptorUsesReportIds(const uint8_t* data, size_t len) {
     size_t i = 0;
     while (data && i < len) {
         uint8_t prefix = data[i];
@@ -113,20 +113,20 @@ bool DescriptorUsesReportIds(const uint8_t* data, size_t len) {
     return false;
 }
 
-std::optional<HidrawIdentity> ReadHidrawIdentity(const std::string& hidrawSysPath) {
+std::optional<HidrawIdentity> readHidrawIdentity(const std::string& hidrawSysPath) {
     HidrawIdentity id;
     std::map<std::string, std::string> uevent;
     std::string dir = hidrawSysPath;
     bool found = false;
     for (int level = 0; level < kMaxLevels && !dir.empty() && dir != "/"; ++level) {
-        dir = Parent(dir);
+        dir = parent(dir);
         if (dir.empty()) break;
-        auto text = ReadFile((std::filesystem::path(dir) / "uevent").string());
+        auto text = readFile((std::filesystem::path(dir) / "uevent").string());
         if (!text) continue;
-        auto fields = ParseUevent(*text);
+        auto fields = parseUevent(*text);
         auto it = fields.find("HID_ID");
         if (it == fields.end()) continue;
-        if (!ParseHidId(it->second, id.bus, id.info.vendorId, id.info.productId)) return std::nullopt;
+        if (!parseHidId(it->second, id.bus, id.info.vendorId, id.info.productId)) return std::nullopt;
         uevent = std::move(fields);
         id.hidDevicePath = dir;
         found = true;
@@ -142,24 +142,24 @@ std::optional<HidrawIdentity> ReadHidrawIdentity(const std::string& hidrawSysPat
     if (id.bus == kBusUsb) {
         std::string up = id.hidDevicePath;
         for (int level = 0; level < kMaxLevels && !up.empty() && up != "/"; ++level) {
-            up = Parent(up);
+            up = parent(up);
             if (up.empty()) break;
             uint32_t v = 0;
-            if (id.info.interfaceNumber < 0 && ParseNumber(ReadAttribute(up, "bInterfaceNumber"), 16, v) &&
+            if (id.info.interfaceNumber < 0 && parseNumber(readAttribute(up, "bInterfaceNumber"), 16, v) &&
                 v <= 0xFF) {
                 id.info.interfaceNumber = int(v);
                 continue;
             }
             uint32_t busnum = 0, devnum = 0;
-            if (FileExists(up, "idVendor") && ParseNumber(ReadAttribute(up, "busnum"), 10, busnum) &&
-                ParseNumber(ReadAttribute(up, "devnum"), 10, devnum)) {
+            if (fileExists(up, "idVendor") && parseNumber(readAttribute(up, "busnum"), 10, busnum) &&
+                parseNumber(readAttribute(up, "devnum"), 10, devnum)) {
                 usbFound = true;
                 if (busnum <= 0xFFFFFF && devnum <= 0xFF) id.info.busNumber = (busnum << 8) | devnum;
-                if (ParseNumber(ReadAttribute(up, "bcdDevice"), 16, v) && v <= 0xFFFF)
+                if (parseNumber(readAttribute(up, "bcdDevice"), 16, v) && v <= 0xFFFF)
                     id.info.versionNumber = uint16_t(v);
-                if (auto s = ReadAttribute(up, "product")) id.info.productName = Utf8ToUtf16(*s);
-                if (auto s = ReadAttribute(up, "manufacturer")) id.info.manufacturer = Utf8ToUtf16(*s);
-                if (auto s = ReadAttribute(up, "serial")) id.info.serialNumber = Utf8ToUtf16(*s);
+                if (auto s = readAttribute(up, "product")) id.info.productName = utf8ToUtf16(*s);
+                if (auto s = readAttribute(up, "manufacturer")) id.info.manufacturer = utf8ToUtf16(*s);
+                if (auto s = readAttribute(up, "serial")) id.info.serialNumber = utf8ToUtf16(*s);
                 break;
             }
         }
@@ -167,15 +167,15 @@ std::optional<HidrawIdentity> ReadHidrawIdentity(const std::string& hidrawSysPat
     if (!usbFound) {
         // Bluetooth, I2C and the like: the kernel's name and unique id are
         // all there is.
-        id.info.productName = Utf8ToUtf16(hidName);
-        id.info.serialNumber = Utf8ToUtf16(hidUniq);
+        id.info.productName = utf8ToUtf16(hidName);
+        id.info.serialNumber = utf8ToUtf16(hidUniq);
     }
     return id;
 }
 
-std::vector<uint8_t> ReadReportDescriptor(const std::string& hidDevicePath) {
+std::vector<uint8_t> readReportDescriptor(const std::string& hidDevicePath) {
     // The kernel caps report descriptors at 4096 bytes.
-    auto data = ReadFile((std::filesystem::path(hidDevicePath) / "report_descriptor").string(), 4096);
+    auto data = readFile((std::filesystem::path(hidDevicePath) / "report_descriptor").string(), 4096);
     if (!data) return {};
     return std::vector<uint8_t>(data->begin(), data->end());
 }

@@ -17,28 +17,28 @@ constexpr int kOrder[6][3] = {
     {kAxisZ, kAxisY, kAxisX},  // ZYX
 };
 
-int ConfigIndex(AxisConfig config) { return std::clamp(int(config), 0, 5); }
+int configIndex(AxisConfig config) { return std::clamp(int(config), 0, 5); }
 
-int ToChannel(double v) { return std::clamp(int(std::lround(v * 255.0)), 0, 255); }
+int toChannel(double v) { return std::clamp(int(std::lround(v * 255.0)), 0, 255); }
 
 }  // namespace
 
-int HorizontalAxis(AxisConfig config) { return kOrder[ConfigIndex(config)][0]; }
-int VerticalAxis(AxisConfig config) { return kOrder[ConfigIndex(config)][1]; }
-int SliderAxis(AxisConfig config) { return kOrder[ConfigIndex(config)][2]; }
+int horizontalAxis(AxisConfig config) { return kOrder[configIndex(config)][0]; }
+int verticalAxis(AxisConfig config) { return kOrder[configIndex(config)][1]; }
+int sliderAxis(AxisConfig config) { return kOrder[configIndex(config)][2]; }
 
-double AxisValueAt(int offset, int length, bool reversed) {
+double axisValueAt(int offset, int length, bool reversed) {
     const double t = length > 1 ? double(std::clamp(offset, 0, length - 1)) / (length - 1) : 0.0;
     return reversed ? 1.0 - t : t;
 }
 
-int AxisOffsetOf(double value, int length, bool reversed) {
+int axisOffsetOf(double value, int length, bool reversed) {
     if (length <= 1) return 0;
     const double t = std::clamp(reversed ? 1.0 - value : value, 0.0, 1.0);
     return int(std::lround(t * (length - 1)));
 }
 
-Colour ColourAt(const AxisValues& axes) {
+Colour colourAt(const AxisValues& axes) {
     const double h = std::clamp(axes[kAxisHue], 0.0, 1.0) * 6.0;
     const double s = std::clamp(axes[kAxisSaturation], 0.0, 1.0);
     const double v = std::clamp(axes[kAxisValue], 0.0, 1.0);
@@ -56,11 +56,11 @@ Colour ColourAt(const AxisValues& axes) {
     case 4: r = t; g = p; b = v; break;
     default: r = v; g = p; b = q; break;
     }
-    return MakeColour(ToChannel(r), ToChannel(g), ToChannel(b));
+    return makeColour(toChannel(r), toChannel(g), toChannel(b));
 }
 
-AxisValues AxesOf(Colour colour, const AxisValues& previous) {
-    const int r = ColourRed(colour), g = ColourGreen(colour), b = ColourBlue(colour);
+AxisValues axesOf(Colour colour, const AxisValues& previous) {
+    const int r = colourRed(colour), g = colourGreen(colour), b = colourBlue(colour);
     const int max = std::max({r, g, b});
     const int min = std::min({r, g, b});
     AxisValues out = previous;
@@ -85,13 +85,13 @@ bool ColourPoint::setColour(Colour colour) {
     colour &= 0x00FFFFFFu;
     if (colour == colour_) return false;
     colour_ = colour;
-    axes_ = AxesOf(colour, axes_);
+    axes_ = axesOf(colour, axes_);
     return true;
 }
 
 bool ColourPoint::setAxis(int index, double value) {
     axes_[size_t(index)] = std::clamp(value, 0.0, 1.0);
-    const Colour c = ColourAt(axes_);
+    const Colour c = colourAt(axes_);
     const bool changed = c != colour_;
     colour_ = c;
     return changed;

@@ -23,14 +23,14 @@ namespace vx::widgets {
 // 0x00BBGGRR.
 using Colour = quint32;
 
-constexpr Colour MakeColour(int r, int g, int b) {
+constexpr Colour makeColour(int r, int g, int b) {
     return Colour(r & 0xFF) | (Colour(g & 0xFF) << 8) | (Colour(b & 0xFF) << 16);
 }
-constexpr int ColourRed(Colour c) { return int(c & 0xFF); }
-constexpr int ColourGreen(Colour c) { return int((c >> 8) & 0xFF); }
-constexpr int ColourBlue(Colour c) { return int((c >> 16) & 0xFF); }
-inline QColor ToQColor(Colour c) { return QColor(ColourRed(c), ColourGreen(c), ColourBlue(c)); }
-inline Colour FromQColor(const QColor& c) { return MakeColour(c.red(), c.green(), c.blue()); }
+constexpr int colourRed(Colour c) { return int(c & 0xFF); }
+constexpr int colourGreen(Colour c) { return int((c >> 8) & 0xFF); }
+constexpr int colourBlue(Colour c) { return int((c >> 16) & 0xFF); }
+inline QColor toQColor(Colour c) { return QColor(colourRed(c), colourGreen(c), colourBlue(c)); }
+inline Colour fromQColor(const QColor& c) { return makeColour(c.red(), c.green(), c.blue()); }
 
 enum Axis : int { kAxisX = 0, kAxisY = 1, kAxisZ = 2 };
 inline constexpr int kAxisHue = kAxisX;
@@ -40,25 +40,25 @@ inline constexpr int kAxisSaturation = kAxisZ;
 // The six orders of the three axes: field width, field height, slider.
 enum class AxisConfig : int { XYZ = 0, XZY = 1, YXZ = 2, YZX = 3, ZXY = 4, ZYX = 5 };
 
-int HorizontalAxis(AxisConfig config);
-int VerticalAxis(AxisConfig config);
-int SliderAxis(AxisConfig config);
+int horizontalAxis(AxisConfig config);
+int verticalAxis(AxisConfig config);
+int sliderAxis(AxisConfig config);
 
 // The position of a colour on the three axes, each 0..1.
 using AxisValues = std::array<double, 3>;
 
 // The colour at a position (each channel rounded to the nearest integer).
-Colour ColourAt(const AxisValues& axes);
+Colour colourAt(const AxisValues& axes);
 
 // The position of `colour`. Hue is undefined for greys and hue and saturation
 // for black; those are taken from `previous`, so that a colour passing
 // through grey or black keeps its place on the other axes.
-AxisValues AxesOf(Colour colour, const AxisValues& previous);
+AxisValues axesOf(Colour colour, const AxisValues& previous);
 
 // A side of `length` pixels spans an axis: offset 0 is value 0 and offset
 // length - 1 value 1 (the other way round when reversed).
-double AxisValueAt(int offset, int length, bool reversed);
-int AxisOffsetOf(double value, int length, bool reversed);
+double axisValueAt(int offset, int length, bool reversed);
+int axisOffsetOf(double value, int length, bool reversed);
 
 // A colour together with its position. The position is the truth for what the
 // field and slider show; the colour is what they report.

@@ -18,37 +18,37 @@ namespace vx::app {
 ConfiguratorWindows::ConfiguratorWindows() = default;
 
 ConfiguratorWindows::~ConfiguratorWindows() {
-    if (form1) {
-        form1->FormHint = nullptr;
-        form1->FormSetup = form1->FormEdit = form1->FormUpdate = nullptr;
+    if (mainWindow) {
+        mainWindow->messageBox = nullptr;
+        mainWindow->macroDialog = mainWindow->textEditor = mainWindow->updateWindow = nullptr;
     }
-    formUpdate.reset();
-    formEdit.reset();
-    formHint.reset();
-    formSetup.reset();
-    form1.reset();
+    updateWindow.reset();
+    textEditor.reset();
+    messageBox.reset();
+    macroDialog.reset();
+    mainWindow.reset();
 }
 
-std::unique_ptr<ConfiguratorWindows> CreateConfigurator(const std::vector<std::string>& args) {
+std::unique_ptr<ConfiguratorWindows> createConfigurator(const std::vector<std::string>& args) {
     auto w = std::make_unique<ConfiguratorWindows>();
-    w->form1 = std::make_unique<TForm1>(args);
-    w->formSetup = std::make_unique<TFormSetup>();
-    w->formHint = std::make_unique<TFormHint>();
-    w->formEdit = std::make_unique<TFormEdit>();
-    w->formUpdate = std::make_unique<TFormUpdate>();
-    w->form1->FormSetup = w->formSetup.get();
-    w->form1->FormHint = w->formHint.get();
-    w->form1->FormEdit = w->formEdit.get();
-    w->form1->FormUpdate = w->formUpdate.get();
-    w->formHint->SetSkinsFolder(w->form1->SkinsFolder());
-    w->formHint->SetPlaceOver(w->form1.get());
-    w->form1->PostCreate();
+    w->mainWindow = std::make_unique<MainWindow>(args);
+    w->macroDialog = std::make_unique<MacroDialog>();
+    w->messageBox = std::make_unique<MessageBox>();
+    w->textEditor = std::make_unique<TextEditorDialog>();
+    w->updateWindow = std::make_unique<UpdateWindow>();
+    w->mainWindow->macroDialog = w->macroDialog.get();
+    w->mainWindow->messageBox = w->messageBox.get();
+    w->mainWindow->textEditor = w->textEditor.get();
+    w->mainWindow->updateWindow = w->updateWindow.get();
+    w->messageBox->setSkinsFolder(w->mainWindow->skinsFolder());
+    w->messageBox->setPlaceOver(w->mainWindow.get());
+    w->mainWindow->postCreate();
     return w;
 }
 
 namespace {
 
-long ResidentKiB() {
+long residentKiB() {
     struct rusage ru {};
     getrusage(RUSAGE_SELF, &ru);
     return ru.ru_maxrss;
@@ -56,7 +56,7 @@ long ResidentKiB() {
 
 }  // namespace
 
-int RunConfigurator(int argc, char** argv) {
+int runConfigurator(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QElapsedTimer clock;
@@ -77,33 +77,33 @@ int RunConfigurator(int argc, char** argv) {
 
     std::unique_ptr<ConfiguratorWindows> windows;
     try {
-        windows = CreateConfigurator(args);
+        windows = createConfigurator(args);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "configurator: %s\n", e.what());
         return 0;
     }
-    if (!windows->form1->StartupSucceeded()) return 0;
+    if (!windows->mainWindow->startupSucceeded()) return 0;
 
     if (printShown) {
-        windows->form1->OnWindowShownForTest = [] {
+        windows->mainWindow->onWindowShownForTest = [] {
             std::printf("shown\n");
             std::fflush(stdout);
         };
     }
     if (exitWhenShown) {
         auto report = [&clock] {
-            std::printf("shown_ms=%lld rss_kib=%ld\n", static_cast<long long>(clock.elapsed()), ResidentKiB());
+            std::printf("shown_ms=%lld rss_kib=%ld\n", static_cast<long long>(clock.elapsed()), residentKiB());
             std::fflush(stdout);
             QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
         };
-        if (windows->form1->isVisible())
+        if (windows->mainWindow->isVisible())
             report();
         else
-            windows->form1->OnWindowShownForTest = report;
+            windows->mainWindow->onWindowShownForTest = report;
     }
     if (exitWhenIdle) {
         QTimer::singleShot(0, qApp, [&clock] {
-            std::printf("idle_ms=%lld rss_kib=%ld\n", static_cast<long long>(clock.elapsed()), ResidentKiB());
+            std::printf("idle_ms=%lld rss_kib=%ld\n", static_cast<long long>(clock.elapsed()), residentKiB());
             std::fflush(stdout);
             QCoreApplication::exit(0);
         });

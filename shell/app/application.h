@@ -8,18 +8,18 @@
 
 namespace vx::app {
 
-class TForm1;
-class TFormHint;
-class TFormSetup;
-class TFormEdit;
-class TFormUpdate;
+class MainWindow;
+class MessageBox;
+class MacroDialog;
+class TextEditorDialog;
+class UpdateWindow;
 
 struct ConfiguratorWindows {
-    std::unique_ptr<TForm1> form1;
-    std::unique_ptr<TFormSetup> formSetup;
-    std::unique_ptr<TFormHint> formHint;
-    std::unique_ptr<TFormEdit> formEdit;
-    std::unique_ptr<TFormUpdate> formUpdate;
+    std::unique_ptr<MainWindow> mainWindow;
+    std::unique_ptr<MacroDialog> macroDialog;
+    std::unique_ptr<MessageBox> messageBox;
+    std::unique_ptr<TextEditorDialog> textEditor;
+    std::unique_ptr<UpdateWindow> updateWindow;
     ConfiguratorWindows();
     ~ConfiguratorWindows();  // the other windows first, the main window last
 };
@@ -27,9 +27,9 @@ struct ConfiguratorWindows {
 // Creates the main window (which runs the start-up), then the macro, message,
 // editor and update windows, then runs the post-creation step. `args`
 // without the program name. A QApplication must exist.
-std::unique_ptr<ConfiguratorWindows> CreateConfigurator(const std::vector<std::string>& args);
+std::unique_ptr<ConfiguratorWindows> createConfigurator(const std::vector<std::string>& args);
 
 // The whole program: windows, message loop, shutdown. Returns the exit code.
-int RunConfigurator(int argc, char** argv);
+int runConfigurator(int argc, char** argv);
 
 }  // namespace vx::app

@@ -7,7 +7,7 @@
 
 namespace vx::app {
 
-std::vector<EmulatedDeviceAction> EmulatedDeviceActions(vx::emu::EmulatedSession* session) {
+std::vector<EmulatedDeviceAction> emulatedDeviceActions(vx::emu::EmulatedSession* session) {
     std::vector<EmulatedDeviceAction> list;
     if (!session) return list;
     auto plugAction = [session](vx::emu::EmulatedDevice* dev, const QString& text) {
@@ -40,11 +40,11 @@ std::vector<EmulatedDeviceAction> EmulatedDeviceActions(vx::emu::EmulatedSession
     return list;
 }
 
-QMenu* AddEmulatedDevicesMenu(QMenu* menu, vx::emu::EmulatedSession* session) {
+QMenu* addEmulatedDevicesMenu(QMenu* menu, vx::emu::EmulatedSession* session) {
     if (!menu || !session) return nullptr;
     QMenu* sub = menu->addMenu(QStringLiteral("Emulated devices"));
     std::vector<QAction*> checks;
-    for (EmulatedDeviceAction& a : EmulatedDeviceActions(session)) {
+    for (EmulatedDeviceAction& a : emulatedDeviceActions(session)) {
         if (a.separatorBefore) sub->addSeparator();
         QAction* act = sub->addAction(a.text);
         act->setCheckable(a.checkable);

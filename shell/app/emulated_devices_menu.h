@@ -25,11 +25,11 @@ struct EmulatedDeviceAction {
 };
 
 // The actions for `session`; empty when there is none.
-std::vector<EmulatedDeviceAction> EmulatedDeviceActions(vx::emu::EmulatedSession* session);
+std::vector<EmulatedDeviceAction> emulatedDeviceActions(vx::emu::EmulatedSession* session);
 
 // Adds the submenu "Emulated devices" to `menu` (nothing when `session` is
 // null); the check marks follow the plug state each time the submenu opens.
 // Returns the submenu.
-QMenu* AddEmulatedDevicesMenu(QMenu* menu, vx::emu::EmulatedSession* session);
+QMenu* addEmulatedDevicesMenu(QMenu* menu, vx::emu::EmulatedSession* session);
 
 }  // namespace vx::app

@@ -39,13 +39,13 @@
 
 namespace vx::app {
 
-using vx::devices::TClassDevice;
-using vx::skin::Rgb;
-using vx::skin::TSkin;
-using vx::skin::TSkinButton;
+using vx::devices::Device;
+using vx::skin::rgb;
+using vx::skin::Skin;
+using vx::skin::SkinButton;
 namespace mw = vx::skin::names::main_window;
 
-QEvent::Type ShellMessageEvent::EventType() {
+QEvent::Type ShellMessageEvent::eventType() {
     static const QEvent::Type type = QEvent::Type(QEvent::registerEventType());
     return type;
 }
@@ -73,24 +73,24 @@ constexpr int kRowLightSync = 182;
 constexpr int kRowProfileManagement = 198;
 constexpr int kRowUpdateToolHint = 253;
 
-QString L(const char* s) { return QString::fromLatin1(s); }
+QString l(const char* s) { return QString::fromLatin1(s); }
 
-QString FromBuffer(const char16_t* buf, int units) {
+QString fromBuffer(const char16_t* buf, int units) {
     if (!buf) return {};
     int n = 0;
     while (n < units && buf[n]) ++n;
     return QString::fromUtf16(buf, n);
 }
 
-QString ProductName(const TClassDevice& d) {
+QString productName(const Device& d) {
     std::u16string name;
-    d.GetProductName(name);
+    d.getProductName(name);
     return QString::fromStdU16String(name);
 }
 
 // A plain message box for the start-up failures; on a display-less platform
 // only the error stream gets it.
-void PlainMessage(const QString& text) {
+void plainMessage(const QString& text) {
     std::fprintf(stderr, "configurator: %s\n", qPrintable(text));
     if (QGuiApplication::platformName() != QLatin1String("offscreen") &&
         QGuiApplication::platformName() != QLatin1String("minimal"))
@@ -99,7 +99,7 @@ void PlainMessage(const QString& text) {
 
 }  // namespace
 
-bool LaunchPath(const QString& path) {
+bool launchPath(const QString& path) {
     if (path.trimmed().isEmpty()) return false;
     const QFileInfo info(path);
     if (info.isFile() && info.isExecutable()) {
@@ -118,30 +118,30 @@ bool LaunchPath(const QString& path) {
 // Start-up
 // ---------------------------------------------------------------------------
 
-TForm1::TForm1(const std::vector<std::string>& args, QWidget* parent)
+MainWindow::MainWindow(const std::vector<std::string>& args, QWidget* parent)
     : QWidget(parent, Qt::FramelessWindowHint | Qt::Window), args_(args) {
-    setObjectName(QStringLiteral("TForm1"));
+    setObjectName(QStringLiteral("MainWindow"));
     setAttribute(Qt::WA_QuitOnClose, false);
     appToken_ = (uint64_t(QRandomGenerator::system()->generate()) << 1) | 1u;
     timerLightSync_.setInterval(kStampIntervalMs);
-    timerLightSync_.callOnTimeout(this, [this] { LightSyncTick(); });
-    image_ = new vx::skin::TSkinImage(this);
+    timerLightSync_.callOnTimeout(this, [this] { lightSyncTick(); });
+    image_ = new vx::skin::SkinImage(this);
     image_->move(0, 0);
 
-    host_.isTerminating = [this] { return flags_.Terminating; };
-    host_.isFirmwareUpdateRunning = [this](const TClassDevice&) { return flags_.FirmwareUpdateInProgress; };
+    host_.isTerminating = [this] { return flags_.terminating; };
+    host_.isFirmwareUpdateRunning = [this](const Device&) { return flags_.firmwareUpdateInProgress; };
     host_.postRunAction = [this](uint8_t code) {
-        PostShellMessage(WM_SHELL_RUN_ACTION, (uint32_t(registry_.CurrentDevice & 0xFF) << 8) | code, appToken_);
+        postShellMessage(WM_SHELL_RUN_ACTION, (uint32_t(registry_.currentDevice & 0xFF) << 8) | code, appToken_);
     };
 
     vx::shell::DeviceEventHooks hooks;
-    hooks.deviceSelected = [this](int i, bool changed, bool withHint) { OnDeviceSelected(i, changed, withHint); };
+    hooks.deviceSelected = [this](int i, bool changed, bool withHint) { onDeviceSelected(i, changed, withHint); };
     hooks.updateTrayState = [this] { if (parts_.updateTrayState) parts_.updateTrayState(); };
-    hooks.updateDeviceCaptions = [this] { UpdateDeviceCaptions(); };
-    hooks.showMainWindow = [this](bool show, bool force) { ShowMainWindow(show, force); };
-    hooks.stampAndRestart = [this](int i) { StampAndRestart(i); };
+    hooks.updateDeviceCaptions = [this] { updateDeviceCaptions(); };
+    hooks.showMainWindow = [this](bool show, bool force) { showMainWindow(show, force); };
+    hooks.stampAndRestart = [this](int i) { stampAndRestart(i); };
     hooks.setShellHook = [this](bool on) { if (parts_.setShellHook) parts_.setShellHook(on); };
-    hooks.closeMainWindow = [this] { CloseMainWindow(false); };
+    hooks.closeMainWindow = [this] { closeMainWindow(false); };
     hooks.deviceSetChanged = [this] { if (parts_.deviceSetChanged) parts_.deviceSetChanged(); };
     hooks.deviceKindsChanged = [this](int mask, bool refresh) {
         if (parts_.deviceKindsChanged) parts_.deviceKindsChanged(mask, refresh);
@@ -152,9 +152,9 @@ TForm1::TForm1(const std::vector<std::string>& args, QWidget* parent)
     std::vector<std::string> argv{"configurator"};
     argv.insert(argv.end(), args_.begin(), args_.end());
     argStore_ = argv;
-    configFolder_ = vx::shell::ConfigFolder(args_, vx::shell::ProgramFolder(),
+    configFolder_ = vx::shell::configFolder(args_, vx::shell::programFolder(),
                                             [](const char* n) { return std::getenv(n); });
-    skinsFolder_ = QString::fromStdString(vx::shell::SkinsFolder());
+    skinsFolder_ = QString::fromStdString(vx::shell::skinsFolder());
     for (size_t i = 0; i + 1 < args_.size(); ++i)
         if (args_[i] == "--skins-dir") {
             skinsFolder_ = QString::fromStdString(args_[i + 1]);
@@ -164,115 +164,115 @@ TForm1::TForm1(const std::vector<std::string>& args, QWidget* parent)
 
     // Skinned menus, the language menu, the tray icon and its icons, the
     // button-function menu and the services; they fill parts_.
-    shell_ = std::make_unique<TShellIntegration>(*this);
+    shell_ = std::make_unique<ShellIntegration>(*this);
 
-    if (!QApplication::closingDown()) started_ = RunStartup();
+    if (!QApplication::closingDown()) started_ = runStartup();
     if (!started_) {
-        flags_.Terminating = true;
+        flags_.terminating = true;
         return;
     }
-    flags_.MainWindowReady = true;
+    flags_.mainWindowReady = true;
 }
 
-bool TForm1::RunStartup() {
-    switches_ = vx::shell::ParseStartupSwitches(args_);
-    flags_.ShowOnFirstArrival = !switches_.Hide;
-    flags_.DemoMode = switches_.Demo;
-    flags_.BetaMode = switches_.Beta;
-    flags_.DeleteConfigOnExit = switches_.Destroy && switches_.DestroyDelete;
+bool MainWindow::runStartup() {
+    switches_ = vx::shell::parseStartupSwitches(args_);
+    flags_.showOnFirstArrival = !switches_.hide;
+    flags_.demoMode = switches_.demo;
+    flags_.betaMode = switches_.beta;
+    flags_.deleteConfigOnExit = switches_.destroy && switches_.destroyDelete;
 
-    lockPath_ = InstanceLockPath(QString::fromStdString(configFolder_));
-    if (!instance_.Acquire(lockPath_)) {
+    lockPath_ = instanceLockPath(QString::fromStdString(configFolder_));
+    if (!instance_.acquire(lockPath_)) {
         // Another instance runs: ask it to show itself or, with "Destroy",
         // to exit. It is reachable only once its start-up has succeeded.
         InstanceRequest r;
         r.lParam = ShellMessageKey;
-        if (switches_.Destroy) {
+        if (switches_.destroy) {
             r.message = WM_SHELL_CLOSE;
-            r.wParam = switches_.DestroyDelete ? ShellCodeDeleteConfig : ShellCodePlain;
+            r.wParam = switches_.destroyDelete ? ShellCodeDeleteConfig : ShellCodePlain;
             pid_t pid = 0;
-            if (SingleInstance::Send(InstanceSocketName(), r, &pid) && pid > 0 && pid != getpid()) {
-                if (vx::shell::OrbWindow_IsProcessExist(pid, kCloseWaitMs)) ::kill(pid, SIGKILL);
+            if (SingleInstance::send(instanceSocketName(), r, &pid) && pid > 0 && pid != getpid()) {
+                if (vx::shell::orbWindowIsProcessExist(pid, kCloseWaitMs)) ::kill(pid, SIGKILL);
             }
         } else {
             r.message = WM_SHELL_SHOW;
             r.wParam = ShellCodePlain;
-            SingleInstance::Send(InstanceSocketName(), r);
+            SingleInstance::send(instanceSocketName(), r);
         }
         return false;
     }
-    if (switches_.Destroy) return false;
+    if (switches_.destroy) return false;
 
     QApplication::setApplicationName(QStringLiteral("Software Veltrax"));
-    if (!Initialise()) return false;
+    if (!initialise()) return false;
 
     if (parts_.updateTrayState) parts_.updateTrayState();
-    if (!BuildMainWindow()) {
-        PlainMessage(QStringLiteral("Application Init Fail!!"));
+    if (!buildMainWindow()) {
+        plainMessage(QStringLiteral("Application Init Fail!!"));
         return false;
     }
     setWindowTitle(QString::fromLatin1(kInstanceName));
-    instance_.Listen(InstanceSocketName(), [this](const InstanceRequest& r) { OnInstanceRequest(r); });
+    instance_.listen(instanceSocketName(), [this](const InstanceRequest& r) { onInstanceRequest(r); });
     return true;
 }
 
-bool TForm1::Initialise() {
+bool MainWindow::initialise() {
     QDir().mkpath(QString::fromStdString(configFolder_));
-    lightSync_ = vx::devices::LoadLightSync(configFolder_);
-    const int tag = vx::devices::ReadIniInt(configFolder_ + "config_main.ini", "Setting", "Language", -1, false);
-    vx::lang::SelectLanguageTables(vx::lang::SystemLanguageId(), tag);
+    lightSync_ = vx::devices::loadLightSync(configFolder_);
+    const int tag = vx::devices::readIniInt(configFolder_ + "config_main.ini", "Setting", "Language", -1, false);
+    vx::lang::selectLanguageTables(vx::lang::systemLanguageId(), tag);
 
     // The HID controller: hardware, or the emulated devices with --emulate.
     std::vector<char*> argv;
     for (std::string& s : argStore_) argv.push_back(s.data());
     argv.push_back(nullptr);
-    controller_ = vx::emu::CreateHidController(int(argStore_.size()), argv.data(),
+    controller_ = vx::emu::createHidController(int(argStore_.size()), argv.data(),
                                                QString::fromStdString(configFolder_), nullptr);
     host_.controller = controller_.get();
-    if (controller_) events_->Connect(*controller_);
+    if (controller_) events_->connect(*controller_);
 
     std::string message;
-    if (!registry_.Build(host_, flags_.DemoMode, &message)) {
-        if (!message.empty()) PlainMessage(QString::fromStdString(message));
-        PlainMessage(QStringLiteral("CreateClassDevice...Fail!!"));
+    if (!registry_.build(host_, flags_.demoMode, &message)) {
+        if (!message.empty()) plainMessage(QString::fromStdString(message));
+        plainMessage(QStringLiteral("CreateClassDevice...Fail!!"));
         return false;
     }
     return true;
 }
 
-vx::emu::EmulatedSession* TForm1::Emulator() const {
-    return controller_ ? vx::emu::EmulatorOf(*controller_) : nullptr;
+vx::emu::EmulatedSession* MainWindow::emulator() const {
+    return controller_ ? vx::emu::emulatorOf(*controller_) : nullptr;
 }
 
-bool TForm1::BuildMainWindow() {
+bool MainWindow::buildMainWindow() {
     if (!deviceMenu_) deviceMenu_ = new QMenu(this);
     skin_.reset();
     pageButtons_.fill(nullptr);
-    for (int i = 0; i < registry_.Count(); ++i)
-        if (auto* d = registry_.DeviceAt(i)) d->FreePages();
+    for (int i = 0; i < registry_.count(); ++i)
+        if (auto* d = registry_.deviceAt(i)) d->freePages();
 
-    skin_ = TSkin::Create(skinsFolder_, L(mw::kFile), this, image_,
-                          [this](TSkin* s, TSkinButton* b) { OnSkinClick(s, b); });
+    skin_ = Skin::create(skinsFolder_, l(mw::kFile), this, image_,
+                          [this](Skin* s, SkinButton* b) { onSkinClick(s, b); });
     if (!skin_) return false;
     resize(image_->size());
     QRect area;
     if (QScreen* s = QGuiApplication::primaryScreen()) area = s->availableGeometry();
-    skin_->PlaceWindow(area.left(), area.top(), area.right() + 1, area.bottom() + 1, true, Rgb(255, 255, 255));
+    skin_->placeWindow(area.left(), area.top(), area.right() + 1, area.bottom() + 1, true, rgb(255, 255, 255));
 
-    if (TSkinButton* pos = skin_->FindButton(L(mw::kPagePos))) {
-        const int left = pos->Main.Rect.left, top = pos->Main.Rect.top;
-        skin_->SetVisible(L(mw::kPagePos), false);
-        for (int i = 0; i < registry_.Count(); ++i) {
+    if (SkinButton* pos = skin_->findButton(l(mw::kPagePos))) {
+        const int left = pos->main.rect.left, top = pos->main.rect.top;
+        skin_->setVisible(l(mw::kPagePos), false);
+        for (int i = 0; i < registry_.count(); ++i) {
             QCoreApplication::processEvents();
-            TClassDevice* d = registry_.DeviceAt(i);
-            if (!d || !d->CreatePages(skinsFolder_.toStdString(), this, left, top)) return false;
+            Device* d = registry_.deviceAt(i);
+            if (!d || !d->createPages(skinsFolder_.toStdString(), this, left, top)) return false;
         }
     }
 
     // Text styles.
-    using Settings = TSkin::TextSettings;
-    const auto grey = Rgb(128, 128, 128), light = Rgb(192, 192, 192), green = Rgb(0, 255, 0),
-               black = Rgb(0, 0, 0), dark = Rgb(75, 75, 75), white = Rgb(255, 255, 255);
+    using Settings = Skin::TextSettings;
+    const auto grey = rgb(128, 128, 128), light = rgb(192, 192, 192), green = rgb(0, 255, 0),
+               black = rgb(0, 0, 0), dark = rgb(75, 75, 75), white = rgb(255, 255, 255);
     struct Style {
         const char* name;
         int align, size;
@@ -306,81 +306,81 @@ bool TForm1::BuildMainWindow() {
         {mw::kWeb, -1, 14, grey, light, green, grey, false, false, true, true},
     };
     for (const Style& s : styles) {
-        TSkinButton* b = skin_->FindButton(L(s.name));
+        SkinButton* b = skin_->findButton(l(s.name));
         if (!b) continue;
         Settings st{s.align, s.isStatic, s.wrap, s.fit, {}};
-        skin_->SetTextColors4(b, b->Caption, st, s.size, s.n, s.o, s.d, s.x, s.bold ? vx::skin::kBold : 0);
+        skin_->setTextColors4(b, b->caption, st, s.size, s.n, s.o, s.d, s.x, s.bold ? vx::skin::kBold : 0);
     }
-    skin_->MakePictureFrame(L(mw::kDeviceImage), QString());
+    skin_->makePictureFrame(l(mw::kDeviceImage), QString());
     deviceImageFile_.clear();
 
     QStringList pages;
     for (int i = 0; i < 4; ++i) {
-        pages << L(mw::kPages[i]);
-        pageButtons_[size_t(i)] = skin_->FindButton(pages.back());
+        pages << l(mw::kPages[i]);
+        pageButtons_[size_t(i)] = skin_->findButton(pages.back());
     }
-    skin_->SetCheckButton(pages, 1, false);
-    skin_->SetVisible(pages, false);
+    skin_->setCheckButton(pages, 1, false);
+    skin_->setVisible(pages, false);
 
     if (!profileMenu_) {
         profileMenu_ = new QMenu(this);
-        for (int j = 0; j < vx::devices::TClassDevice::kProfileCount; ++j) {
+        for (int j = 0; j < vx::devices::Device::kProfileCount; ++j) {
             QAction* a = profileMenu_->addAction(QString());
             a->setData(j);
-            connect(a, &QAction::triggered, this, [this, j] { SelectProfileOn(j, -1); });
+            connect(a, &QAction::triggered, this, [this, j] { selectProfileOn(j, -1); });
         }
     }
-    registry_.CurrentDevice = 0;
+    registry_.currentDevice = 0;
     return true;
 }
 
-void TForm1::PostCreate() {
-    if (!started_ || flags_.Terminating || !flags_.MainWindowReady) return;
-    ApplyLanguageTexts();
-    vx::lang::SelectInterfaceFont([this](const QString& face, int charset) {
-        vx::skin::SkinEnv().InterfaceFontName = face;
-        vx::skin::SkinEnv().InterfaceCharset = charset;
-        if (skin_) skin_->SetFont(face, charset, true);
-        for (int i = 0; i < registry_.Count(); ++i)
-            if (auto* d = registry_.DeviceAt(i)) d->SetPageFont(face.toStdU16String(), charset);
+void MainWindow::postCreate() {
+    if (!started_ || flags_.terminating || !flags_.mainWindowReady) return;
+    applyLanguageTexts();
+    vx::lang::selectInterfaceFont([this](const QString& face, int charset) {
+        vx::skin::skinEnv().interfaceFontName = face;
+        vx::skin::skinEnv().interfaceCharset = charset;
+        if (skin_) skin_->setFont(face, charset, true);
+        for (int i = 0; i < registry_.count(); ++i)
+            if (auto* d = registry_.deviceAt(i)) d->setPageFont(face.toStdU16String(), charset);
     });
-    if (shell_) shell_->PostCreate();  // the tray menu is attached
-    flags_.EventsEnabled = true;
-    events_->HidCtrlDeviceChange();
-    if (shell_) shell_->Tray().SetInputEnabled(true);
+    if (shell_) shell_->postCreate();  // the tray menu is attached
+    flags_.eventsEnabled = true;
+    events_->hidCtrlDeviceChange();
+    if (shell_) shell_->tray().setInputEnabled(true);
     timerActive_ = true;
     timerLightSync_.setInterval(kStampIntervalMs);
     timerLightSync_.start();
     if (parts_.startUpdateCheck) parts_.startUpdateCheck();
 }
 
-TForm1::~TForm1() {
-    flags_.Terminating = true;
+MainWindow::~MainWindow() {
+    flags_.terminating = true;
     timerLightSync_.stop();
     if (parts_.setShellHook) parts_.setShellHook(false);
     if (parts_.removeKeyboardHook) parts_.removeKeyboardHook();
     skin_.reset();
     pageButtons_.fill(nullptr);
-    for (int i = 0; i < registry_.Count(); ++i)
-        if (auto* d = registry_.DeviceAt(i)) d->FreePages();
-    if (flags_.DeleteConfigOnExit) DeleteConfiguration();
-    registry_.Clear();
+    for (int i = 0; i < registry_.count(); ++i)
+        if (auto* d = registry_.deviceAt(i)) d->freePages();
+    if (flags_.deleteConfigOnExit) deleteConfiguration();
+    registry_.clear();
     events_.reset();
     controller_.reset();
     shell_.reset();
-    instance_.Release();
+    instance_.release();
 }
 
-vx::shell::TButtonFunctionMenu& TForm1::ButtonFunctionMenu() const { return shell_->ButtonFunctionMenu(); }
+vx::shell::ButtonFunctionMenu& MainWindow::buttonFunctionMenu() const { return shell_->buttonFunctionMenu(); }
 
-vx::shell::TShellServices& TForm1::Services() const { return shell_->Services(); }
+vx::shell::ShellServices& MainWindow::services() const { return shell_->services(); }
 
-void TForm1::DeleteConfiguration() {
+void MainWindow::deleteConfiguration() {
     const QString folder = QString::fromStdString(configFolder_);
     for (const char* name : {"config_main.ini", "lightSyncData.bin", "customDefineColor.txt", "macro.orb"})
         QFile::remove(folder + QLatin1String(name));
-    for (int i = 0; i < registry_.Count(); ++i)
-        if (auto* d = registry_.DeviceAt(i)) d->DeleteConfigFiles();
+    for (int i = 0; i < registry_.count(); ++i)
+        if (auto* d = registry_.deviceAt(i)) d->deleteConfigFiles();
     // The lock file lies in the folder only where no runtime folder exists.
     if (lockPath_.startsWith(folder)) QFile::remove(lockPath_);
     QDir().rmdir(folder);
@@ -390,86 +390,86 @@ void TForm1::DeleteConfiguration() {
 // Messages and closing
 // ---------------------------------------------------------------------------
 
-void TForm1::OnInstanceRequest(const InstanceRequest& r) {
-    PostShellMessage(r.message, r.wParam, r.lParam);
+void MainWindow::onInstanceRequest(const InstanceRequest& r) {
+    postShellMessage(r.message, r.wParam, r.lParam);
 }
 
-void TForm1::PostShellMessage(uint32_t message, uint32_t wParam, uint64_t lParam) {
+void MainWindow::postShellMessage(uint32_t message, uint32_t wParam, uint64_t lParam) {
     QCoreApplication::postEvent(this, new ShellMessageEvent(message, wParam, lParam));
 }
 
-bool TForm1::event(QEvent* e) {
-    if (e->type() == ShellMessageEvent::EventType()) {
+bool MainWindow::event(QEvent* e) {
+    if (e->type() == ShellMessageEvent::eventType()) {
         auto* m = static_cast<ShellMessageEvent*>(e);
-        HandleShellMessage(m->Message, m->WParam, m->LParam);
+        handleShellMessage(m->message, m->wParam, m->lParam);
         return true;
     }
     return QWidget::event(e);
 }
 
-void TForm1::HandleShellMessage(uint32_t message, uint32_t wParam, uint64_t lParam) {
+void MainWindow::handleShellMessage(uint32_t message, uint32_t wParam, uint64_t lParam) {
     switch (message) {
     case WM_SHELL_CLOSE:
         if (lParam != ShellMessageKey || (wParam != ShellCodePlain && wParam != ShellCodeDeleteConfig)) return;
-        flags_.DeleteConfigOnExit = wParam == ShellCodeDeleteConfig;
-        CloseMainWindow(true);
+        flags_.deleteConfigOnExit = wParam == ShellCodeDeleteConfig;
+        closeMainWindow(true);
         return;
     case WM_SHELL_SHOW:
         if (lParam != ShellMessageKey || wParam != ShellCodePlain) return;
-        if (flags_.EventsEnabled && flags_.MainWindowReady) ShowMainWindow(true, false);
+        if (flags_.eventsEnabled && flags_.mainWindowReady) showMainWindow(true, false);
         return;
     case WM_SHELL_SELECT_PROFILE: {
         const int d = int((wParam >> 8) & 0xFF), p = int(wParam & 0xFF);
-        if (lParam != appToken_ || d >= registry_.Count() || p >= 5) return;
-        SelectProfileOn(p, d);
-        if (auto* dev = registry_.DeviceAt(d)) dev->ApplySettings(false);
-        StampAndRestart(d);
+        if (lParam != appToken_ || d >= registry_.count() || p >= 5) return;
+        selectProfileOn(p, d);
+        if (auto* dev = registry_.deviceAt(d)) dev->applySettings(false);
+        stampAndRestart(d);
         return;
     }
     case WM_SHELL_RUN_ACTION:
         if (lParam != appToken_) return;
-        RunAction(wParam);
+        runAction(wParam);
         return;
     case WM_SKIN_MOVED:
         if (lParam != ShellMessageKey || wParam != ShellCodePlain) return;
-        for (int i = 0; i < registry_.Count(); ++i)
-            if (auto* d = registry_.DeviceAt(i)) d->OnWindowMoved();
+        for (int i = 0; i < registry_.count(); ++i)
+            if (auto* d = registry_.deviceAt(i)) d->onWindowMoved();
         return;
     default:
         return;
     }
 }
 
-void TForm1::RunAction(uint32_t wParam) {
+void MainWindow::runAction(uint32_t wParam) {
     const int d = int((wParam >> 8) & 0xFF);
     const uint8_t c = uint8_t(wParam & 0xFF);
-    TClassDevice* dev = registry_.DeviceAt(d);
+    Device* dev = registry_.deviceAt(d);
     if (!dev || !(c & 0x80) || (c >= 0xF0 && c <= 0xF3)) return;
     const int slot = c & 0x3F;
     uint8_t slotByte = 0;
     if (c & 0x40) {
-        const QString text = FromBuffer(dev->GetSendString(slot, &slotByte), TClassDevice::kPathUnits);
+        const QString text = fromBuffer(dev->getSendString(slot, &slotByte), Device::kPathUnits);
         if (!text.isEmpty() && parts_.typeText) parts_.typeText(text);
     } else {
-        const QString path = FromBuffer(dev->GetLaunchPath(slot, &slotByte), TClassDevice::kPathUnits);
+        const QString path = fromBuffer(dev->getLaunchPath(slot, &slotByte), Device::kPathUnits);
         if (path.isEmpty()) return;
         if (parts_.openPath)
             parts_.openPath(path);
         else
-            LaunchPath(path);
+            launchPath(path);
     }
 }
 
-void TForm1::CloseMainWindow(bool exiting) {
+void MainWindow::closeMainWindow(bool exiting) {
     if (parts_.removeKeyboardHook) parts_.removeKeyboardHook();
-    for (QWidget* w : {static_cast<QWidget*>(FormSetup), static_cast<QWidget*>(FormHint), FormEdit, FormUpdate})
+    for (QWidget* w : {static_cast<QWidget*>(macroDialog), static_cast<QWidget*>(messageBox), textEditor, updateWindow})
         if (w && w->isVisible()) w->close();
     hide();
-    for (int i = 0; i < registry_.Count(); ++i)
-        if (auto* d = registry_.DeviceAt(i)) d->OnWindowClosed(exiting);
+    for (int i = 0; i < registry_.count(); ++i)
+        if (auto* d = registry_.deviceAt(i)) d->onWindowClosed(exiting);
     if (parts_.windowClosed) parts_.windowClosed(exiting);
     if (exiting) {
-        flags_.Terminating = true;
+        flags_.terminating = true;
         timerLightSync_.stop();
         // exit(), not quit(): quit() first asks every window to close, and
         // a window that hides itself to the tray instead would cancel it.
@@ -477,260 +477,260 @@ void TForm1::CloseMainWindow(bool exiting) {
     }
 }
 
-void TForm1::closeEvent(QCloseEvent* e) {
+void MainWindow::closeEvent(QCloseEvent* e) {
     // Closing the window only hides it to the tray; the tray's "Exit" ends
     // the program through CloseMainWindow(true).
     e->ignore();
-    if (!flags_.Terminating) CloseMainWindow(false);
+    if (!flags_.terminating) closeMainWindow(false);
 }
 
-int TForm1::ShowSkinnedMessage(const QString& skinFile, const QString& message, const QString& title,
+int MainWindow::showSkinnedMessage(const QString& skinFile, const QString& message, const QString& title,
                                const QString& detail) {
-    if (!FormHint) return 2;
-    FormHint->SetSkinsFolder(skinsFolder_);
-    FormHint->SetPlaceOver(this);
-    return FormHint->ShowSkinnedMessage(skinFile, message, title, detail);
+    if (!messageBox) return 2;
+    messageBox->setSkinsFolder(skinsFolder_);
+    messageBox->setPlaceOver(this);
+    return messageBox->showSkinnedMessage(skinFile, message, title, detail);
 }
 
 // ---------------------------------------------------------------------------
 // Clicks
 // ---------------------------------------------------------------------------
 
-void TForm1::ClickElement(const QString& name) {
-    if (skin_) skin_->InvokeClick(name);
+void MainWindow::clickElement(const QString& name) {
+    if (skin_) skin_->invokeClick(name);
 }
 
-QPoint TForm1::BelowElement(TSkinButton* b) const {
+QPoint MainWindow::belowElement(SkinButton* b) const {
     if (!b) return mapToGlobal(QPoint(0, 0));
-    return image_->mapToGlobal(QPoint(b->Main.Rect.left, b->Main.Rect.bottom));
+    return image_->mapToGlobal(QPoint(b->main.rect.left, b->main.rect.bottom));
 }
 
-QString TForm1::WebAddress() const {
+QString MainWindow::webAddress() const {
     bool found = false;
-    const std::string url = vx::devices::ReadIniText(configFolder_ + "config_main.ini", "Setting", "Web", &found);
+    const std::string url = vx::devices::readIniText(configFolder_ + "config_main.ini", "Setting", "Web", &found);
     return found && !url.empty() ? QString::fromStdString(url) : QStringLiteral("https://www.veltrax.example/");
 }
 
-void TForm1::OnSkinClick(TSkin*, TSkinButton* button) {
+void MainWindow::onSkinClick(Skin*, SkinButton* button) {
     if (!button) return;
     int index = -1;
     for (int i = 0; i < int(std::size(mw::kClickKeys)); ++i)
-        if (button->Name == QLatin1String(mw::kClickKeys[i])) index = i;
-    TClassDevice* cur = registry_.CurrentDeviceObject();
+        if (button->name == QLatin1String(mw::kClickKeys[i])) index = i;
+    Device* cur = registry_.currentDeviceObject();
     switch (index) {
     case 0: showMinimized(); return;
-    case 1: CloseMainWindow(false); return;
+    case 1: closeMainWindow(false); return;
     case 2:
     case 3:
-        for (int i = 0; i < registry_.Count(); ++i)
-            if (auto* d = registry_.DeviceAt(i)) d->ApplySettings(true);
-        StampAndRestart(-1);
-        if (index == 2) CloseMainWindow(false);
+        for (int i = 0; i < registry_.count(); ++i)
+            if (auto* d = registry_.deviceAt(i)) d->applySettings(true);
+        stampAndRestart(-1);
+        if (index == 2) closeMainWindow(false);
         return;
-    case 4: CloseMainWindow(false); return;
+    case 4: closeMainWindow(false); return;
     case 5:
     case 6: {
-        const QUrl url(WebAddress());
+        const QUrl url(webAddress());
         if (url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")))
             QDesktopServices::openUrl(url);
         return;
     }
     case 7: return;
     case 8:
-        if (parts_.languageMenu) parts_.languageMenu(BelowElement(button));
-        if (skin_) skin_->ResetPointer();
+        if (parts_.languageMenu) parts_.languageMenu(belowElement(button));
+        if (skin_) skin_->resetPointer();
         return;
-    case 9: PreviousDevice(); return;
-    case 10: NextDevice(); return;
-    case 11: ProfileMenuPopup(button); return;
+    case 9: previousDevice(); return;
+    case 10: nextDevice(); return;
+    case 11: profileMenuPopup(button); return;
     case 12:
         if (parts_.manageProfiles) parts_.manageProfiles();
         return;
     case 13:
         if (parts_.openUpdateWindow) parts_.openUpdateWindow();
         return;
-    case 14: DeviceMenuPopup(button); return;
+    case 14: deviceMenuPopup(button); return;
     case 15:
-        if (ShowSkinnedMessage(L(vx::skin::names::message::kFile), vx::lang::Text(kRowResetQuestion),
-                               vx::lang::Text(kRowResetDefault), vx::lang::Text(kRowResetDetail)) == 1) {
-            if ((cur = registry_.CurrentDeviceObject())) cur->ResetToDefaults();
-            RefreshProfileCaptions();
+        if (showSkinnedMessage(l(vx::skin::names::message::kFile), vx::lang::text(kRowResetQuestion),
+                               vx::lang::text(kRowResetDefault), vx::lang::text(kRowResetDetail)) == 1) {
+            if ((cur = registry_.currentDeviceObject())) cur->resetToDefaults();
+            refreshProfileCaptions();
         }
         return;
     case 16:
-        for (int i = 0; i < registry_.Count(); ++i)
-            if (auto* d = registry_.DeviceAt(i)) d->OnWindowClosed(false);
-        SelectDevice(registry_.CurrentDevice, true, true);
+        for (int i = 0; i < registry_.count(); ++i)
+            if (auto* d = registry_.deviceAt(i)) d->onWindowClosed(false);
+        selectDevice(registry_.currentDevice, true, true);
         return;
     case 17:
-        if (cur) ImportProfile(cur->CurrentProfile);
+        if (cur) importProfile(cur->currentProfile);
         return;
     case 18:
-        if (cur) ExportProfile(cur->CurrentProfile);
+        if (cur) exportProfile(cur->currentProfile);
         return;
     case 19:
-        if (!cur || !cur->SupportsLightSync()) return;
+        if (!cur || !cur->supportsLightSync()) return;
         if (parts_.runLightSyncEditor) {
             vx::devices::LightSyncRecord working = lightSync_;
             if (parts_.runLightSyncEditor(working) == 1) {
                 lightSync_ = working;
-                vx::devices::SaveLightSync(configFolder_, lightSync_);
-                for (int i = 0; i < registry_.Count(); ++i) {
-                    auto* d = registry_.DeviceAt(i);
-                    if (!d || !d->IsAvailable(false) || !d->SupportsLightSync()) continue;
-                    const bool takesPart = (uint32_t(d->GetDeviceKindMask()) & lightSync_.kindMask.get()) != 0;
+                vx::devices::saveLightSync(configFolder_, lightSync_);
+                for (int i = 0; i < registry_.count(); ++i) {
+                    auto* d = registry_.deviceAt(i);
+                    if (!d || !d->isAvailable(false) || !d->supportsLightSync()) continue;
+                    const bool takesPart = (uint32_t(d->getDeviceKindMask()) & lightSync_.kindMask.get()) != 0;
                     if (takesPart)
-                        d->ApplySyncEffect(&lightSync_, true, false);
+                        d->applySyncEffect(&lightSync_, true, false);
                     else
-                        d->ApplySyncEffect(nullptr, false, false);
+                        d->applySyncEffect(nullptr, false, false);
                 }
             }
         }
-        StampAndRestart(-1);
+        stampAndRestart(-1);
         return;
     default:
         break;
     }
     for (int i = 0; i < 4; ++i)
-        if (button->Name == QLatin1String(mw::kPages[i])) SelectPage(i);
+        if (button->name == QLatin1String(mw::kPages[i])) selectPage(i);
 }
 
-void TForm1::DeviceMenuPopup(TSkinButton* under) {
+void MainWindow::deviceMenuPopup(SkinButton* under) {
     deviceMenu_->clear();
-    for (int i = 0; i < registry_.Count(); ++i) {
-        TClassDevice* d = registry_.DeviceAt(i);
-        if (!d || !d->IsAvailable(true)) continue;
-        QAction* a = deviceMenu_->addAction(vx::shell::EscapeMenuCaption(ProductName(*d)));
+    for (int i = 0; i < registry_.count(); ++i) {
+        Device* d = registry_.deviceAt(i);
+        if (!d || !d->isAvailable(true)) continue;
+        QAction* a = deviceMenu_->addAction(vx::shell::escapeMenuCaption(productName(*d)));
         a->setData(i);
         connect(a, &QAction::triggered, this, [this, i] {
-            if (!SelectDevice(i, false, true)) NextDevice();
+            if (!selectDevice(i, false, true)) nextDevice();
         });
     }
     // The skinned menu is as wide as the element it drops from.
-    if (under) vx::skin::SetMenuMinimumWidth(under->Main.Rect.right - under->Main.Rect.left);
-    deviceMenu_->popup(BelowElement(under));
+    if (under) vx::skin::setMenuMinimumWidth(under->main.rect.right - under->main.rect.left);
+    deviceMenu_->popup(belowElement(under));
 }
 
-void TForm1::ProfileMenuPopup(TSkinButton* under) {
-    RefreshProfileCaptions();
+void MainWindow::profileMenuPopup(SkinButton* under) {
+    refreshProfileCaptions();
     // The skinned menu is as wide as the element it drops from.
-    if (under) vx::skin::SetMenuMinimumWidth(under->Main.Rect.right - under->Main.Rect.left);
-    profileMenu_->popup(BelowElement(under));
+    if (under) vx::skin::setMenuMinimumWidth(under->main.rect.right - under->main.rect.left);
+    profileMenu_->popup(belowElement(under));
 }
 
 // ---------------------------------------------------------------------------
 // Devices, pages, captions
 // ---------------------------------------------------------------------------
 
-bool TForm1::SelectDevice(int index, bool force, bool withHint) { return events_->SelectDevice(index, force, withHint); }
-void TForm1::NextDevice() { events_->NextDevice(); }
-void TForm1::PreviousDevice() { events_->PreviousDevice(); }
+bool MainWindow::selectDevice(int index, bool force, bool withHint) { return events_->selectDevice(index, force, withHint); }
+void MainWindow::nextDevice() { events_->nextDevice(); }
+void MainWindow::previousDevice() { events_->previousDevice(); }
 
-void TForm1::OnDeviceSelected(int index, bool changed, bool withHint) {
-    if (changed) UpdatePageButtons();
-    RefreshProfileCaptions();
-    UpdateDeviceCaptions();
-    TClassDevice* d = registry_.DeviceAt(index);
+void MainWindow::onDeviceSelected(int index, bool changed, bool withHint) {
+    if (changed) updatePageButtons();
+    refreshProfileCaptions();
+    updateDeviceCaptions();
+    Device* d = registry_.deviceAt(index);
     if (!d) return;
-    if (changed) SelectPage(d->CurrentPage);
-    if (withHint && !flags_.FirmwareUpdateInProgress && isVisible() && isActiveWindow() && d->IsConnected() &&
-        !d->FirmwareSupported)
-        ShowSkinnedMessage(L(vx::skin::names::message_hint::kFile), vx::lang::Text(kRowUnsupportedFirmware),
-                           ProductName(*d), QString());
+    if (changed) selectPage(d->currentPage);
+    if (withHint && !flags_.firmwareUpdateInProgress && isVisible() && isActiveWindow() && d->isConnected() &&
+        !d->firmwareSupported)
+        showSkinnedMessage(l(vx::skin::names::message_hint::kFile), vx::lang::text(kRowUnsupportedFirmware),
+                           productName(*d), QString());
 }
 
-void TForm1::UpdatePageButtons() {
+void MainWindow::updatePageButtons() {
     if (!skin_) return;
-    TClassDevice* d = registry_.CurrentDeviceObject();
-    for (TSkinButton* b : pageButtons_)
-        if (b) b->SetVisibleFlag(false);
+    Device* d = registry_.currentDeviceObject();
+    for (SkinButton* b : pageButtons_)
+        if (b) b->setVisibleFlag(false);
     int n = 0;
     if (d) {
         const vx::devices::PageTableEntry* table = nullptr;
-        n = std::min(d->GetPageTable(&table), 4);
+        n = std::min(d->getPageTable(&table), 4);
     }
     for (int i = 0; i < 4; ++i) {
-        TSkinButton* b = pageButtons_[size_t(i)];
+        SkinButton* b = pageButtons_[size_t(i)];
         if (!b) continue;
         if (i < n) {
-            b->Name = L(mw::kPages[i]);
-            b->SetVisibleFlag(true);
+            b->name = l(mw::kPages[i]);
+            b->setVisibleFlag(true);
         } else {
-            b->Name = vx::shell::FormatText(QStringLiteral("[Orb-Remove-Page-%d]"), i);
+            b->name = vx::shell::formatText(QStringLiteral("[Orb-Remove-Page-%d]"), i);
         }
-        b->LayoutCaption(vx::lang::Text(d ? d->PageTabText(i) : -1));
+        b->layoutCaption(vx::lang::text(d ? d->pageTabText(i) : -1));
     }
-    skin_->RedrawAll();
+    skin_->redrawAll();
 }
 
-void TForm1::SelectPage(int index) {
+void MainWindow::selectPage(int index) {
     if (parts_.hideOverlayControls) parts_.hideOverlayControls();
-    TClassDevice* d = registry_.CurrentDeviceObject();
+    Device* d = registry_.currentDeviceObject();
     if (!d) return;
-    if (index < 0) index = d->RequestedPage >= 0 ? d->RequestedPage : d->CurrentPage;
+    if (index < 0) index = d->requestedPage >= 0 ? d->requestedPage : d->currentPage;
     if (!skin_ || index < 0 || index > 3) return;
-    d->ShowPage(index);
-    const QString name = L(mw::kPages[index]);
-    if (!skin_->IsChecked(name)) skin_->SetChecked(name, true);
-    SetCaption(mw::kPageCaption, vx::lang::Text(d->PageCaptionText(index)));
+    d->showPage(index);
+    const QString name = l(mw::kPages[index]);
+    if (!skin_->isChecked(name)) skin_->setChecked(name, true);
+    setCaption(mw::kPageCaption, vx::lang::text(d->pageCaptionText(index)));
 }
 
-void TForm1::SetCaption(const char* element, const QString& text) {
+void MainWindow::setCaption(const char* element, const QString& text) {
     if (!skin_) return;
-    if (TSkinButton* b = skin_->FindButton(L(element))) b->LayoutCaption(text);
+    if (SkinButton* b = skin_->findButton(l(element))) b->layoutCaption(text);
 }
 
-void TForm1::UpdateDeviceCaptions() {
+void MainWindow::updateDeviceCaptions() {
     if (!skin_) return;
     QString fw = QStringLiteral("---");
     int available = 0;
-    for (int i = 0; i < registry_.Count(); ++i) {
-        TClassDevice* d = registry_.DeviceAt(i);
-        if (!d || !d->IsAvailable(true)) continue;
+    for (int i = 0; i < registry_.count(); ++i) {
+        Device* d = registry_.deviceAt(i);
+        if (!d || !d->isAvailable(true)) continue;
         ++available;
-        if (i != registry_.CurrentDevice) continue;
-        if (d->FirmwareVersion >= 0) fw = vx::shell::VersionDigits(uint16_t(d->FirmwareVersion));
-        if (!d->IsConnected() && !flags_.FirmwareUpdateInProgress) fw = QStringLiteral("(Virtual Device)");
+        if (i != registry_.currentDevice) continue;
+        if (d->firmwareVersion >= 0) fw = vx::shell::versionDigits(uint16_t(d->firmwareVersion));
+        if (!d->isConnected() && !flags_.firmwareUpdateInProgress) fw = QStringLiteral("(Virtual Device)");
     }
-    TClassDevice* cur = registry_.CurrentDeviceObject();
-    const QString product = cur ? ProductName(*cur) : QString();
-    SetCaption(mw::kPageCaption, vx::lang::Text(cur ? cur->PageCaptionText(cur->CurrentPage) : -1));
-    SetCaption(mw::kDeviceCaption1, product);
-    SetCaption(mw::kDeviceCaption, product);
-    SetCaption(mw::kDeviceSelectPopup, product);
-    SetCaption(mw::kSwFwVersion,
-               vx::shell::FormatText(QStringLiteral("%s: %s\nFW: %s"),
-                                     flags_.DemoMode ? QStringLiteral("DEMO-SW") : QStringLiteral("SW"),
-                                     vx::shell::FileVersionText(), fw));
-    SetCaption(mw::kHwVersion, vx::shell::FormatText(QStringLiteral("FW: %s"), fw));
+    Device* cur = registry_.currentDeviceObject();
+    const QString product = cur ? productName(*cur) : QString();
+    setCaption(mw::kPageCaption, vx::lang::text(cur ? cur->pageCaptionText(cur->currentPage) : -1));
+    setCaption(mw::kDeviceCaption1, product);
+    setCaption(mw::kDeviceCaption, product);
+    setCaption(mw::kDeviceSelectPopup, product);
+    setCaption(mw::kSwFwVersion,
+               vx::shell::formatText(QStringLiteral("%s: %s\nFW: %s"),
+                                     flags_.demoMode ? QStringLiteral("DEMO-SW") : QStringLiteral("SW"),
+                                     vx::shell::fileVersionText(), fw));
+    setCaption(mw::kHwVersion, vx::shell::formatText(QStringLiteral("FW: %s"), fw));
     const bool several = available > 1;
-    skin_->SetEnabled(QStringList{L(mw::kNextDevicePage), L(mw::kPrevDevicePage), L(mw::kDeviceSelectPopup)},
+    skin_->setEnabled(QStringList{l(mw::kNextDevicePage), l(mw::kPrevDevicePage), l(mw::kDeviceSelectPopup)},
                       several);
-    skin_->SetEnabled(L(mw::kLightSync), cur && cur->SupportsLightSync());
-    skin_->SetEnabled(L(mw::kUpdateTool), cur && cur->IsConnected());
+    skin_->setEnabled(l(mw::kLightSync), cur && cur->supportsLightSync());
+    skin_->setEnabled(l(mw::kUpdateTool), cur && cur->isConnected());
     if (cur) {
-        const QString file = QString::fromStdString(cur->GetDeviceImageFile());
+        const QString file = QString::fromStdString(cur->getDeviceImageFile());
         if (file != deviceImageFile_) {
             deviceImageFile_ = file;
-            skin_->ShowPicture(L(mw::kDeviceImage), skinsFolder_, file);
+            skin_->showPicture(l(mw::kDeviceImage), skinsFolder_, file);
         }
     }
 }
 
-void TForm1::ShowMainWindow(bool show, bool force) {
+void MainWindow::showMainWindow(bool show, bool force) {
     if (!show) show = isVisible();
-    if (skin_) skin_->ResetPointer();
-    for (int i = 0; i < registry_.Count(); ++i)
-        if (auto* d = registry_.DeviceAt(i)) d->ResetPagePointerState();
-    if (!events_->AnyAvailable(false)) return;
+    if (skin_) skin_->resetPointer();
+    for (int i = 0; i < registry_.count(); ++i)
+        if (auto* d = registry_.deviceAt(i)) d->resetPagePointerState();
+    if (!events_->anyAvailable(false)) return;
     bool wasVisible = true;
     if (force || !isVisible()) {
-        for (int i = 0; i < registry_.Count(); ++i)
-            if (auto* d = registry_.DeviceAt(i)) d->OnWindowShown(show);
-        if (SelectDevice(registry_.CurrentDevice, true, true)) {
+        for (int i = 0; i < registry_.count(); ++i)
+            if (auto* d = registry_.deviceAt(i)) d->onWindowShown(show);
+        if (selectDevice(registry_.currentDevice, true, true)) {
             wasVisible = isVisible();
         } else {
-            NextDevice();
+            nextDevice();
             wasVisible = false;
         }
     }
@@ -742,92 +742,92 @@ void TForm1::ShowMainWindow(bool show, bool force) {
         raise();
         activateWindow();
         if (!wasVisible) {
-            for (int k = 0; k < 100 && !flags_.Terminating; ++k) {
+            for (int k = 0; k < 100 && !flags_.terminating; ++k) {
                 if (isActiveWindow()) break;
-                vx::shell::PumpMessages(10);
-                if (!events_->AnyAvailable(false)) return;
+                vx::shell::pumpMessages(10);
+                if (!events_->anyAvailable(false)) return;
             }
-            SelectDevice(registry_.CurrentDevice, false, true);
+            selectDevice(registry_.currentDevice, false, true);
         }
-        if (OnWindowShownForTest) OnWindowShownForTest();
+        if (onWindowShownForTest) onWindowShownForTest();
     }
-    StampAndRestart(-1);
+    stampAndRestart(-1);
 }
 
-void TForm1::ApplyLanguageTexts() {
+void MainWindow::applyLanguageTexts() {
     if (parts_.applyMenuTexts) parts_.applyMenuTexts();
     if (skin_) {
-        SetCaption(mw::kLanguage, vx::lang::Text(kRowOwnName));
-        SetCaption(mw::kProfileManagement, vx::lang::Text(kRowProfileManagement));
-        SetCaption(mw::kOk, vx::lang::Text(kRowOk));
-        SetCaption(mw::kApply, vx::lang::Text(kRowApply));
-        SetCaption(mw::kCancel, vx::lang::Text(kRowCancel));
-        SetCaption(mw::kReset, vx::lang::Text(kRowReset));
-        SetCaption(mw::kImport, vx::lang::Text(kRowImport));
-        SetCaption(mw::kExport, vx::lang::Text(kRowExport));
-        SetCaption(mw::kLightSync, vx::lang::Text(kRowLightSync));
-        SetCaption(mw::kResetDefault, vx::lang::Text(kRowResetDefault));
-        SetCaption(mw::kSwVersion,
-                   vx::shell::FormatText(QStringLiteral("%s\n%s"),
-                                         flags_.DemoMode ? QStringLiteral("DEMO") : QString(),
-                                         vx::shell::FileVersionText()));
-        SetCaption(mw::kWeb, WebAddress());
-        skin_->SetHint(L(mw::kUpdateTool), vx::lang::Text(kRowUpdateToolHint), true, false);
-        TClassDevice* d = registry_.CurrentDeviceObject();
+        setCaption(mw::kLanguage, vx::lang::text(kRowOwnName));
+        setCaption(mw::kProfileManagement, vx::lang::text(kRowProfileManagement));
+        setCaption(mw::kOk, vx::lang::text(kRowOk));
+        setCaption(mw::kApply, vx::lang::text(kRowApply));
+        setCaption(mw::kCancel, vx::lang::text(kRowCancel));
+        setCaption(mw::kReset, vx::lang::text(kRowReset));
+        setCaption(mw::kImport, vx::lang::text(kRowImport));
+        setCaption(mw::kExport, vx::lang::text(kRowExport));
+        setCaption(mw::kLightSync, vx::lang::text(kRowLightSync));
+        setCaption(mw::kResetDefault, vx::lang::text(kRowResetDefault));
+        setCaption(mw::kSwVersion,
+                   vx::shell::formatText(QStringLiteral("%s\n%s"),
+                                         flags_.demoMode ? QStringLiteral("DEMO") : QString(),
+                                         vx::shell::fileVersionText()));
+        setCaption(mw::kWeb, webAddress());
+        skin_->setHint(l(mw::kUpdateTool), vx::lang::text(kRowUpdateToolHint), true, false);
+        Device* d = registry_.currentDeviceObject();
         for (int i = 0; i < 4; ++i)
-            if (TSkinButton* b = pageButtons_[size_t(i)]) b->LayoutCaption(vx::lang::Text(d ? d->PageTabText(i) : -1));
-        UpdateDeviceCaptions();
+            if (SkinButton* b = pageButtons_[size_t(i)]) b->layoutCaption(vx::lang::text(d ? d->pageTabText(i) : -1));
+        updateDeviceCaptions();
     }
-    RefreshProfileCaptions();
-    for (int i = 0; i < registry_.Count(); ++i)
-        if (auto* d = registry_.DeviceAt(i)) d->ApplyLanguage();
+    refreshProfileCaptions();
+    for (int i = 0; i < registry_.count(); ++i)
+        if (auto* d = registry_.deviceAt(i)) d->applyLanguage();
 }
 
 // ---------------------------------------------------------------------------
 // Profiles
 // ---------------------------------------------------------------------------
 
-void TForm1::RefreshProfileCaptions() {
-    TClassDevice* d = registry_.CurrentDeviceObject();
-    const int current = d ? d->CurrentProfile : -1;
+void MainWindow::refreshProfileCaptions() {
+    Device* d = registry_.currentDeviceObject();
+    const int current = d ? d->currentProfile : -1;
     if (profileMenu_) {
         const QList<QAction*> items = profileMenu_->actions();
         profileMenu_->setDefaultAction(nullptr);
         for (int j = 0; j < items.size(); ++j) {
-            items[j]->setText(vx::shell::EscapeMenuCaption(vx::lang::Text(kRowProfile) + QString::number(j + 1)));
+            items[j]->setText(vx::shell::escapeMenuCaption(vx::lang::text(kRowProfile) + QString::number(j + 1)));
             QFont f = items[j]->font();
             f.setBold(j == current);
             items[j]->setFont(f);
             if (j == current) profileMenu_->setDefaultAction(items[j]);
         }
     }
-    SetCaption(mw::kProfileSelect, current >= 0 && current < 5
-                                       ? vx::lang::Text(kRowProfile) + QString::number(current + 1)
+    setCaption(mw::kProfileSelect, current >= 0 && current < 5
+                                       ? vx::lang::text(kRowProfile) + QString::number(current + 1)
                                        : QString());
 }
 
-void TForm1::SelectProfileOn(int profile, int device) {
-    TClassDevice* d = registry_.DeviceAt(device);
-    if (!d) d = registry_.CurrentDeviceObject();
+void MainWindow::selectProfileOn(int profile, int device) {
+    Device* d = registry_.deviceAt(device);
+    if (!d) d = registry_.currentDeviceObject();
     if (!d) return;
-    d->SelectProfile(profile < 0 ? d->CurrentProfile : profile);
-    RefreshProfileCaptions();
+    d->selectProfile(profile < 0 ? d->currentProfile : profile);
+    refreshProfileCaptions();
 }
 
 namespace {
 
-QString ProfileFilter(const TClassDevice& d) {
-    const QString ext = QString::fromStdString(d.GetProfileFileExt());
-    return QStringLiteral("%1 (*%2)").arg(QString::fromStdString(d.GetProfileFileCaption()), ext);
+QString profileFilter(const Device& d) {
+    const QString ext = QString::fromStdString(d.getProfileFileExt());
+    return QStringLiteral("%1 (*%2)").arg(QString::fromStdString(d.getProfileFileCaption()), ext);
 }
 
-bool FreeForAll(const vx::shell::DeviceRegistry& reg, const std::string& path) {
-    for (int i = 0; i < reg.Count(); ++i)
-        if (auto* d = reg.DeviceAt(i); d && !d->IsFreeProfileFileName(path)) return false;
+bool freeForAll(const vx::shell::DeviceRegistry& reg, const std::string& path) {
+    for (int i = 0; i < reg.count(); ++i)
+        if (auto* d = reg.deviceAt(i); d && !d->isFreeProfileFileName(path)) return false;
     return true;
 }
 
-QString DefaultChooseFile(QWidget* parent, const QString& folder, const QString& filter, const QString& suffix,
+QString defaultChooseFile(QWidget* parent, const QString& folder, const QString& filter, const QString& suffix,
                           const QString& proposed, bool save) {
     QFileDialog dialog(parent);
     dialog.setNameFilter(filter);
@@ -842,56 +842,56 @@ QString DefaultChooseFile(QWidget* parent, const QString& folder, const QString&
 
 }  // namespace
 
-void TForm1::ExportProfile(int profile) {
-    TClassDevice* d = registry_.CurrentDeviceObject();
+void MainWindow::exportProfile(int profile) {
+    Device* d = registry_.currentDeviceObject();
     if (!d) return;
-    const QString ext = QString::fromStdString(d->GetProfileFileExt());
-    const QString name = FromBuffer(d->GetProfileInfo(profile, nullptr), 21);
-    const QString path = ChooseProfileFile
-                             ? ChooseProfileFile(QString(), ProfileFilter(*d), ext, name, true)
-                             : DefaultChooseFile(this, QString::fromStdString(configFolder_), ProfileFilter(*d), ext,
+    const QString ext = QString::fromStdString(d->getProfileFileExt());
+    const QString name = fromBuffer(d->getProfileInfo(profile, nullptr), 21);
+    const QString path = chooseProfileFile
+                             ? chooseProfileFile(QString(), profileFilter(*d), ext, name, true)
+                             : defaultChooseFile(this, QString::fromStdString(configFolder_), profileFilter(*d), ext,
                                                  name, true);
-    if (path.isEmpty() || !FreeForAll(registry_, path.toStdString())) return;
-    d->TransferProfileFile(false, profile, path.toStdU16String());
+    if (path.isEmpty() || !freeForAll(registry_, path.toStdString())) return;
+    d->transferProfileFile(false, profile, path.toStdU16String());
 }
 
-void TForm1::ImportProfile(int profile) {
-    TClassDevice* d = registry_.CurrentDeviceObject();
+void MainWindow::importProfile(int profile) {
+    Device* d = registry_.currentDeviceObject();
     if (!d) return;
-    const QString ext = QString::fromStdString(d->GetProfileFileExt());
-    const QString path = ChooseProfileFile
-                             ? ChooseProfileFile(QString(), ProfileFilter(*d), ext, QString(), false)
-                             : DefaultChooseFile(this, QString::fromStdString(configFolder_), ProfileFilter(*d), ext,
+    const QString ext = QString::fromStdString(d->getProfileFileExt());
+    const QString path = chooseProfileFile
+                             ? chooseProfileFile(QString(), profileFilter(*d), ext, QString(), false)
+                             : defaultChooseFile(this, QString::fromStdString(configFolder_), profileFilter(*d), ext,
                                                  QString(), false);
-    if (path.isEmpty() || !FreeForAll(registry_, path.toStdString())) return;
-    if (d->TransferProfileFile(true, profile, path.toStdU16String())) SelectProfileOn(-1, -1);
+    if (path.isEmpty() || !freeForAll(registry_, path.toStdString())) return;
+    if (d->transferProfileFile(true, profile, path.toStdU16String())) selectProfileOn(-1, -1);
 }
 
 // ---------------------------------------------------------------------------
 // Lighting stamp timer
 // ---------------------------------------------------------------------------
 
-void TForm1::StampAndRestart(int index) {
-    TClassDevice* only = registry_.DeviceAt(index);
-    for (int i = 0; i < registry_.Count(); ++i) {
-        TClassDevice* d = registry_.DeviceAt(i);
-        if (d && (!only || d == only)) d->SendHostStamp();
+void MainWindow::stampAndRestart(int index) {
+    Device* only = registry_.deviceAt(index);
+    for (int i = 0; i < registry_.count(); ++i) {
+        Device* d = registry_.deviceAt(i);
+        if (d && (!only || d == only)) d->sendHostStamp();
     }
     timerLightSync_.setInterval(kStampIntervalMs);
     if (timerActive_) timerLightSync_.start();
 }
 
-int TForm1::PresentKinds() const { return events_->PresentKinds(); }
+int MainWindow::presentKinds() const { return events_->presentKinds(); }
 
-void TForm1::LightSyncTick() {
-    if (flags_.Terminating || !timerActive_) return;
+void MainWindow::lightSyncTick() {
+    if (flags_.terminating || !timerActive_) return;
     const bool uiDisabled = parts_.userInterfaceEnabled && !parts_.userInterfaceEnabled();
-    if (flags_.FirmwareUpdateInProgress || uiDisabled || vx::skin::SkinEnv().SkinHandlerDepth > 0) {
+    if (flags_.firmwareUpdateInProgress || uiDisabled || vx::skin::skinEnv().skinHandlerDepth > 0) {
         timerLightSync_.setInterval(kStampPostponedMs);
         timerLightSync_.start();
         return;
     }
-    StampAndRestart(-1);
+    stampAndRestart(-1);
 }
 
 }  // namespace vx::app

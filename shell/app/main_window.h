@@ -1,4 +1,4 @@
-// TForm1: the configurator's main window. Its constructor runs the start-up
+// MainWindow: the configurator's main window. Its constructor runs the start-up
 // (single instance, folders, lighting record, language, device registry,
 // main skin), its destructor the shutdown. It shows one device at a time in
 // a borderless skinned window and handles the private messages.
@@ -35,20 +35,20 @@ namespace vx::emu {
 class EmulatedSession;
 }
 namespace vx::skin {
-class TSkin;
-class TSkinButton;
-class TSkinImage;
+class Skin;
+class SkinButton;
+class SkinImage;
 }
 
 namespace vx::shell {
-class TButtonFunctionMenu;
-class TShellServices;
+class ButtonFunctionMenu;
+class ShellServices;
 }  // namespace vx::shell
 
 namespace vx::app {
 
-class TFormHint;
-class TShellIntegration;
+class MessageBox;
+class ShellIntegration;
 
 // What other parts of the program add to the main window.
 struct ShellParts {
@@ -92,110 +92,110 @@ struct ShellParts {
 
 // Starts a program directly, without a shell and without arguments; opens a
 // document, folder or address with the desktop's default handler.
-bool LaunchPath(const QString& path);
+bool launchPath(const QString& path);
 
-class TForm1 : public QWidget {
+class MainWindow : public QWidget {
     Q_OBJECT
 public:
     // `args` without the program name.
-    explicit TForm1(const std::vector<std::string>& args, QWidget* parent = nullptr);
-    ~TForm1() override;
+    explicit MainWindow(const std::vector<std::string>& args, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // Start-up succeeded: the instance runs (otherwise the program ends).
-    bool StartupSucceeded() const { return started_; }
+    bool startupSucceeded() const { return started_; }
     // The post-creation step: texts, font, HID events, first scan, timers.
-    void PostCreate();
+    void postCreate();
 
-    ShellParts& Parts() { return parts_; }
-    vx::shell::DeviceRegistry& Registry() { return registry_; }
-    vx::shell::ShellFlags& Flags() { return flags_; }
-    vx::shell::DeviceEvents& Events() { return *events_; }
-    const vx::shell::StartupSwitches& Switches() const { return switches_; }
-    vx::skin::TSkin* MainSkin() const { return skin_.get(); }
-    vx::hid::HidController* Controller() const { return controller_.get(); }
+    ShellParts& parts() { return parts_; }
+    vx::shell::DeviceRegistry& registry() { return registry_; }
+    vx::shell::ShellFlags& flags() { return flags_; }
+    vx::shell::DeviceEvents& events() { return *events_; }
+    const vx::shell::StartupSwitches& switches() const { return switches_; }
+    vx::skin::Skin* mainSkin() const { return skin_.get(); }
+    vx::hid::HidController* controller() const { return controller_.get(); }
     // The emulated devices with --emulate; null on hardware.
-    vx::emu::EmulatedSession* Emulator() const;
-    const QString& SkinsFolder() const { return skinsFolder_; }
-    const std::string& ConfigFolder() const { return configFolder_; }
-    vx::skin::TSkinButton* PageButton(int i) const { return pageButtons_[size_t(i)]; }
-    QTimer& LightSyncTimer() { return timerLightSync_; }
-    QMenu* ProfileMenu() const { return profileMenu_; }
-    QMenu* DeviceMenu() const { return deviceMenu_; }
+    vx::emu::EmulatedSession* emulator() const;
+    const QString& skinsFolder() const { return skinsFolder_; }
+    const std::string& configFolder() const { return configFolder_; }
+    vx::skin::SkinButton* pageButton(int i) const { return pageButtons_[size_t(i)]; }
+    QTimer& lightSyncTimer() { return timerLightSync_; }
+    QMenu* profileMenu() const { return profileMenu_; }
+    QMenu* deviceMenu() const { return deviceMenu_; }
     // The tray, the language menu, the button-function menu and the shell
     // services (made in the constructor, before the start-up runs).
-    TShellIntegration& Shell() const { return *shell_; }
-    vx::shell::TButtonFunctionMenu& ButtonFunctionMenu() const;
-    vx::shell::TShellServices& Services() const;
+    ShellIntegration& shell() const { return *shell_; }
+    vx::shell::ButtonFunctionMenu& buttonFunctionMenu() const;
+    vx::shell::ShellServices& services() const;
 
     // The other windows made at start-up (the program's entry creates them).
-    TFormHint* FormHint = nullptr;
-    QWidget* FormSetup = nullptr;
-    QWidget* FormEdit = nullptr;
-    QWidget* FormUpdate = nullptr;
+    MessageBox* messageBox = nullptr;
+    QWidget* macroDialog = nullptr;
+    QWidget* textEditor = nullptr;
+    QWidget* updateWindow = nullptr;
 
     // ---- navigation and captions -------------------------------------------
-    bool SelectDevice(int index, bool force, bool withHint);
-    void NextDevice();
-    void PreviousDevice();
-    void SelectPage(int index);
-    void UpdatePageButtons();
-    void UpdateDeviceCaptions();
-    void ShowMainWindow(bool show, bool force);
-    void ApplyLanguageTexts();
+    bool selectDevice(int index, bool force, bool withHint);
+    void nextDevice();
+    void previousDevice();
+    void selectPage(int index);
+    void updatePageButtons();
+    void updateDeviceCaptions();
+    void showMainWindow(bool show, bool force);
+    void applyLanguageTexts();
     // A click on a main-skin element, by name.
-    void ClickElement(const QString& name);
+    void clickElement(const QString& name);
 
     // ---- profiles ------------------------------------------------------------
-    void RefreshProfileCaptions();
-    void SelectProfileOn(int profile, int device);
-    void ExportProfile(int profile);
-    void ImportProfile(int profile);
+    void refreshProfileCaptions();
+    void selectProfileOn(int profile, int device);
+    void exportProfile(int profile);
+    void importProfile(int profile);
     // The file dialogs; replaceable for tests (empty result: cancelled).
     std::function<QString(const QString& caption, const QString& filter, const QString& suffix,
                           const QString& proposed, bool save)>
-        ChooseProfileFile;
+        chooseProfileFile;
 
     // ---- lighting --------------------------------------------------------------
-    void StampAndRestart(int index);
-    int PresentKinds() const;
-    vx::devices::LightSyncRecord& SavedLightSync() { return lightSync_; }
+    void stampAndRestart(int index);
+    int presentKinds() const;
+    vx::devices::LightSyncRecord& savedLightSync() { return lightSync_; }
 
     // ---- messages, closing -------------------------------------------------
     // Posts a private message; it is handled later from the event loop.
-    void PostShellMessage(uint32_t message, uint32_t wParam, uint64_t lParam);
+    void postShellMessage(uint32_t message, uint32_t wParam, uint64_t lParam);
     // Acts on one private message (the checks of its guards included).
-    void HandleShellMessage(uint32_t message, uint32_t wParam, uint64_t lParam);
+    void handleShellMessage(uint32_t message, uint32_t wParam, uint64_t lParam);
     // The value a run-action or profile-switch message must carry in lParam.
-    uint64_t AppToken() const { return appToken_; }
+    uint64_t appToken() const { return appToken_; }
     // Close request: `exiting` ends the program (tray "Exit"), otherwise the
     // window only hides to the tray.
-    void CloseMainWindow(bool exiting);
+    void closeMainWindow(bool exiting);
 
-    int ShowSkinnedMessage(const QString& skinFile, const QString& message, const QString& title,
+    int showSkinnedMessage(const QString& skinFile, const QString& message, const QString& title,
                            const QString& detail);
 
     // Test and benchmark hook: called each time the window has been shown.
-    std::function<void()> OnWindowShownForTest;
+    std::function<void()> onWindowShownForTest;
 
 protected:
     bool event(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:
-    bool RunStartup();
-    bool Initialise();
-    bool BuildMainWindow();
-    void OnSkinClick(vx::skin::TSkin* skin, vx::skin::TSkinButton* button);
-    void OnDeviceSelected(int index, bool changed, bool withHint);
-    void OnInstanceRequest(const InstanceRequest& r);
-    void LightSyncTick();
-    void RunAction(uint32_t wParam);
-    void DeleteConfiguration();
-    void DeviceMenuPopup(vx::skin::TSkinButton* under);
-    void ProfileMenuPopup(vx::skin::TSkinButton* under);
-    void SetCaption(const char* element, const QString& text);
-    QPoint BelowElement(vx::skin::TSkinButton* b) const;
-    QString WebAddress() const;
+    bool runStartup();
+    bool initialise();
+    bool buildMainWindow();
+    void onSkinClick(vx::skin::Skin* skin, vx::skin::SkinButton* button);
+    void onDeviceSelected(int index, bool changed, bool withHint);
+    void onInstanceRequest(const InstanceRequest& r);
+    void lightSyncTick();
+    void runAction(uint32_t wParam);
+    void deleteConfiguration();
+    void deviceMenuPopup(vx::skin::SkinButton* under);
+    void profileMenuPopup(vx::skin::SkinButton* under);
+    void setCaption(const char* element, const QString& text);
+    QPoint belowElement(vx::skin::SkinButton* b) const;
+    QString webAddress() const;
 
     std::vector<std::string> args_;
     std::vector<std::string> argStore_;
@@ -208,14 +208,14 @@ private:
     SingleInstance instance_;
     QString lockPath_;
     ShellParts parts_;
-    std::unique_ptr<TShellIntegration> shell_;
+    std::unique_ptr<ShellIntegration> shell_;
     bool started_ = false;
 
     std::string configFolder_;
     QString skinsFolder_;
-    vx::skin::TSkinImage* image_ = nullptr;
-    std::unique_ptr<vx::skin::TSkin> skin_;
-    std::array<vx::skin::TSkinButton*, 4> pageButtons_{};
+    vx::skin::SkinImage* image_ = nullptr;
+    std::unique_ptr<vx::skin::Skin> skin_;
+    std::array<vx::skin::SkinButton*, 4> pageButtons_{};
     QString deviceImageFile_;
     QMenu* deviceMenu_ = nullptr;
     QMenu* profileMenu_ = nullptr;

@@ -10,12 +10,12 @@
 
 namespace vx::app {
 
-using vx::skin::Rgb;
-using vx::skin::TSkin;
-using vx::skin::TSkinButton;
+using vx::skin::rgb;
+using vx::skin::Skin;
+using vx::skin::SkinButton;
 namespace msg = vx::skin::names::message;
 
-int TFormHint::ModalDialogCount = 0;
+int MessageBox::modalDialogCount = 0;
 
 namespace {
 constexpr int kRowOk = 80;
@@ -23,36 +23,36 @@ constexpr int kRowCancel = 82;
 constexpr int kRowWarning = 136;
 }  // namespace
 
-TFormHint::TFormHint(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog) {
-    setObjectName(QStringLiteral("TFormHint"));
+MessageBox::MessageBox(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog) {
+    setObjectName(QStringLiteral("MessageBox"));
     setModal(true);
-    image_ = new vx::skin::TSkinImage(this);
+    image_ = new vx::skin::SkinImage(this);
     image_->move(0, 0);
 }
 
-TFormHint::~TFormHint() { skin_.reset(); }
+MessageBox::~MessageBox() { skin_.reset(); }
 
-void TFormHint::reject() {
+void MessageBox::reject() {
     // Escape and the window's own close answer Cancel.
     done(2);
 }
 
-void TFormHint::OnClick(TSkin*, TSkinButton* button) {
+void MessageBox::onClick(Skin*, SkinButton* button) {
     if (!button) return;
-    if (button->Name == QLatin1String(msg::kOk))
+    if (button->name == QLatin1String(msg::kOk))
         done(1);
-    else if (button->Name == QLatin1String(msg::kCancel) || button->Name == QLatin1String(msg::kExit))
+    else if (button->name == QLatin1String(msg::kCancel) || button->name == QLatin1String(msg::kExit))
         done(2);
 }
 
-int TFormHint::ShowSkinnedMessage(const QString& skinFile, const QString& message, const QString& title,
+int MessageBox::showSkinnedMessage(const QString& skinFile, const QString& message, const QString& title,
                                   const QString& detail) {
-    ++ModalDialogCount;
+    ++modalDialogCount;
     skin_.reset();
-    skin_ = TSkin::Create(skinsFolder_, skinFile, this, image_,
-                          [this](TSkin* s, TSkinButton* b) { OnClick(s, b); });
+    skin_ = Skin::create(skinsFolder_, skinFile, this, image_,
+                          [this](Skin* s, SkinButton* b) { onClick(s, b); });
     if (!skin_) {
-        --ModalDialogCount;
+        --modalDialogCount;
         return 2;
     }
     QRect over = placeOver_ && placeOver_->isVisible() ? placeOver_->frameGeometry() : QRect();
@@ -60,30 +60,30 @@ int TFormHint::ShowSkinnedMessage(const QString& skinFile, const QString& messag
         if (QScreen* s = QGuiApplication::primaryScreen()) over = s->availableGeometry();
     }
     resize(image_->size());
-    skin_->PlaceWindow(over.left(), over.top(), over.right() + 1, over.bottom() + 1, true, Rgb(255, 255, 255));
+    skin_->placeWindow(over.left(), over.top(), over.right() + 1, over.bottom() + 1, true, rgb(255, 255, 255));
 
-    using Settings = TSkin::TextSettings;
+    using Settings = Skin::TextSettings;
     Settings titleS{0, true, false, true, {}};
     Settings messageS{-1, true, true, true, {}};
     Settings detailS{0, true, true, true, {}};
     Settings buttonS{0, false, false, false, {}};
-    const QString shownTitle = title.isEmpty() ? vx::lang::Text(kRowWarning) : title;
-    skin_->SetText(QLatin1String(msg::kCaptionTitle), shownTitle, titleS, 16, Rgb(0, 0, 0), vx::skin::kBold);
-    skin_->SetText(QLatin1String(msg::kCaptionMessage), message, messageS, 12, Rgb(255, 255, 255), vx::skin::kBold);
-    skin_->SetText(QLatin1String(msg::kCaptionMessage1), detail, detailS, 8, Rgb(255, 255, 255), 0);
+    const QString shownTitle = title.isEmpty() ? vx::lang::text(kRowWarning) : title;
+    skin_->setText(QLatin1String(msg::kCaptionTitle), shownTitle, titleS, 16, rgb(0, 0, 0), vx::skin::kBold);
+    skin_->setText(QLatin1String(msg::kCaptionMessage), message, messageS, 12, rgb(255, 255, 255), vx::skin::kBold);
+    skin_->setText(QLatin1String(msg::kCaptionMessage1), detail, detailS, 8, rgb(255, 255, 255), 0);
     for (auto [name, row] : {std::pair{msg::kOk, kRowOk}, std::pair{msg::kCancel, kRowCancel}})
-        skin_->SetTextColors4(QLatin1String(name), vx::lang::Text(row), buttonS, 10, Rgb(128, 128, 128),
-                              Rgb(192, 192, 192), Rgb(0, 0, 0), Rgb(75, 75, 75), vx::skin::kBold);
-    skin_->RedrawAll();
+        skin_->setTextColors4(QLatin1String(name), vx::lang::text(row), buttonS, 10, rgb(128, 128, 128),
+                              rgb(192, 192, 192), rgb(0, 0, 0), rgb(75, 75, 75), vx::skin::kBold);
+    skin_->redrawAll();
 
-    if (OnShown) {
-        auto hook = OnShown;
+    if (onShown) {
+        auto hook = onShown;
         QTimer::singleShot(0, this, [this, hook] { hook(this); });
     }
     int result = exec();
     if (result != 1) result = 2;
     skin_.reset();
-    --ModalDialogCount;
+    --modalDialogCount;
     return result;
 }
 

@@ -1,4 +1,4 @@
-// TFormHint: the configurator's one message box. A borderless modal window
+// MessageBox: the configurator's one message box. A borderless modal window
 // drawn by a skin ("skin_message.ini" asks OK or Cancel,
 // "skin_message_hint.ini" shows a notice); the caller gives the message, a
 // title and a detail line.
@@ -13,45 +13,45 @@
 #include <memory>
 
 namespace vx::skin {
-class TSkinImage;
+class SkinImage;
 }
 
 namespace vx::app {
 
-class TFormHint : public QDialog {
+class MessageBox : public QDialog {
     Q_OBJECT
 public:
     // `skinsFolder` ends in '/'. `placeOver` is the window the box is
     // centred over (none: the screen).
-    explicit TFormHint(QWidget* parent = nullptr);
-    ~TFormHint() override;
+    explicit MessageBox(QWidget* parent = nullptr);
+    ~MessageBox() override;
 
-    void SetSkinsFolder(const QString& folder) { skinsFolder_ = folder; }
-    void SetPlaceOver(QWidget* window) { placeOver_ = window; }
+    void setSkinsFolder(const QString& folder) { skinsFolder_ = folder; }
+    void setPlaceOver(QWidget* window) { placeOver_ = window; }
 
     // 1 for OK; 2 for Cancel, for a close by other means and when the skin
     // cannot be loaded (then nothing is shown). Modal.
-    int ShowSkinnedMessage(const QString& skinFile, const QString& message, const QString& title,
+    int showSkinnedMessage(const QString& skinFile, const QString& message, const QString& title,
                            const QString& detail);
 
     // The skin while the box is open (for tests); null otherwise.
-    vx::skin::TSkin* Skin() const { return skin_.get(); }
+    vx::skin::Skin* skin() const { return skin_.get(); }
     // Called once the box is shown, before it waits (for tests and tools).
-    std::function<void(TFormHint*)> OnShown;
+    std::function<void(MessageBox*)> onShown;
 
     // Open modal dialogs of the program (the message box counts itself).
-    static int ModalDialogCount;
+    static int modalDialogCount;
 
 protected:
     void reject() override;
 
 private:
-    void OnClick(vx::skin::TSkin* skin, vx::skin::TSkinButton* button);
+    void onClick(vx::skin::Skin* skin, vx::skin::SkinButton* button);
 
     QString skinsFolder_;
     QWidget* placeOver_ = nullptr;
-    vx::skin::TSkinImage* image_ = nullptr;
-    std::unique_ptr<vx::skin::TSkin> skin_;
+    vx::skin::SkinImage* image_ = nullptr;
+    std::unique_ptr<vx::skin::Skin> skin_;
 };
 
 }  // namespace vx::app

@@ -2,16 +2,16 @@
 
 namespace vx::app {
 
-TFormSetup::TFormSetup(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint | Qt::Window) {
-    setObjectName(QStringLiteral("TFormSetup"));
+MacroDialog::MacroDialog(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint | Qt::Window) {
+    setObjectName(QStringLiteral("MacroDialog"));
 }
 
-TFormEdit::TFormEdit(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint | Qt::Window) {
-    setObjectName(QStringLiteral("TFormEdit"));
+TextEditorDialog::TextEditorDialog(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint | Qt::Window) {
+    setObjectName(QStringLiteral("TextEditorDialog"));
 }
 
-TFormUpdate::TFormUpdate(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint | Qt::Window) {
-    setObjectName(QStringLiteral("TFormUpdate"));
+UpdateWindow::UpdateWindow(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint | Qt::Window) {
+    setObjectName(QStringLiteral("UpdateWindow"));
 }
 
 }  // namespace vx::app

@@ -1,6 +1,6 @@
 // The other windows the configurator makes at start-up. The macro manager
-// (TFormSetup), the editor window (TFormEdit) and the update window
-// (TFormUpdate) show nothing yet: they exist so that the services that reach
+// (MacroDialog), the editor window (TextEditorDialog) and the update window
+// (UpdateWindow) show nothing yet: they exist so that the services that reach
 // them find a window, and their content comes with their own work.
 #pragma once
 
@@ -8,22 +8,22 @@
 
 namespace vx::app {
 
-class TFormSetup : public QWidget {
+class MacroDialog : public QWidget {
     Q_OBJECT
 public:
-    explicit TFormSetup(QWidget* parent = nullptr);
+    explicit MacroDialog(QWidget* parent = nullptr);
 };
 
-class TFormEdit : public QWidget {
+class TextEditorDialog : public QWidget {
     Q_OBJECT
 public:
-    explicit TFormEdit(QWidget* parent = nullptr);
+    explicit TextEditorDialog(QWidget* parent = nullptr);
 };
 
-class TFormUpdate : public QWidget {
+class UpdateWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit TFormUpdate(QWidget* parent = nullptr);
+    explicit UpdateWindow(QWidget* parent = nullptr);
 };
 
 }  // namespace vx::app

@@ -29,92 +29,92 @@ namespace vx::app {
 
 namespace mw = vx::skin::names::main_window;
 
-TShellIntegration::TShellIntegration(TForm1& form) : form_(form) {
+ShellIntegration::ShellIntegration(MainWindow& form) : form_(form) {
     // Skinned popup menus for every menu of the program (device, profile,
     // language, button-function and tray menus).
-    vx::skin::InstallSkinnedMenus(vx::skin::MenuStyle{});
+    vx::skin::installSkinnedMenus(vx::skin::MenuStyle{});
 
     // The language menu; choosing an item switches the language.
     vx::shell::LanguageSwitchHooks lh;
-    lh.configFile = form_.ConfigFolder() + "config_main.ini";
-    lh.systemLanguageId = vx::lang::SystemLanguageId();
+    lh.configFile = form_.configFolder() + "config_main.ini";
+    lh.systemLanguageId = vx::lang::systemLanguageId();
     lh.applyFont = [this](const QString& face, int charset) {
-        vx::skin::SkinEnv().InterfaceFontName = face;
-        vx::skin::SkinEnv().InterfaceCharset = charset;
-        if (auto* skin = form_.MainSkin()) skin->SetFont(face, charset, true);
-        auto& reg = form_.Registry();
-        for (int i = 0; i < reg.Count(); ++i)
-            if (auto* d = reg.DeviceAt(i)) d->SetPageFont(face.toStdU16String(), charset);
+        vx::skin::skinEnv().interfaceFontName = face;
+        vx::skin::skinEnv().interfaceCharset = charset;
+        if (auto* skin = form_.mainSkin()) skin->setFont(face, charset, true);
+        auto& reg = form_.registry();
+        for (int i = 0; i < reg.count(); ++i)
+            if (auto* d = reg.deviceAt(i)) d->setPageFont(face.toStdU16String(), charset);
     };
     lh.applyLanguageTexts = [this] {
-        form_.ApplyLanguageTexts();
-        form_.SelectPage(-1);
+        form_.applyLanguageTexts();
+        form_.selectPage(-1);
     };
-    languages_ = std::make_unique<vx::shell::TLanguageMenu>(std::move(lh));
+    languages_ = std::make_unique<vx::shell::LanguageMenu>(std::move(lh));
 
     // The tray: created hidden; it ignores input until the post-creation
     // step.
     vx::shell::TrayCallbacks tc;
-    tc.showMainWindow = [this] { form_.ShowMainWindow(true, false); };
-    tc.exitProgram = [this] { form_.CloseMainWindow(true); };
-    tc.anyDeviceReady = [this] { return form_.Events().AnyAvailable(true); };
+    tc.showMainWindow = [this] { form_.showMainWindow(true, false); };
+    tc.exitProgram = [this] { form_.closeMainWindow(true); };
+    tc.anyDeviceReady = [this] { return form_.events().anyAvailable(true); };
     tc.hideMainWindow = [this] { form_.hide(); };
-    tray_ = std::make_unique<vx::shell::TTrayIcon>(std::move(tc));
-    tray_->SetInputEnabled(false);
+    tray_ = std::make_unique<vx::shell::TrayIcon>(std::move(tc));
+    tray_->setInputEnabled(false);
     // The icons lie beside the program in a portable install; a build or a
     // system install carries them with the generated skins instead.
-    QString iconFolder = QString::fromStdString(vx::shell::ProgramFolder());
+    QString iconFolder = QString::fromStdString(vx::shell::programFolder());
     if (!QFileInfo::exists(QDir(iconFolder).filePath(QStringLiteral("Icon.ico"))))
-        iconFolder = QString::fromStdString(vx::shell::SkinsFolder());
-    tray_->LoadIcons(iconFolder);
+        iconFolder = QString::fromStdString(vx::shell::skinsFolder());
+    tray_->loadIcons(iconFolder);
     const QIcon appIcon(QDir(iconFolder).filePath(QStringLiteral("Icon.ico")));
     if (QFileInfo::exists(QDir(iconFolder).filePath(QStringLiteral("Icon.ico"))) && !appIcon.isNull())
         QApplication::setWindowIcon(appIcon);
 
-    buttonMenu_ = std::make_unique<vx::shell::TButtonFunctionMenu>();
+    buttonMenu_ = std::make_unique<vx::shell::ButtonFunctionMenu>();
 
-    vx::shell::TShellServices::Hooks sh;
+    vx::shell::ShellServices::Hooks sh;
     sh.userInterfaceSwitched = [this](bool enabled) {
-        tray_->SetInputEnabled(enabled);
-        if (form_.Parts().setShellHook) form_.Parts().setShellHook(enabled);
-        if (auto* skin = form_.MainSkin()) skin->ResetPointer();
-        auto& reg = form_.Registry();
-        for (int i = 0; i < reg.Count(); ++i)
-            if (auto* d = reg.DeviceAt(i)) d->ResetPagePointerState();
+        tray_->setInputEnabled(enabled);
+        if (form_.parts().setShellHook) form_.parts().setShellHook(enabled);
+        if (auto* skin = form_.mainSkin()) skin->resetPointer();
+        auto& reg = form_.registry();
+        for (int i = 0; i < reg.count(); ++i)
+            if (auto* d = reg.deviceAt(i)) d->resetPagePointerState();
     };
     sh.beforeButtonFunctionMenu = [this](QMenu*) {
-        buttonMenu_->ApplyVisibility(form_.Registry().CurrentDeviceObject());
+        buttonMenu_->applyVisibility(form_.registry().currentDeviceObject());
     };
-    sh.execMenu = [this](QMenu* menu, const QPoint& at) { ExecMenuAt(menu, at); };
-    services_ = std::make_unique<vx::shell::TShellServices>(&form_, std::move(sh));
-    services_->SetButtonFunctionMenu(buttonMenu_->Menu());
+    sh.execMenu = [this](QMenu* menu, const QPoint& at) { execMenuAt(menu, at); };
+    services_ = std::make_unique<vx::shell::ShellServices>(&form_, std::move(sh));
+    services_->setButtonFunctionMenu(buttonMenu_->menu());
 
-    grab_ = std::make_unique<vx::shell::TKeyboardGrab>(&form_);
-    typer_ = vx::shell::CreateDesktopTextTyper();
+    grab_ = std::make_unique<vx::shell::KeyboardGrab>(&form_);
+    typer_ = vx::shell::createDesktopTextTyper();
 
-    ShellParts& p = form_.Parts();
-    p.updateTrayState = [this] { tray_->SetTrayState(-1); };
-    p.applyMenuTexts = [this] { ApplyMenuTexts(); };
+    ShellParts& p = form_.parts();
+    p.updateTrayState = [this] { tray_->setTrayState(-1); };
+    p.applyMenuTexts = [this] { applyMenuTexts(); };
     p.languageMenu = [this](QPoint at) {
-        vx::skin::TSkin* skin = form_.MainSkin();
-        if (skin && skin->FindButton(QLatin1String(mw::kLanguage)))
-            services_->PopupUnder(languages_->Menu(), skin, QLatin1String(mw::kLanguage), false);
+        vx::skin::Skin* skin = form_.mainSkin();
+        if (skin && skin->findButton(QLatin1String(mw::kLanguage)))
+            services_->popupUnder(languages_->menu(), skin, QLatin1String(mw::kLanguage), false);
         else
-            ExecMenuAt(languages_->Menu(), at);
+            execMenuAt(languages_->menu(), at);
     };
-    p.hideOverlayControls = [this] { services_->HideEditControls(&form_); };
-    p.removeKeyboardHook = [this] { grab_->SetKeyboardHook(false); };
-    p.userInterfaceEnabled = [this] { return services_->UserInterfaceEnabled(); };
+    p.hideOverlayControls = [this] { services_->hideEditControls(&form_); };
+    p.removeKeyboardHook = [this] { grab_->setKeyboardHook(false); };
+    p.userInterfaceEnabled = [this] { return services_->userInterfaceEnabled(); };
     p.typeText = [this](const QString& text) {
-        if (typer_) typer_->TypeText(text);
+        if (typer_) typer_->typeText(text);
     };
-    p.openPath = [](const QString& path) { return vx::shell::OpenLaunchPath(path); };
+    p.openPath = [](const QString& path) { return vx::shell::openLaunchPath(path); };
 }
 
-TShellIntegration::~TShellIntegration() {
-    if (grab_) grab_->SetKeyboardHook(false);
+ShellIntegration::~ShellIntegration() {
+    if (grab_) grab_->setKeyboardHook(false);
     // The hooks point into this object.
-    ShellParts& p = form_.Parts();
+    ShellParts& p = form_.parts();
     p.updateTrayState = nullptr;
     p.applyMenuTexts = nullptr;
     p.languageMenu = nullptr;
@@ -124,13 +124,13 @@ TShellIntegration::~TShellIntegration() {
     p.typeText = nullptr;
     p.openPath = nullptr;
     services_.reset();
-    vx::skin::UninstallSkinnedMenus();
+    vx::skin::uninstallSkinnedMenus();
 }
 
-void TShellIntegration::PostCreate() {
-    tray_->AttachMenu();
+void ShellIntegration::postCreate() {
+    tray_->attachMenu();
     std::vector<vx::shell::EmulatedAction> actions;
-    for (EmulatedDeviceAction& a : EmulatedDeviceActions(form_.Emulator())) {
+    for (EmulatedDeviceAction& a : emulatedDeviceActions(form_.emulator())) {
         vx::shell::EmulatedAction e;
         e.caption = a.text;
         e.run = a.run;
@@ -138,24 +138,24 @@ void TShellIntegration::PostCreate() {
         e.separatorBefore = a.separatorBefore;
         actions.push_back(std::move(e));
     }
-    tray_->SetEmulatedActions(std::move(actions));
+    tray_->setEmulatedActions(std::move(actions));
 }
 
-void TShellIntegration::ApplyMenuTexts() {
-    tray_->ApplyTexts();
-    buttonMenu_->ApplyTexts();
+void ShellIntegration::applyMenuTexts() {
+    tray_->applyTexts();
+    buttonMenu_->applyTexts();
 }
 
-bool TShellIntegration::SetLanguage(int tag) { return languages_->SetLanguage(tag); }
+bool ShellIntegration::setLanguage(int tag) { return languages_->setLanguage(tag); }
 
-void TShellIntegration::ApplyInterfaceFont() {
-    vx::lang::SelectInterfaceFont(languages_->Hooks().applyFont, languages_->Hooks().fontOptions);
+void ShellIntegration::applyInterfaceFont() {
+    vx::lang::selectInterfaceFont(languages_->hooks().applyFont, languages_->hooks().fontOptions);
 }
 
-void TShellIntegration::ExecMenuAt(QMenu* menu, const QPoint& at) {
+void ShellIntegration::execMenuAt(QMenu* menu, const QPoint& at) {
     if (!menu) return;
-    if (ExecMenu)
-        ExecMenu(menu, at);
+    if (execMenu)
+        execMenu(menu, at);
     else
         menu->exec(at);
 }

@@ -1,14 +1,14 @@
 // The tray, the menus and the shell services of the configurator, joined to
-// the main window. TForm1 creates one TShellIntegration in its constructor,
+// the main window. MainWindow creates one ShellIntegration in its constructor,
 // before its start-up runs, and the integration fills the main window's
 // ShellParts hooks:
 //
-//   updateTrayState      -> TTrayIcon::SetTrayState(-1)
+//   updateTrayState      -> TrayIcon::SetTrayState(-1)
 //   languageMenu         -> the language menu dropped down under "Language"
 //   applyMenuTexts       -> tray and button-function menu re-captions
-//   hideOverlayControls  -> TShellServices::HideEditControls(main window)
-//   removeKeyboardHook   -> TKeyboardGrab::SetKeyboardHook(false)
-//   userInterfaceEnabled -> TShellServices::UserInterfaceEnabled
+//   hideOverlayControls  -> ShellServices::HideEditControls(main window)
+//   removeKeyboardHook   -> KeyboardGrab::SetKeyboardHook(false)
+//   userInterfaceEnabled -> ShellServices::UserInterfaceEnabled
 //   typeText             -> the desktop's typer (XTEST on X11)
 //   openPath             -> OpenLaunchPath (no shell)
 //
@@ -28,58 +28,58 @@
 class QMenu;
 
 namespace vx::shell {
-class TButtonFunctionMenu;
-class TKeyboardGrab;
-class TLanguageMenu;
-class TShellServices;
-class TTextTyper;
-class TTrayIcon;
+class ButtonFunctionMenu;
+class KeyboardGrab;
+class LanguageMenu;
+class ShellServices;
+class TextTyper;
+class TrayIcon;
 }  // namespace vx::shell
 
 namespace vx::app {
 
-class TForm1;
+class MainWindow;
 
-class TShellIntegration {
+class ShellIntegration {
 public:
     // Builds the language menu, the tray (hidden, ignoring input, icons from
     // the program folder), the button-function menu, the services, the
     // keyboard grab and the typer, installs the skinned menu look, and fills
-    // form.Parts(). Called from TForm1's constructor before the start-up.
-    explicit TShellIntegration(TForm1& form);
-    ~TShellIntegration();
+    // form.Parts(). Called from MainWindow's constructor before the start-up.
+    explicit ShellIntegration(MainWindow& form);
+    ~ShellIntegration();
 
     // Post-creation step: the tray menu is attached, the tray reacts to
     // input, and with --emulate the "Emulated devices" submenu is added.
-    void PostCreate();
+    void postCreate();
 
     // Re-captions the tray and the button-function menu.
-    void ApplyMenuTexts();
+    void applyMenuTexts();
     // The language switch: what choosing a language item does.
-    bool SetLanguage(int tag);
+    bool setLanguage(int tag);
     // The interface font from the current language on the windows and pages.
-    void ApplyInterfaceFont();
+    void applyInterfaceFont();
 
-    vx::shell::TTrayIcon& Tray() const { return *tray_; }
-    vx::shell::TLanguageMenu& Languages() const { return *languages_; }
-    vx::shell::TButtonFunctionMenu& ButtonFunctionMenu() const { return *buttonMenu_; }
-    vx::shell::TShellServices& Services() const { return *services_; }
-    vx::shell::TKeyboardGrab& KeyboardGrab() const { return *grab_; }
+    vx::shell::TrayIcon& tray() const { return *tray_; }
+    vx::shell::LanguageMenu& languages() const { return *languages_; }
+    vx::shell::ButtonFunctionMenu& buttonFunctionMenu() const { return *buttonMenu_; }
+    vx::shell::ShellServices& services() const { return *services_; }
+    vx::shell::KeyboardGrab& keyboardGrab() const { return *grab_; }
 
     // How popup menus are run: replaceable (tests choose an item instead of
     // waiting for a user); empty: QMenu::exec at the point.
-    std::function<void(QMenu* menu, const QPoint& at)> ExecMenu;
+    std::function<void(QMenu* menu, const QPoint& at)> execMenu;
 
 private:
-    void ExecMenuAt(QMenu* menu, const QPoint& at);
+    void execMenuAt(QMenu* menu, const QPoint& at);
 
-    TForm1& form_;
-    std::unique_ptr<vx::shell::TLanguageMenu> languages_;
-    std::unique_ptr<vx::shell::TTrayIcon> tray_;
-    std::unique_ptr<vx::shell::TButtonFunctionMenu> buttonMenu_;
-    std::unique_ptr<vx::shell::TShellServices> services_;
-    std::unique_ptr<vx::shell::TKeyboardGrab> grab_;
-    std::unique_ptr<vx::shell::TTextTyper> typer_;
+    MainWindow& form_;
+    std::unique_ptr<vx::shell::LanguageMenu> languages_;
+    std::unique_ptr<vx::shell::TrayIcon> tray_;
+    std::unique_ptr<vx::shell::ButtonFunctionMenu> buttonMenu_;
+    std::unique_ptr<vx::shell::ShellServices> services_;
+    std::unique_ptr<vx::shell::KeyboardGrab> grab_;
+    std::unique_ptr<vx::shell::TextTyper> typer_;
 };
 
 }  // namespace vx::app

@@ -25,12 +25,12 @@ inline constexpr uint32_t ShellCodeDeleteConfig = 0x4F44u; // in wParam (close a
 // loop, never from inside the code that posted it.
 class ShellMessageEvent : public QEvent {
 public:
-    static QEvent::Type EventType();
+    static QEvent::Type eventType();
     ShellMessageEvent(uint32_t message, uint32_t wParam, uint64_t lParam)
-        : QEvent(EventType()), Message(message), WParam(wParam), LParam(lParam) {}
-    uint32_t Message;
-    uint32_t WParam;
-    uint64_t LParam;
+        : QEvent(eventType()), message(message), wParam(wParam), lParam(lParam) {}
+    uint32_t message;
+    uint32_t wParam;
+    uint64_t lParam;
 };
 
 }  // namespace vx::app

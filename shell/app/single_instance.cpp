@@ -21,14 +21,14 @@ namespace vx::app {
 
 namespace {
 
-QString RuntimeDir() {
+QString runtimeDir() {
     const char* xdg = std::getenv("XDG_RUNTIME_DIR");
     if (xdg && xdg[0] == '/') return QString::fromLocal8Bit(xdg);
     return {};
 }
 
 // The uid of the process at the other end of a connected local socket.
-bool PeerCredentials(qintptr fd, uid_t* uid, pid_t* pid) {
+bool peerCredentials(qintptr fd, uid_t* uid, pid_t* pid) {
     struct ucred cred {};
     socklen_t len = sizeof cred;
     if (getsockopt(int(fd), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof cred) return false;
@@ -39,20 +39,20 @@ bool PeerCredentials(qintptr fd, uid_t* uid, pid_t* pid) {
 
 }  // namespace
 
-QString InstanceLockPath(const QString& configFolder) { return vx::shell::InstanceLockPath(configFolder); }
+QString instanceLockPath(const QString& configFolder) { return vx::shell::instanceLockPath(configFolder); }
 
-QString InstanceSocketName() {
+QString instanceSocketName() {
     const QString name = QString::fromLatin1(kInstanceName) + u'-' + QString::number(getuid());
-    const QString runtime = RuntimeDir();
+    const QString runtime = runtimeDir();
     if (!runtime.isEmpty()) return runtime + u'/' + name;
     return name;  // QLocalServer puts it into the temporary folder
 }
 
 SingleInstance::SingleInstance(QObject* parent) : QObject(parent) {}
 
-SingleInstance::~SingleInstance() { Release(); }
+SingleInstance::~SingleInstance() { release(); }
 
-bool SingleInstance::Acquire(const QString& lockPath) {
+bool SingleInstance::acquire(const QString& lockPath) {
     if (fd_ >= 0) return true;
     QDir().mkpath(QFileInfo(lockPath).path());
     const QByteArray path = QFile::encodeName(lockPath);
@@ -66,7 +66,7 @@ bool SingleInstance::Acquire(const QString& lockPath) {
     return true;
 }
 
-void SingleInstance::Release() {
+void SingleInstance::release() {
     if (server_) {
         server_->close();
         delete server_;
@@ -78,12 +78,12 @@ void SingleInstance::Release() {
     }
 }
 
-bool SingleInstance::Listen(const QString& socketName, std::function<void(const InstanceRequest&)> onRequest) {
+bool SingleInstance::listen(const QString& socketName, std::function<void(const InstanceRequest&)> onRequest) {
     onRequest_ = std::move(onRequest);
     if (!server_) {
         server_ = new QLocalServer(this);
         server_->setSocketOptions(QLocalServer::UserAccessOption);
-        connect(server_, &QLocalServer::newConnection, this, &SingleInstance::OnConnection);
+        connect(server_, &QLocalServer::newConnection, this, &SingleInstance::onConnection);
     }
     if (server_->isListening()) return true;
     if (server_->listen(socketName)) return true;
@@ -93,13 +93,13 @@ bool SingleInstance::Listen(const QString& socketName, std::function<void(const 
     return server_->listen(socketName);
 }
 
-bool SingleInstance::Listening() const { return server_ && server_->isListening(); }
+bool SingleInstance::listening() const { return server_ && server_->isListening(); }
 
-void SingleInstance::OnConnection() {
+void SingleInstance::onConnection() {
     while (QLocalSocket* sock = server_->nextPendingConnection()) {
         connect(sock, &QLocalSocket::disconnected, sock, &QObject::deleteLater);
         uid_t uid = uid_t(-1);
-        if (!PeerCredentials(sock->socketDescriptor(), &uid, nullptr) || uid != getuid()) {
+        if (!peerCredentials(sock->socketDescriptor(), &uid, nullptr) || uid != getuid()) {
             sock->abort();
             continue;
         }
@@ -116,13 +116,13 @@ void SingleInstance::OnConnection() {
     }
 }
 
-bool SingleInstance::Send(const QString& socketName, const InstanceRequest& request, pid_t* peerPid, int timeoutMs) {
+bool SingleInstance::send(const QString& socketName, const InstanceRequest& request, pid_t* peerPid, int timeoutMs) {
     QLocalSocket sock;
     sock.connectToServer(socketName);
     if (!sock.waitForConnected(timeoutMs)) return false;
     uid_t uid = uid_t(-1);
     pid_t pid = 0;
-    if (!PeerCredentials(sock.socketDescriptor(), &uid, &pid) || uid != getuid()) {
+    if (!peerCredentials(sock.socketDescriptor(), &uid, &pid) || uid != getuid()) {
         sock.abort();
         return false;
     }
@@ -136,6 +136,6 @@ bool SingleInstance::Send(const QString& socketName, const InstanceRequest& requ
     return true;
 }
 
-bool InstanceLockHeld(const QString& lockPath) { return vx::shell::InstanceLockHeld(lockPath); }
+bool instanceLockHeld(const QString& lockPath) { return vx::shell::instanceLockHeld(lockPath); }
 
 }  // namespace vx::app

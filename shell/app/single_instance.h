@@ -26,8 +26,8 @@ inline constexpr char kInstanceName[] = "Brisca Gaming Device Semaphore";
 // Where the lock file and the socket live: $XDG_RUNTIME_DIR when set and
 // absolute, else the configuration folder (lock) and the temporary folder
 // (socket).
-QString InstanceLockPath(const QString& configFolder);
-QString InstanceSocketName();
+QString instanceLockPath(const QString& configFolder);
+QString instanceSocketName();
 
 struct InstanceRequest {
     uint32_t message = 0;
@@ -44,24 +44,24 @@ public:
     // Takes the lock. False when another process holds it (another instance
     // runs); true when taken or when the lock file cannot be used at all
     // (then this instance carries on as the only one).
-    bool Acquire(const QString& lockPath);
-    bool Held() const { return fd_ >= 0; }
+    bool acquire(const QString& lockPath);
+    bool held() const { return fd_ >= 0; }
     // Releases the lock and stops listening.
-    void Release();
+    void release();
 
     // Starts listening (the instance is now findable). Each request from a
     // peer of the same user is handed to `onRequest`; others are dropped.
-    bool Listen(const QString& socketName, std::function<void(const InstanceRequest&)> onRequest);
-    bool Listening() const;
+    bool listen(const QString& socketName, std::function<void(const InstanceRequest&)> onRequest);
+    bool listening() const;
 
     // Sends one request to the running instance. On success `peerPid` is the
     // process id of the instance that received it. False when no instance
     // listens, or the listener belongs to another user.
-    static bool Send(const QString& socketName, const InstanceRequest& request, pid_t* peerPid = nullptr,
+    static bool send(const QString& socketName, const InstanceRequest& request, pid_t* peerPid = nullptr,
                      int timeoutMs = 1000);
 
 private:
-    void OnConnection();
+    void onConnection();
 
     int fd_ = -1;
     QLocalServer* server_ = nullptr;
@@ -70,6 +70,6 @@ private:
 
 // Whether a configurator instance holds the lock at `lockPath` now (for
 // programs that must not drive a device alongside it).
-bool InstanceLockHeld(const QString& lockPath);
+bool instanceLockHeld(const QString& lockPath);
 
 }  // namespace vx::app

@@ -4,75 +4,75 @@
 
 namespace vx::shell {
 
-using vx::devices::TClassDevice;
+using vx::devices::Device;
 
 DeviceEvents::DeviceEvents(DeviceRegistry& registry, ShellFlags& flags, DeviceEventHooks hooks)
     : registry_(registry), flags_(flags), hooks_(std::move(hooks)) {}
 
-void DeviceEvents::Connect(vx::hid::HidController& controller) {
+void DeviceEvents::connect(vx::hid::HidController& controller) {
     QObject::connect(&controller, &vx::hid::HidController::deviceChange, &context_,
-                     [this] { HidCtrlDeviceChange(); });
+                     [this] { hidCtrlDeviceChange(); });
     QObject::connect(&controller, &vx::hid::HidController::deviceData, &context_,
                      [this](vx::hid::HidDevice* dev, quint8, const QByteArray& data) {
-                         HidCtrlDeviceData(dev, data);
+                         hidCtrlDeviceData(dev, data);
                      });
 }
 
-bool DeviceEvents::AnyAvailable(bool needReady) const {
-    for (int i = 0; i < registry_.Count(); ++i)
-        if (auto* d = registry_.DeviceAt(i); d && d->IsAvailable(needReady)) return true;
+bool DeviceEvents::anyAvailable(bool needReady) const {
+    for (int i = 0; i < registry_.count(); ++i)
+        if (auto* d = registry_.deviceAt(i); d && d->isAvailable(needReady)) return true;
     return false;
 }
 
-int DeviceEvents::PresentKinds() const {
+int DeviceEvents::presentKinds() const {
     int mask = 0;
-    for (int i = 0; i < registry_.Count(); ++i)
-        if (auto* d = registry_.DeviceAt(i); d && d->IsAvailable(false) && d->SupportsLightSync())
-            mask |= d->GetDeviceKindMask();
+    for (int i = 0; i < registry_.count(); ++i)
+        if (auto* d = registry_.deviceAt(i); d && d->isAvailable(false) && d->supportsLightSync())
+            mask |= d->getDeviceKindMask();
     return mask;
 }
 
-bool DeviceEvents::SelectDevice(int index, bool force, bool withHint) {
-    TClassDevice* d = registry_.DeviceAt(index);
-    if (!d || !d->IsAvailable(true)) return false;
+bool DeviceEvents::selectDevice(int index, bool force, bool withHint) {
+    Device* d = registry_.deviceAt(index);
+    if (!d || !d->isAvailable(true)) return false;
     bool changed = false;
-    if (force || index != registry_.CurrentDevice) {
-        registry_.CurrentDevice = index;
+    if (force || index != registry_.currentDevice) {
+        registry_.currentDevice = index;
         changed = true;
     }
     if (hooks_.deviceSelected) hooks_.deviceSelected(index, changed, withHint);
     return true;
 }
 
-void DeviceEvents::NextDevice() {
-    int n = registry_.Count();
+void DeviceEvents::nextDevice() {
+    int n = registry_.count();
     for (int k = 1; k <= n; ++k)
-        if (SelectDevice((registry_.CurrentDevice + k) % n, false, true)) return;
+        if (selectDevice((registry_.currentDevice + k) % n, false, true)) return;
 }
 
-void DeviceEvents::PreviousDevice() {
-    int n = registry_.Count();
+void DeviceEvents::previousDevice() {
+    int n = registry_.count();
     for (int k = 1; k <= n; ++k)
-        if (SelectDevice(((registry_.CurrentDevice - k) % n + n) % n, false, true)) return;
+        if (selectDevice(((registry_.currentDevice - k) % n + n) % n, false, true)) return;
 }
 
-void DeviceEvents::HidCtrlDeviceChange() {
-    if (Gated()) return;
+void DeviceEvents::hidCtrlDeviceChange() {
+    if (gated()) return;
 
     bool wasConnected = false;
-    for (int i = 0; i < registry_.Count(); ++i)
-        if (auto* d = registry_.DeviceAt(i); d && d->IsConnected()) wasConnected = true;
+    for (int i = 0; i < registry_.count(); ++i)
+        if (auto* d = registry_.deviceAt(i); d && d->isConnected()) wasConnected = true;
 
     int firstArrived = -1;
     bool arrived = false;
     bool lost = false;
-    for (int i = 0; i < registry_.Count(); ++i) {
-        TClassDevice* d = registry_.DeviceAt(i);
+    for (int i = 0; i < registry_.count(); ++i) {
+        Device* d = registry_.deviceAt(i);
         if (!d) continue;
-        int r = d->UpdateConnection();
+        int r = d->updateConnection();
         if (r > 0) {
             arrived = true;
-            if (firstArrived < 0 && d->IsConnected()) firstArrived = i;
+            if (firstArrived < 0 && d->isConnected()) firstArrived = i;
         } else if (r < 0) {
             lost = true;
         }
@@ -80,28 +80,28 @@ void DeviceEvents::HidCtrlDeviceChange() {
 
     if (hooks_.refreshBootBindings) hooks_.refreshBootBindings();
 
-    if (AnyAvailable(false)) {
-        if (lost && !SelectDevice(registry_.CurrentDevice, false, false)) NextDevice();
+    if (anyAvailable(false)) {
+        if (lost && !selectDevice(registry_.currentDevice, false, false)) nextDevice();
         if (arrived) {
             if (hooks_.updateTrayState) hooks_.updateTrayState();
             if (wasConnected) {
-                if (flags_.FirmwareUpdateInProgress ||
-                    (firstArrived >= 0 && firstArrived != registry_.CurrentDevice)) {
-                    int target = firstArrived >= 0 ? firstArrived : registry_.CurrentDevice;
-                    if (auto* d = registry_.DeviceAt(target)) d->OnWindowShown(false);
+                if (flags_.firmwareUpdateInProgress ||
+                    (firstArrived >= 0 && firstArrived != registry_.currentDevice)) {
+                    int target = firstArrived >= 0 ? firstArrived : registry_.currentDevice;
+                    if (auto* d = registry_.deviceAt(target)) d->onWindowShown(false);
                 }
                 if (hooks_.updateDeviceCaptions) hooks_.updateDeviceCaptions();
             } else {
-                if (firstArrived >= 0) SelectDevice(firstArrived, false, true);
-                if (hooks_.showMainWindow) hooks_.showMainWindow(flags_.ShowOnFirstArrival, true);
-                flags_.ShowOnFirstArrival = false;
+                if (firstArrived >= 0) selectDevice(firstArrived, false, true);
+                if (hooks_.showMainWindow) hooks_.showMainWindow(flags_.showOnFirstArrival, true);
+                flags_.showOnFirstArrival = false;
             }
         }
         if (hooks_.stampAndRestart) {
             hooks_.stampAndRestart(-1);
         } else {
-            for (int i = 0; i < registry_.Count(); ++i)
-                if (auto* d = registry_.DeviceAt(i)) d->SendHostStamp();
+            for (int i = 0; i < registry_.count(); ++i)
+                if (auto* d = registry_.deviceAt(i)) d->sendHostStamp();
         }
         if (hooks_.setShellHook) hooks_.setShellHook(true);
     } else {
@@ -112,22 +112,22 @@ void DeviceEvents::HidCtrlDeviceChange() {
 
     if (!arrived && !lost) return;
     if (hooks_.deviceSetChanged) hooks_.deviceSetChanged();
-    if (hooks_.deviceKindsChanged) hooks_.deviceKindsChanged(PresentKinds(), true);
+    if (hooks_.deviceKindsChanged) hooks_.deviceKindsChanged(presentKinds(), true);
 }
 
-void DeviceEvents::HidCtrlDeviceData(vx::hid::HidDevice* dev, const QByteArray& report) {
-    if (Gated()) return;
+void DeviceEvents::hidCtrlDeviceData(vx::hid::HidDevice* dev, const QByteArray& report) {
+    if (gated()) return;
     const auto* bytes = reinterpret_cast<const uint8_t*>(report.constData());
     size_t size = size_t(report.size());
     // The device objects see the report id and the bytes after it; a report
     // too long for their 16-bit size goes to the firmware receivers only.
     if (size >= 1 && size - 1 <= 0xFFFF) {
-        for (int i = 0; i < registry_.Count(); ++i) {
-            TClassDevice* d = registry_.DeviceAt(i);
-            if (d && d->DispatchInputReport(dev, bytes[0], uint16_t(size - 1), bytes + 1)) break;
+        for (int i = 0; i < registry_.count(); ++i) {
+            Device* d = registry_.deviceAt(i);
+            if (d && d->dispatchInputReport(dev, bytes[0], uint16_t(size - 1), bytes + 1)) break;
         }
     }
-    if (hooks_.firmwareReceivers && !Gated()) hooks_.firmwareReceivers(dev, bytes, size);
+    if (hooks_.firmwareReceivers && !gated()) hooks_.firmwareReceivers(dev, bytes, size);
 }
 
 }  // namespace vx::shell

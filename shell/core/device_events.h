@@ -26,14 +26,14 @@ namespace vx::shell {
 
 // Flags of the main window that the device handling reads and changes.
 struct ShellFlags {
-    bool ShowOnFirstArrival = true;   // cleared by "Hide" and by the first arrival
-    bool DeleteConfigOnExit = false;
-    bool DemoMode = false;
-    bool BetaMode = false;
-    bool EventsEnabled = false;       // HID events are ignored until set
-    bool MainWindowReady = false;
-    bool FirmwareUpdateInProgress = false;
-    bool Terminating = false;         // the application is ending
+    bool showOnFirstArrival = true;   // cleared by "Hide" and by the first arrival
+    bool deleteConfigOnExit = false;
+    bool demoMode = false;
+    bool betaMode = false;
+    bool eventsEnabled = false;       // HID events are ignored until set
+    bool mainWindowReady = false;
+    bool firmwareUpdateInProgress = false;
+    bool terminating = false;         // the application is ending
 };
 
 struct DeviceEventHooks {
@@ -70,31 +70,31 @@ class DeviceEvents {
 public:
     DeviceEvents(DeviceRegistry& registry, ShellFlags& flags, DeviceEventHooks hooks = {});
 
-    DeviceEventHooks& Hooks() { return hooks_; }
+    DeviceEventHooks& hooks() { return hooks_; }
 
     // Routes the controller's deviceChange and deviceData signals here for
     // as long as this object lives.
-    void Connect(vx::hid::HidController& controller);
+    void connect(vx::hid::HidController& controller);
 
     // A HID device arrived or left (also called once at the end of start-up).
-    void HidCtrlDeviceChange();
+    void hidCtrlDeviceChange();
     // One input report; `report` starts with the report id.
-    void HidCtrlDeviceData(vx::hid::HidDevice* dev, const QByteArray& report);
+    void hidCtrlDeviceData(vx::hid::HidDevice* dev, const QByteArray& report);
 
     // Makes `index` the current device when it is available with the ready
     // condition; false otherwise.
-    bool SelectDevice(int index, bool force, bool withHint);
+    bool selectDevice(int index, bool force, bool withHint);
     // The next (previous) device that can be selected, wrapping around.
-    void NextDevice();
-    void PreviousDevice();
+    void nextDevice();
+    void previousDevice();
 
     // OR of GetDeviceKindMask over devices available (without the ready
     // condition) that support lighting synchronisation.
-    int PresentKinds() const;
-    bool AnyAvailable(bool needReady) const;
+    int presentKinds() const;
+    bool anyAvailable(bool needReady) const;
 
 private:
-    bool Gated() const { return !flags_.EventsEnabled || flags_.Terminating; }
+    bool gated() const { return !flags_.eventsEnabled || flags_.terminating; }
 
     DeviceRegistry& registry_;
     ShellFlags& flags_;

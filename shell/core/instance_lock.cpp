@@ -10,7 +10,7 @@
 
 namespace vx::shell {
 
-QString InstanceLockPath(const QString& configFolder) {
+QString instanceLockPath(const QString& configFolder) {
     const char* xdg = std::getenv("XDG_RUNTIME_DIR");
     if (xdg && xdg[0] == '/') return QString::fromLocal8Bit(xdg) + QStringLiteral("/veltrax-configurator.lock");
     QString folder = configFolder;
@@ -18,7 +18,7 @@ QString InstanceLockPath(const QString& configFolder) {
     return folder + QStringLiteral(".configurator.lock");
 }
 
-bool InstanceLockHeld(const QString& lockPath) {
+bool instanceLockHeld(const QString& lockPath) {
     const QByteArray path = QFile::encodeName(lockPath);
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;

@@ -11,10 +11,10 @@ namespace vx::shell {
 // Where the lock file lives: $XDG_RUNTIME_DIR/veltrax-configurator.lock when
 // XDG_RUNTIME_DIR is set and absolute (one lock per user session), else
 // ".configurator.lock" in the configuration folder.
-QString InstanceLockPath(const QString& configFolder);
+QString instanceLockPath(const QString& configFolder);
 
 // Whether some process holds the lock at `lockPath` now. False when the file
 // does not exist or cannot be opened.
-bool InstanceLockHeld(const QString& lockPath);
+bool instanceLockHeld(const QString& lockPath);
 
 }  // namespace vx::shell

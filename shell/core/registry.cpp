@@ -1,40 +1,40 @@
 #include "shell/core/registry.h"
 
-#include "devices/keyboard/device_d55.h"
-#include "devices/mouse/device_r17.h"
+#include "devices/keyboard/keyboard_d55.h"
+#include "devices/mouse/mouse_r17.h"
 
 namespace vx::shell {
 
-using vx::devices::TClassDevice;
+using vx::devices::Device;
 
 DeviceRegistry::~DeviceRegistry() {
-    Clear();
+    clear();
 }
 
-void DeviceRegistry::Clear() {
+void DeviceRegistry::clear() {
     for (auto& slot : slots_) slot.reset();
     count_ = 0;
 }
 
-TClassDevice* DeviceRegistry::DeviceAt(int index) const {
+Device* DeviceRegistry::deviceAt(int index) const {
     if (index < 0 || index >= count_ || index >= DEVICE_MAX_COUNT) return nullptr;
     return slots_[size_t(index)].get();
 }
 
-bool DeviceRegistry::Build(const std::vector<Factory>& factories, bool demoMode, std::string* message) {
+bool DeviceRegistry::build(const std::vector<Factory>& factories, bool demoMode, std::string* message) {
     if (message) message->clear();
-    Clear();
+    clear();
     int count = 0;
     for (const auto& make : factories) {
         // The count grows even when a creation yields nothing; objects
         // beyond the table are not kept.
-        std::unique_ptr<TClassDevice> dev = make ? make() : nullptr;
+        std::unique_ptr<Device> dev = make ? make() : nullptr;
         if (count < DEVICE_MAX_COUNT) slots_[size_t(count)] = std::move(dev);
         ++count;
     }
     if (count <= 0 || count > DEVICE_MAX_COUNT) {
         if (message) *message = count <= 0 ? "deviceMaxCount <= 0" : "deviceMaxCount > DEVICE_MAX_COUNT!!";
-        Clear();
+        clear();
         return false;
     }
     count_ = count;
@@ -45,9 +45,9 @@ bool DeviceRegistry::Build(const std::vector<Factory>& factories, bool demoMode,
     return true;
 }
 
-bool DeviceRegistry::Build(vx::devices::DeviceHost& host, bool demoMode, std::string* message) {
-    return Build({[&host] { return std::make_unique<vx::devices::TClassDeviceD55>(host); },
-                  [&host] { return std::make_unique<vx::devices::TClassDeviceR17>(host); }},
+bool DeviceRegistry::build(vx::devices::DeviceHost& host, bool demoMode, std::string* message) {
+    return build({[&host] { return std::make_unique<vx::devices::KeyboardD55>(host); },
+                  [&host] { return std::make_unique<vx::devices::MouseR17>(host); }},
                  demoMode, message);
 }
 

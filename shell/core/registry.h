@@ -17,7 +17,7 @@ constexpr int DEVICE_MAX_COUNT = 32;
 
 class DeviceRegistry {
 public:
-    using Factory = std::function<std::unique_ptr<vx::devices::TClassDevice>()>;
+    using Factory = std::function<std::unique_ptr<vx::devices::Device>()>;
 
     DeviceRegistry() = default;
     ~DeviceRegistry();
@@ -25,28 +25,28 @@ public:
     DeviceRegistry& operator=(const DeviceRegistry&) = delete;
 
     // Destroys every object; count 0.
-    void Clear();
+    void clear();
 
-    // Builds the configurator's registry: a TClassDeviceD55, then a
-    // TClassDeviceR17, both hosted by `host`; in demo mode every object is
+    // Builds the configurator's registry: a KeyboardD55, then a
+    // MouseR17, both hosted by `host`; in demo mode every object is
     // marked virtual. False on failure, with `message` the text to show in
     // a plain message box ("deviceMaxCount <= 0", "deviceMaxCount >
     // DEVICE_MAX_COUNT!!", or empty for a slot that stayed empty).
-    bool Build(vx::devices::DeviceHost& host, bool demoMode, std::string* message = nullptr);
+    bool build(vx::devices::DeviceHost& host, bool demoMode, std::string* message = nullptr);
     // The same with any list of factories, one slot each, in order. A
     // factory that yields nothing still takes its slot (and fails the build).
-    bool Build(const std::vector<Factory>& factories, bool demoMode, std::string* message = nullptr);
+    bool build(const std::vector<Factory>& factories, bool demoMode, std::string* message = nullptr);
 
-    int Count() const { return count_; }
+    int count() const { return count_; }
     // Null outside 0..count-1.
-    vx::devices::TClassDevice* DeviceAt(int index) const;
+    vx::devices::Device* deviceAt(int index) const;
 
     // The device whose pages the main window shows.
-    int CurrentDevice = 0;
-    vx::devices::TClassDevice* CurrentDeviceObject() const { return DeviceAt(CurrentDevice); }
+    int currentDevice = 0;
+    vx::devices::Device* currentDeviceObject() const { return deviceAt(currentDevice); }
 
 private:
-    std::array<std::unique_ptr<vx::devices::TClassDevice>, DEVICE_MAX_COUNT> slots_;
+    std::array<std::unique_ptr<vx::devices::Device>, DEVICE_MAX_COUNT> slots_;
     int count_ = 0;
 };
 

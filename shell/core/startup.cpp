@@ -19,59 +19,59 @@ namespace {
 const char kConfigDirOption[] = "--config-dir";
 
 // Options of the programs that take the next argument as their value.
-bool TakesValue(const std::string& arg) {
+bool takesValue(const std::string& arg) {
     return arg == kConfigDirOption || arg == "--hid-trace";
 }
 
-std::vector<std::string> ArgsOf(int argc, char** argv) {
+std::vector<std::string> argsOf(int argc, char** argv) {
     std::vector<std::string> out;
     for (int i = 1; i < argc; ++i)
         if (argv && argv[i]) out.emplace_back(argv[i]);
     return out;
 }
 
-std::string WithSlash(std::string folder) {
+std::string withSlash(std::string folder) {
     if (folder.empty() || folder.back() != '/') folder += '/';
     return folder;
 }
 
-std::string Absolute(const std::string& path) {
+std::string absolute(const std::string& path) {
     std::error_code ec;
     fs::path p = fs::absolute(fs::path(path), ec);
     return ec ? path : p.lexically_normal().string();
 }
 
-bool IsDirectory(const std::string& path) {
+bool isDirectory(const std::string& path) {
     std::error_code ec;
     return fs::is_directory(fs::path(path), ec);
 }
 
 }  // namespace
 
-StartupSwitches ParseStartupSwitches(const std::vector<std::string>& args) {
+StartupSwitches parseStartupSwitches(const std::vector<std::string>& args) {
     StartupSwitches s;
     bool destroyDelete = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (TakesValue(a)) {
+        if (takesValue(a)) {
             ++i;
             continue;
         }
-        if (a == "Destroy") s.Destroy = true;
+        if (a == "Destroy") s.destroy = true;
         else if (a == "DestroyDelete") destroyDelete = true;
-        else if (a == "Hide") s.Hide = true;
-        else if (a == "Demo") s.Demo = true;
-        else if (a == "Beta") s.Beta = true;
+        else if (a == "Hide") s.hide = true;
+        else if (a == "Demo") s.demo = true;
+        else if (a == "Beta") s.beta = true;
     }
-    s.DestroyDelete = s.Destroy && destroyDelete;
+    s.destroyDelete = s.destroy && destroyDelete;
     return s;
 }
 
-StartupSwitches ParseStartupSwitches(int argc, char** argv) {
-    return ParseStartupSwitches(ArgsOf(argc, argv));
+StartupSwitches parseStartupSwitches(int argc, char** argv) {
+    return parseStartupSwitches(argsOf(argc, argv));
 }
 
-std::string ConfigFolder(const std::vector<std::string>& args, const std::string& programFolder,
+std::string configFolder(const std::vector<std::string>& args, const std::string& programFolder,
                          const GetEnvFn& getEnv) {
     // The last --config-dir given wins, like most programs' options.
     std::string option;
@@ -83,44 +83,44 @@ std::string ConfigFolder(const std::vector<std::string>& args, const std::string
             option = a.substr(std::string(kConfigDirOption).size() + 1);
         }
     }
-    if (!option.empty()) return WithSlash(Absolute(option));
+    if (!option.empty()) return withSlash(absolute(option));
 
     auto env = [&](const char* name) -> std::string {
         const char* v = getEnv ? getEnv(name) : nullptr;
         return v ? std::string(v) : std::string();
     };
     std::string fromEnv = env("VELTRAX_CONFIG_DIR");
-    if (!fromEnv.empty()) return WithSlash(Absolute(fromEnv));
+    if (!fromEnv.empty()) return withSlash(absolute(fromEnv));
 
     if (!programFolder.empty()) {
-        std::string portable = WithSlash(programFolder) + "config";
-        if (IsDirectory(portable)) return WithSlash(portable);
+        std::string portable = withSlash(programFolder) + "config";
+        if (isDirectory(portable)) return withSlash(portable);
     }
 
     // Only an absolute XDG_CONFIG_HOME counts; a relative one is ignored.
     std::string xdg = env("XDG_CONFIG_HOME");
-    if (!xdg.empty() && xdg.front() == '/') return WithSlash(xdg) + "veltrax/";
+    if (!xdg.empty() && xdg.front() == '/') return withSlash(xdg) + "veltrax/";
     std::string home = env("HOME");
     if (home.empty()) home = "/";
-    std::string folder = WithSlash(home);
+    std::string folder = withSlash(home);
     folder += ".config/veltrax/";
     return folder;
 }
 
-std::string ConfigFolder(int argc, char** argv) {
-    return ConfigFolder(ArgsOf(argc, argv), ProgramFolder(), [](const char* n) { return std::getenv(n); });
+std::string configFolder(int argc, char** argv) {
+    return configFolder(argsOf(argc, argv), programFolder(), [](const char* n) { return std::getenv(n); });
 }
 
-std::string SkinsFolder(const std::string& programFolder, const std::string& dataFolder) {
+std::string skinsFolder(const std::string& programFolder, const std::string& dataFolder) {
     if (!programFolder.empty()) {
-        std::string beside = WithSlash(programFolder) + "skins";
-        if (IsDirectory(beside)) return WithSlash(beside);
+        std::string beside = withSlash(programFolder) + "skins";
+        if (isDirectory(beside)) return withSlash(beside);
     }
-    return WithSlash(dataFolder) + "skins/";
+    return withSlash(dataFolder) + "skins/";
 }
 
-std::string SkinsFolder() {
-    return SkinsFolder(ProgramFolder(), VX_DATA_DIR);
+std::string skinsFolder() {
+    return skinsFolder(programFolder(), VX_DATA_DIR);
 }
 
 }  // namespace vx::shell

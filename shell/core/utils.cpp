@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 
 // ---- Program and files ---------------------------------------------------------
 
-std::string ProgramFolder() {
+std::string programFolder() {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     std::string folder;
@@ -46,7 +46,7 @@ std::string ProgramFolder() {
     return folder;
 }
 
-QString FileVersionText(const std::string& file) {
+QString fileVersionText(const std::string& file) {
     if (file.empty()) return QStringLiteral(VX_VERSION_TEXT);
     std::error_code ec1, ec2;
     fs::path self = fs::canonical("/proc/self/exe", ec1);
@@ -55,7 +55,7 @@ QString FileVersionText(const std::string& file) {
     return {};
 }
 
-long long FileSize(std::FILE* file) {
+long long fileSize(std::FILE* file) {
     if (!file) return -1;
     off_t pos = ftello(file);
     if (pos < 0) return -1;
@@ -65,7 +65,7 @@ long long FileSize(std::FILE* file) {
     return size < 0 ? -1 : static_cast<long long>(size);
 }
 
-long long FileSize(const QFileDevice* file) {
+long long fileSize(const QFileDevice* file) {
     if (!file || !file->isOpen()) return -1;
     return file->size();
 }
@@ -74,17 +74,17 @@ long long FileSize(const QFileDevice* file) {
 
 namespace {
 
-void ProcessWaitLine(const char* outcome) {
+void processWaitLine(const char* outcome) {
     qDebug("OrbWindow_IsProcessExist---return %s", outcome);
 }
 
-void ProcessWaitFailed(int err) {
-    ProcessWaitLine("WAIT_FAIL");
+void processWaitFailed(int err) {
+    processWaitLine("WAIT_FAIL");
     qDebug("%s", std::strerror(err));
 }
 
 // A pid that is gone or only a zombie waiting to be reaped has ended.
-bool PidEnded(pid_t pid) {
+bool pidEnded(pid_t pid) {
     if (::kill(pid, 0) != 0) return errno == ESRCH;
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string line;
@@ -94,7 +94,7 @@ bool PidEnded(pid_t pid) {
 }
 
 // Waits for `fd` to become readable; true when it did within `ms`.
-bool WaitReadable(int fd, int ms) {
+bool waitReadable(int fd, int ms) {
     if (!QCoreApplication::instance()) {
         pollfd p{fd, POLLIN, 0};
         int r;
@@ -111,30 +111,30 @@ bool WaitReadable(int fd, int ms) {
         pollfd p{fd, POLLIN, 0};
         return ::poll(&p, 1, 0) > 0;
     };
-    return vx::platform::WaitUntil(readyNow, ms);
+    return vx::platform::waitUntil(readyNow, ms);
 }
 
 // Fallback without pidfds: checks the pid every few milliseconds.
-bool WaitEndedByPolling(pid_t pid, int ms) {
+bool waitEndedByPolling(pid_t pid, int ms) {
     constexpr int kStepMs = 5;
     if (!QCoreApplication::instance()) {
-        int64_t deadline = ms < 0 ? -1 : vx::platform::MonotonicMicros() + int64_t(ms) * 1000;
-        while (!PidEnded(pid)) {
-            if (deadline >= 0 && vx::platform::MonotonicMicros() >= deadline) return false;
+        int64_t deadline = ms < 0 ? -1 : vx::platform::monotonicMicros() + int64_t(ms) * 1000;
+        while (!pidEnded(pid)) {
+            if (deadline >= 0 && vx::platform::monotonicMicros() >= deadline) return false;
             ::usleep(kStepMs * 1000);
         }
         return true;
     }
     QTimer tick;
     tick.start(kStepMs);
-    return vx::platform::WaitUntil([pid] { return PidEnded(pid); }, ms);
+    return vx::platform::waitUntil([pid] { return pidEnded(pid); }, ms);
 }
 
 }  // namespace
 
-bool OrbWindow_IsProcessExist(pid_t pid, int ms) {
+bool orbWindowIsProcessExist(pid_t pid, int ms) {
     if (pid <= 0) {
-        ProcessWaitFailed(EINVAL);
+        processWaitFailed(EINVAL);
         return false;
     }
 #ifdef SYS_pidfd_open
@@ -145,52 +145,52 @@ bool OrbWindow_IsProcessExist(pid_t pid, int ms) {
 #endif
     bool ended;
     if (fd >= 0) {
-        ended = WaitReadable(fd, ms);
+        ended = waitReadable(fd, ms);
         ::close(fd);
     } else if (errno == ESRCH) {
         ended = true;
     } else if (errno == ENOSYS) {
-        ended = WaitEndedByPolling(pid, ms);
+        ended = waitEndedByPolling(pid, ms);
     } else {
-        ProcessWaitFailed(errno);
+        processWaitFailed(errno);
         return false;
     }
-    ProcessWaitLine(ended ? "WAIT_OBJECT_0" : "WAIT_TIMEOUT");
+    processWaitLine(ended ? "WAIT_OBJECT_0" : "WAIT_TIMEOUT");
     return !ended;
 }
 
 // ---- Messages, keys, timers ------------------------------------------------------
 
-bool AllowMessage(unsigned, bool) {
+bool allowMessage(unsigned, bool) {
     return false;
 }
 
-void PumpMessages(int ms, const std::function<bool()>& terminating) {
+void pumpMessages(int ms, const std::function<bool()>& terminating) {
     auto stop = [&terminating] { return terminating && terminating(); };
     if (ms <= 0) {
-        vx::platform::PumpMessages();
+        vx::platform::pumpMessages();
         return;
     }
-    vx::platform::WaitUntil(stop, ms);
+    vx::platform::waitUntil(stop, ms);
 }
 
 namespace {
-KeyStateProvider& Provider() {
+KeyStateProvider& provider() {
     static KeyStateProvider provider;
     return provider;
 }
 }  // namespace
 
-void SetKeyStateProvider(KeyStateProvider provider) {
-    Provider() = std::move(provider);
+void setKeyStateProvider(KeyStateProvider fn) {
+    provider() = std::move(fn);
 }
 
-bool KeyIsDown(int virtualKey) {
-    const auto& p = Provider();
+bool keyIsDown(int virtualKey) {
+    const auto& p = provider();
     return p ? p(virtualKey) : false;
 }
 
-void RestartTimer(QTimer* timer, bool force) {
+void restartTimer(QTimer* timer, bool force) {
     if (!timer) return;
     if (force || timer->isActive()) {
         timer->stop();
@@ -200,7 +200,7 @@ void RestartTimer(QTimer* timer, bool force) {
 
 // ---- Texts -------------------------------------------------------------------------
 
-QString VersionDigits(uint16_t v) {
+QString versionDigits(uint16_t v) {
     auto digit = [](unsigned d) { return QChar(d < 10 ? '0' + d : 'A' + d - 10); };
     QString out;
     if ((v >> 12) & 0xF) out += digit((v >> 12) & 0xF);
@@ -211,7 +211,7 @@ QString VersionDigits(uint16_t v) {
     return out;
 }
 
-QString EscapeMenuCaption(const QString& text) {
+QString escapeMenuCaption(const QString& text) {
     if (text == QLatin1String("-")) return QStringLiteral("-&");
     QString out = text;
     out.replace(QLatin1Char('&'), QLatin1String("&&"));
@@ -225,7 +225,7 @@ constexpr int kMaxFieldWidth = 1024;
 // Runs snprintf with a specification this file built itself (flags, width,
 // precision and conversion checked), so format and value always agree.
 template <class T>
-QString FormatOne(const std::string& spec, T value) {
+QString formatOne(const std::string& spec, T value) {
     int n = std::snprintf(nullptr, 0, spec.c_str(), value);
     if (n < 0) return {};
     std::string buf(size_t(n) + 1, '\0');
@@ -234,14 +234,14 @@ QString FormatOne(const std::string& spec, T value) {
     return QString::fromStdString(buf);
 }
 
-QString AsText(const FormatArg& arg) {
+QString asText(const FormatArg& arg) {
     if (auto* s = std::get_if<QString>(&arg)) return *s;
     if (auto* i = std::get_if<long long>(&arg)) return QString::number(*i);
     if (auto* u = std::get_if<unsigned long long>(&arg)) return QString::number(*u);
     return QString::number(std::get<double>(arg), 'g', 15);
 }
 
-long long AsSigned(const FormatArg& arg) {
+long long asSigned(const FormatArg& arg) {
     if (auto* i = std::get_if<long long>(&arg)) return *i;
     if (auto* u = std::get_if<unsigned long long>(&arg)) return static_cast<long long>(*u);
     double d = std::get<double>(arg);
@@ -251,16 +251,16 @@ long long AsSigned(const FormatArg& arg) {
     return static_cast<long long>(d);
 }
 
-unsigned long long AsUnsigned(const FormatArg& arg) {
+unsigned long long asUnsigned(const FormatArg& arg) {
     if (auto* u = std::get_if<unsigned long long>(&arg)) return *u;
-    long long v = AsSigned(arg);
+    long long v = asSigned(arg);
     // A negative value of an int shows its 32-bit pattern, as printf of an
     // int with %X does.
     if (v < 0 && v >= std::numeric_limits<int32_t>::min()) return uint32_t(int32_t(v));
     return static_cast<unsigned long long>(v);
 }
 
-double AsDouble(const FormatArg& arg) {
+double asDouble(const FormatArg& arg) {
     if (auto* d = std::get_if<double>(&arg)) return *d;
     if (auto* i = std::get_if<long long>(&arg)) return double(*i);
     return double(std::get<unsigned long long>(arg));
@@ -268,7 +268,7 @@ double AsDouble(const FormatArg& arg) {
 
 }  // namespace
 
-QString FormatTextV(const QString& format, const std::vector<FormatArg>& args) {
+QString formatTextV(const QString& format, const std::vector<FormatArg>& args) {
     QString out;
     size_t next = 0;
     const qsizetype len = format.size();
@@ -325,7 +325,7 @@ QString FormatTextV(const QString& format, const std::vector<FormatArg>& args) {
                            (precision >= 0 ? "." + std::to_string(precision) : "");
         const bool isText = std::holds_alternative<QString>(arg);
         if (conv == 's' || conv == 'S' || (isText && conv != 'c')) {
-            QString text = AsText(arg);
+            QString text = asText(arg);
             if (precision >= 0 && (conv == 's' || conv == 'S')) text.truncate(precision);
             if (text.size() < width) {
                 QString pad(width - text.size(), QLatin1Char(' '));
@@ -333,14 +333,14 @@ QString FormatTextV(const QString& format, const std::vector<FormatArg>& args) {
             }
             out += text;
         } else if (conv == 'c') {
-            QString c = isText ? std::get<QString>(arg).left(1) : QString(QChar(char16_t(AsUnsigned(arg))));
+            QString c = isText ? std::get<QString>(arg).left(1) : QString(QChar(char16_t(asUnsigned(arg))));
             out += c;
         } else if (conv == 'd' || conv == 'i') {
-            out += FormatOne(spec + "lld", AsSigned(arg));
+            out += formatOne(spec + "lld", asSigned(arg));
         } else if (std::strchr("uoxX", conv)) {
-            out += FormatOne(spec + "ll" + conv, AsUnsigned(arg));
+            out += formatOne(spec + "ll" + conv, asUnsigned(arg));
         } else {
-            out += FormatOne(spec + conv, AsDouble(arg));
+            out += formatOne(spec + conv, asDouble(arg));
         }
     }
     return out;

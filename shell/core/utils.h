@@ -21,7 +21,7 @@ namespace vx::shell {
 // The version text of a program file. Empty or the running program: the
 // suite's version (set in one place by the build). Any other file: empty
 // (Linux executables carry no version resource).
-QString FileVersionText(const std::string& file = {});
+QString fileVersionText(const std::string& file = {});
 
 // Waits at most `ms` for process `pid` to end, keeping the event loop
 // running. True exactly when the wait timed out (the process still runs);
@@ -30,15 +30,15 @@ QString FileVersionText(const std::string& file = {});
 // return WAIT_OBJECT_0" and so on). Uses a pidfd, so the wait wakes the
 // moment the process ends; only where pidfds are unavailable does it fall
 // back to checking the pid every few milliseconds.
-bool OrbWindow_IsProcessExist(pid_t pid, int ms);
+bool orbWindowIsProcessExist(pid_t pid, int ms);
 
 // Lets a window message through a privilege filter. This platform has no
 // such filter: always false, nothing changes.
-bool AllowMessage(unsigned message, bool allow);
+bool allowMessage(unsigned message, bool allow);
 
 // Processes events and sleeps in the event loop until `ms` have passed or
 // `terminating` (when given) returns true.
-void PumpMessages(int ms, const std::function<bool()>& terminating = {});
+void pumpMessages(int ms, const std::function<bool()>& terminating = {});
 
 // Windows virtual-key numbers the programs ask about.
 enum VirtualKey : int {
@@ -51,13 +51,13 @@ enum VirtualKey : int {
 // mouse buttons is already applied), so VK_LBUTTON is always the primary
 // button and no exchange is needed here.
 using KeyStateProvider = std::function<bool(int virtualKey)>;
-void SetKeyStateProvider(KeyStateProvider provider);
+void setKeyStateProvider(KeyStateProvider provider);
 // Whether the key or mouse button is down now; false without a provider.
-bool KeyIsDown(int virtualKey);
+bool keyIsDown(int virtualKey);
 
 // "1.05" for 0x0105, "12.34" for 0x1234, "0.A3" for 0x00A3: the top digit
 // only when it is not 0, then digit, ".", two digits.
-QString VersionDigits(uint16_t version);
+QString versionDigits(uint16_t version);
 
 // One value for FormatText.
 using FormatArg = std::variant<long long, unsigned long long, double, QString>;
@@ -67,10 +67,10 @@ using FormatArg = std::variant<long long, unsigned long long, double, QString>;
 // is copied as written; a value of another kind is converted (a number for
 // %s, text for %d is inserted as it is); "%n" is never honoured (it writes
 // nothing and takes nothing); widths and precisions are limited to 1024.
-QString FormatTextV(const QString& format, const std::vector<FormatArg>& args);
+QString formatTextV(const QString& format, const std::vector<FormatArg>& args);
 
 template <class... Args>
-QString FormatText(const QString& format, const Args&... args) {
+QString formatText(const QString& format, const Args&... args) {
     std::vector<FormatArg> list;
     list.reserve(sizeof...(Args));
     auto add = [&list](const auto& a) {
@@ -94,22 +94,22 @@ QString FormatText(const QString& format, const Args&... args) {
     };
     (add(args), ...);
     (void)add;  // unused when there are no values
-    return FormatTextV(format, list);
+    return formatTextV(format, list);
 }
 
 // Every "&" doubled; a text that is exactly "-" becomes "-&" (so that a
 // menu does not take it for a separator).
-QString EscapeMenuCaption(const QString& text);
+QString escapeMenuCaption(const QString& text);
 
 // When `force` is set or the timer runs: stop and start it, so that its
 // interval starts again.
-void RestartTimer(QTimer* timer, bool force);
+void restartTimer(QTimer* timer, bool force);
 
 // Folder of the running program file, UTF-8, ending in '/'.
-std::string ProgramFolder();
+std::string programFolder();
 
 // Size in bytes of an open file, its position restored; -1 for none.
-long long FileSize(std::FILE* file);
-long long FileSize(const QFileDevice* file);
+long long fileSize(std::FILE* file);
+long long fileSize(const QFileDevice* file);
 
 }  // namespace vx::shell

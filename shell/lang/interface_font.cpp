@@ -6,7 +6,7 @@
 
 namespace vx::lang {
 
-FaceCandidates CandidatesFor(const LanguageTable* current, const LanguageTable* system) {
+FaceCandidates candidatesFor(const LanguageTable* current, const LanguageTable* system) {
     FaceCandidates c;
     // A row a table lacks counts as no face (not as its "[n]" placeholder).
     auto row = [](const LanguageTable* t, int r) {
@@ -19,7 +19,7 @@ FaceCandidates CandidatesFor(const LanguageTable* current, const LanguageTable* 
     return c;
 }
 
-QString ChooseInterfaceFace(const FaceCandidates& candidates,
+QString chooseInterfaceFace(const FaceCandidates& candidates,
                             const QStringList& installedFamilies,
                             const std::function<bool()>& installPrivateFont,
                             const QString& lastResort) {
@@ -43,7 +43,7 @@ QString ChooseInterfaceFace(const FaceCandidates& candidates,
     return lastResort;
 }
 
-QStringList PlainFamilyNames(const QStringList& families) {
+QStringList plainFamilyNames(const QStringList& families) {
     QStringList out;
     QSet<QString> seen;
     auto add = [&](const QString& name) {

@@ -26,7 +26,7 @@ struct FaceCandidates {
 
 // The faces rows 3 and 4 of the current and system tables name (empty where
 // a table is missing).
-FaceCandidates CandidatesFor(const LanguageTable* current, const LanguageTable* system);
+FaceCandidates candidatesFor(const LanguageTable* current, const LanguageTable* system);
 
 // The interface face. Names are compared exactly (case-sensitive) with
 // `installedFamilies`:
@@ -36,13 +36,13 @@ FaceCandidates CandidatesFor(const LanguageTable* current, const LanguageTable* 
 // 3. else the first installed of alternative, system wanted, system
 //    alternative, "Arial Unicode MS", "DejaVu Sans";
 // 4. else `lastResort` (the desktop's general font).
-QString ChooseInterfaceFace(const FaceCandidates& candidates,
+QString chooseInterfaceFace(const FaceCandidates& candidates,
                             const QStringList& installedFamilies,
                             const std::function<bool()>& installPrivateFont,
                             const QString& lastResort);
 
 // Family names as the font database lists them, with the foundry suffix of
 // duplicated families ("Foo [Bar]") also listed as the plain name "Foo".
-QStringList PlainFamilyNames(const QStringList& families);
+QStringList plainFamilyNames(const QStringList& families);
 
 }  // namespace vx::lang

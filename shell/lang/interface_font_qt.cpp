@@ -13,11 +13,11 @@ namespace {
 // Application-font id of the installed font file; -1 when none.
 int g_privateFontId = -1;
 
-bool HaveFontDatabase() {
+bool haveFontDatabase() {
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
-void RemovePrivateFont() {
+void removePrivateFont() {
     if (g_privateFontId < 0)
         return;
     // The font database tells the application about the change itself.
@@ -27,27 +27,27 @@ void RemovePrivateFont() {
 
 }  // namespace
 
-QStringList InstalledFontFamilies() {
-    if (!HaveFontDatabase())
+QStringList installedFontFamilies() {
+    if (!haveFontDatabase())
         return {};
-    return PlainFamilyNames(QFontDatabase::families());
+    return plainFamilyNames(QFontDatabase::families());
 }
 
-bool PrivateInterfaceFontInstalled() {
+bool privateInterfaceFontInstalled() {
     return g_privateFontId >= 0;
 }
 
-std::optional<InterfaceFont> SelectInterfaceFont(const InterfaceFontApplier& apply,
+std::optional<InterfaceFont> selectInterfaceFont(const InterfaceFontApplier& apply,
                                                  const InterfaceFontOptions& options,
                                                  LanguageSelection& selection) {
-    if (!HaveFontDatabase())
+    if (!haveFontDatabase())
         return std::nullopt;
-    RemovePrivateFont();
+    removePrivateFont();
     if (options.terminating)
         return std::nullopt;
 
     const LanguageTable* current = selection.current();
-    const FaceCandidates candidates = CandidatesFor(current, selection.system());
+    const FaceCandidates candidates = candidatesFor(current, selection.system());
     const QString fontFile =
         current && kRowFontFile < current->rowCount() ? current->rows.at(kRowFontFile) : QString();
 
@@ -72,7 +72,7 @@ std::optional<InterfaceFont> SelectInterfaceFont(const InterfaceFontApplier& app
         lastResort = QString::fromUtf16(kLinuxFallbackFace);
 
     InterfaceFont result;
-    result.face = ChooseInterfaceFace(candidates, InstalledFontFamilies(), installPrivateFont, lastResort);
+    result.face = chooseInterfaceFace(candidates, installedFontFamilies(), installPrivateFont, lastResort);
     result.privateFont = g_privateFontId >= 0;
     if (result.face.isEmpty())
         return std::nullopt;

@@ -37,14 +37,14 @@ struct InterfaceFont {
 // records it in `selection`, and calls `apply` with it and the resulting
 // InterfaceCharset. Returns what was applied; nullopt when terminating or
 // when there is no GUI application (no font database).
-std::optional<InterfaceFont> SelectInterfaceFont(const InterfaceFontApplier& apply,
+std::optional<InterfaceFont> selectInterfaceFont(const InterfaceFontApplier& apply,
                                                  const InterfaceFontOptions& options = {},
-                                                 LanguageSelection& selection = Languages());
+                                                 LanguageSelection& selection = languages());
 
 // The installed font families (PlainFamilyNames of the font database).
-QStringList InstalledFontFamilies();
+QStringList installedFontFamilies();
 
 // True while a language's own font file is installed.
-bool PrivateInterfaceFontInstalled();
+bool privateInterfaceFontInstalled();
 
 }  // namespace vx::lang

@@ -36,7 +36,7 @@ constexpr TableInfo kTableInfo[] = {
     {"de", "TntListBoxGerman", kTagGerman, kEastEuropeCharset, true},
 };
 
-std::vector<LanguageTable> LoadBuiltInTables() {
+std::vector<LanguageTable> loadBuiltInTables() {
     std::vector<LanguageTable> tables;
     for (const TableInfo& info : kTableInfo) {
         LanguageTable table;
@@ -51,7 +51,7 @@ std::vector<LanguageTable> LoadBuiltInTables() {
                 continue;
             found = true;
             QString error;
-            auto rows = ParseTableText(
+            auto rows = parseTableText(
                 QByteArrayView(reinterpret_cast<const char*>(e.data), qsizetype(e.size)), &error);
             if (rows)
                 table.rows = std::move(*rows);
@@ -66,7 +66,7 @@ std::vector<LanguageTable> LoadBuiltInTables() {
 }
 
 // Decodes one row's escaped text; false on an unknown or cut-off escape.
-bool UnescapeRow(QStringView in, QString* out, QString* error) {
+bool unescapeRow(QStringView in, QString* out, QString* error) {
     out->clear();
     out->reserve(in.size());
     for (qsizetype i = 0; i < in.size(); ++i) {
@@ -96,33 +96,33 @@ bool UnescapeRow(QStringView in, QString* out, QString* error) {
 
 }  // namespace
 
-const std::vector<LanguageTable>& BuiltInTables() {
-    static const std::vector<LanguageTable> tables = LoadBuiltInTables();
+const std::vector<LanguageTable>& builtInTables() {
+    static const std::vector<LanguageTable> tables = loadBuiltInTables();
     return tables;
 }
 
-const LanguageTable* TableByTag(int tag) {
-    for (const LanguageTable& t : BuiltInTables())
+const LanguageTable* tableByTag(int tag) {
+    for (const LanguageTable& t : builtInTables())
         if (t.tag == tag)
             return &t;
     return nullptr;
 }
 
-const LanguageTable* TableByComponentName(QStringView name) {
-    for (const LanguageTable& t : BuiltInTables())
+const LanguageTable* tableByComponentName(QStringView name) {
+    for (const LanguageTable& t : builtInTables())
         if (t.componentName == name)
             return &t;
     return nullptr;
 }
 
-QString LanguageCode(int tag) {
+QString languageCode(int tag) {
     static const char* const kCodes[] = {"EN", "ZH-CN", "ZH-TW", "DE", "JA"};
     if (tag < 0 || tag >= int(std::size(kCodes)))
         tag = 0;
     return QString::fromLatin1(kCodes[tag]);
 }
 
-std::optional<QStringList> ParseTableText(QByteArrayView utf8, QString* error) {
+std::optional<QStringList> parseTableText(QByteArrayView utf8, QString* error) {
     QString localError;
     QString& err = error ? *error : localError;
     err.clear();
@@ -163,7 +163,7 @@ std::optional<QStringList> ParseTableText(QByteArrayView utf8, QString* error) {
         }
         QString value;
         QString escapeError;
-        if (!UnescapeRow(line.mid(tab + 1), &value, &escapeError)) {
+        if (!unescapeRow(line.mid(tab + 1), &value, &escapeError)) {
             err = where + escapeError;
             return std::nullopt;
         }
@@ -172,7 +172,7 @@ std::optional<QStringList> ParseTableText(QByteArrayView utf8, QString* error) {
     return rows;
 }
 
-QString EscapeRowText(const QString& text) {
+QString escapeRowText(const QString& text) {
     QString out;
     out.reserve(text.size() + 4);
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -195,10 +195,10 @@ QString EscapeRowText(const QString& text) {
     return out;
 }
 
-QByteArray FormatTableText(const QStringList& rows) {
+QByteArray formatTableText(const QStringList& rows) {
     QString out;
     for (qsizetype i = 0; i < rows.size(); ++i)
-        out += QString::number(i) + u'\t' + EscapeRowText(rows[i]) + u'\n';
+        out += QString::number(i) + u'\t' + escapeRowText(rows[i]) + u'\n';
     return out.toUtf8();
 }
 

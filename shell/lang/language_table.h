@@ -56,13 +56,13 @@ struct LanguageTable {
 
 // The five built-in tables, in the order the system language is tested:
 // English, Simplified Chinese, Traditional Chinese, Japanese, German.
-const std::vector<LanguageTable>& BuiltInTables();
+const std::vector<LanguageTable>& builtInTables();
 // The built-in table with that tag or component name; nullptr when none.
-const LanguageTable* TableByTag(int tag);
-const LanguageTable* TableByComponentName(QStringView name);
+const LanguageTable* tableByTag(int tag);
+const LanguageTable* tableByComponentName(QStringView name);
 
 // "EN", "ZH-CN", "ZH-TW", "DE", "JA" for tags 0..4; "EN" for any other tag.
-QString LanguageCode(int tag);
+QString languageCode(int tag);
 
 // The text form of a table (UTF-8, one row per line):
 //   <row number><TAB><text>
@@ -71,10 +71,10 @@ QString LanguageCode(int tag);
 // return, "\t" a tab and "\s" a space (for leading or trailing spaces that an
 // editor might otherwise strip). Blank lines and lines starting with '#' are
 // ignored. Returns the rows, or nullopt with a message in `error`.
-std::optional<QStringList> ParseTableText(QByteArrayView utf8, QString* error = nullptr);
+std::optional<QStringList> parseTableText(QByteArrayView utf8, QString* error = nullptr);
 // One row's text in the escaped form ParseTableText reads back.
-QString EscapeRowText(const QString& text);
+QString escapeRowText(const QString& text);
 // A whole table in the text form.
-QByteArray FormatTableText(const QStringList& rows);
+QByteArray formatTableText(const QStringList& rows);
 
 }  // namespace vx::lang

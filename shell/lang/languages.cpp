@@ -4,22 +4,22 @@ namespace vx::lang {
 
 namespace {
 
-const LanguageTable& BuiltIn(int tag) {
+const LanguageTable& builtIn(int tag) {
     // The built-in set always holds all five tags.
-    return *TableByTag(tag);
+    return *tableByTag(tag);
 }
 
 }  // namespace
 
-const LanguageTable& SystemTableForLanguageId(quint16 languageId) {
+const LanguageTable& systemTableForLanguageId(quint16 languageId) {
     switch (languageId) {
     case 0x0404:  // Chinese (Taiwan)
     case 0x0C04:  // Chinese (Hong Kong)
-        return BuiltIn(kTagChineseTraditional);
+        return builtIn(kTagChineseTraditional);
     case 0x0804:  // Chinese (PRC)
-        return BuiltIn(kTagChineseSimplified);
+        return builtIn(kTagChineseSimplified);
     case 0x0411:  // Japanese
-        return BuiltIn(kTagJapanese);
+        return builtIn(kTagJapanese);
     default:
         break;
     }
@@ -27,21 +27,21 @@ const LanguageTable& SystemTableForLanguageId(quint16 languageId) {
     // Kingdom, Australia, Canada, ...) starts in English; sending an
     // English-speaking user to German would be plainly wrong.
     if ((languageId & 0x3FF) == 0x09)
-        return BuiltIn(kTagEnglish);
-    return BuiltIn(kTagGerman);
+        return builtIn(kTagEnglish);
+    return builtIn(kTagGerman);
 }
 
-const LanguageTable& CurrentTableForTag(const LanguageTable& systemTable, int storedTag) {
+const LanguageTable& currentTableForTag(const LanguageTable& systemTable, int storedTag) {
     if (storedTag == kTagEnglish)
-        return BuiltIn(kTagEnglish);
+        return builtIn(kTagEnglish);
     if (storedTag == kTagGerman)
-        return BuiltIn(kTagGerman);
-    return systemTable.offered ? systemTable : BuiltIn(kTagGerman);
+        return builtIn(kTagGerman);
+    return systemTable.offered ? systemTable : builtIn(kTagGerman);
 }
 
 void LanguageSelection::select(quint16 systemLanguageId, int storedTag) {
-    const LanguageTable& system = SystemTableForLanguageId(systemLanguageId);
-    setTables(&CurrentTableForTag(system, storedTag), &system);
+    const LanguageTable& system = systemTableForLanguageId(systemLanguageId);
+    setTables(&currentTableForTag(system, storedTag), &system);
 }
 
 void LanguageSelection::setTables(const LanguageTable* current, const LanguageTable* system) {
@@ -65,21 +65,21 @@ int LanguageSelection::interfaceCharset() const {
     return current_->charset;
 }
 
-LanguageSelection& Languages() {
+LanguageSelection& languages() {
     static LanguageSelection selection;
     return selection;
 }
 
-QString Text(int row) {
-    return Languages().text(row);
+QString text(int row) {
+    return languages().text(row);
 }
 
-void SelectLanguageTables(quint16 systemLanguageId, int storedTag) {
-    Languages().select(systemLanguageId, storedTag);
+void selectLanguageTables(quint16 systemLanguageId, int storedTag) {
+    languages().select(systemLanguageId, storedTag);
 }
 
-int InterfaceCharset() {
-    return Languages().interfaceCharset();
+int interfaceCharset() {
+    return languages().interfaceCharset();
 }
 
 }  // namespace vx::lang

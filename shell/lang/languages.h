@@ -16,10 +16,10 @@ inline constexpr char16_t kUnicodeFallbackFace[] = u"Arial Unicode MS";
 // Chinese (Taiwan, Hong Kong) -> Traditional Chinese, Chinese (PRC) ->
 // Simplified Chinese, any English variant -> English, Japanese -> Japanese,
 // every other id -> German.
-const LanguageTable& SystemTableForLanguageId(quint16 languageId);
+const LanguageTable& systemTableForLanguageId(quint16 languageId);
 // The table a stored language tag selects: 0 English, 3 German, anything
 // else the system table when it is offered, else German.
-const LanguageTable& CurrentTableForTag(const LanguageTable& systemTable, int storedTag);
+const LanguageTable& currentTableForTag(const LanguageTable& systemTable, int storedTag);
 
 class LanguageSelection {
 public:
@@ -57,10 +57,10 @@ private:
 };
 
 // The program's one selection, used by the functions below.
-LanguageSelection& Languages();
+LanguageSelection& languages();
 
-QString Text(int row);
-void SelectLanguageTables(quint16 systemLanguageId, int storedTag);
-int InterfaceCharset();
+QString text(int row);
+void selectLanguageTables(quint16 systemLanguageId, int storedTag);
+int interfaceCharset();
 
 }  // namespace vx::lang

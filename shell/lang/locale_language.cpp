@@ -75,21 +75,21 @@ constexpr RegionEntry kRegions[] = {
     {"bn", "BD", 0x0845}, {"bn", "IN", 0x0445}, {"ta", "LK", 0x0849},
 };
 
-quint16 LanguageDefault(QStringView language) {
+quint16 languageDefault(QStringView language) {
     for (const LanguageEntry& e : kLanguages)
         if (language == QLatin1String(e.language))
             return e.defaultId;
     return 0;
 }
 
-quint16 RegionId(QStringView language, QStringView region) {
+quint16 regionId(QStringView language, QStringView region) {
     for (const RegionEntry& e : kRegions)
         if (language == QLatin1String(e.language) && region == QLatin1String(e.region))
             return e.id;
     return 0;
 }
 
-bool IsAlpha(QStringView s) {
+bool isAlpha(QStringView s) {
     for (QChar c : s)
         if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')))
             return false;
@@ -98,7 +98,7 @@ bool IsAlpha(QStringView s) {
 
 }  // namespace
 
-quint16 WindowsLanguageIdForLocale(QStringView localeName) {
+quint16 windowsLanguageIdForLocale(QStringView localeName) {
     // Drop the code set and the modifier: "de_DE.UTF-8@euro" -> "de_DE".
     QStringView name = localeName.trimmed();
     const qsizetype cut = [&] {
@@ -124,22 +124,22 @@ quint16 WindowsLanguageIdForLocale(QStringView localeName) {
     for (qsizetype i = 0; i < parts.size(); ++i) {
         const QStringView p = parts[i];
         if (i == 0) {
-            if (!IsAlpha(p) || p.size() < 2 || p.size() > 3)
+            if (!isAlpha(p) || p.size() < 2 || p.size() > 3)
                 return 0;
             language = p.toString().toLower();
-        } else if (p.size() == 4 && IsAlpha(p) && script.isEmpty() && region.isEmpty()) {
+        } else if (p.size() == 4 && isAlpha(p) && script.isEmpty() && region.isEmpty()) {
             script = p.toString().toLower();
-        } else if ((p.size() == 2 && IsAlpha(p)) || (p.size() == 3 && p.toString().toInt() > 0)) {
+        } else if ((p.size() == 2 && isAlpha(p)) || (p.size() == 3 && p.toString().toInt() > 0)) {
             if (region.isEmpty())
                 region = p.toString().toUpper();
         }
     }
 
-    const quint16 base = LanguageDefault(language);
+    const quint16 base = languageDefault(language);
     if (base == 0)
         return 0;
     if (!region.isEmpty()) {
-        if (const quint16 id = RegionId(language, region))
+        if (const quint16 id = regionId(language, region))
             return id;
     }
     // Chinese without a known region: the script decides.
@@ -148,7 +148,7 @@ quint16 WindowsLanguageIdForLocale(QStringView localeName) {
     return base;
 }
 
-QString SystemMessagesLocaleName() {
+QString systemMessagesLocaleName() {
     for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const QString value = qEnvironmentVariable(variable);
         if (!value.isEmpty())
@@ -157,8 +157,8 @@ QString SystemMessagesLocaleName() {
     return QLocale::system().name();
 }
 
-quint16 SystemLanguageId() {
-    return WindowsLanguageIdForLocale(SystemMessagesLocaleName());
+quint16 systemLanguageId() {
+    return windowsLanguageIdForLocale(systemMessagesLocaleName());
 }
 
 }  // namespace vx::lang

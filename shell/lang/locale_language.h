@@ -12,13 +12,13 @@ namespace vx::lang {
 // region gets its primary region's id ("fr" -> 0x040C); a known language in
 // an unlisted region gets that primary id too. "C" and "POSIX" (untranslated
 // messages, which are English) give 0x0409. Unknown languages give 0.
-quint16 WindowsLanguageIdForLocale(QStringView localeName);
+quint16 windowsLanguageIdForLocale(QStringView localeName);
 
 // The locale name that decides the language of messages: the first non-empty
 // of LC_ALL, LC_MESSAGES and LANG, else the name of QLocale::system().
-QString SystemMessagesLocaleName();
+QString systemMessagesLocaleName();
 
 // WindowsLanguageIdForLocale(SystemMessagesLocaleName()).
-quint16 SystemLanguageId();
+quint16 systemLanguageId();
 
 }  // namespace vx::lang

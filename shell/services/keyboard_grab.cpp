@@ -6,9 +6,9 @@
 
 namespace vx::shell {
 
-uint32_t LinuxKeyCodeOf(uint32_t nativeScanCode) { return nativeScanCode >= 8 ? nativeScanCode - 8 : 0; }
+uint32_t linuxKeyCodeOf(uint32_t nativeScanCode) { return nativeScanCode >= 8 ? nativeScanCode - 8 : 0; }
 
-bool IsExtendedKey(uint32_t code) {
+bool isExtendedKey(uint32_t code) {
     switch (code) {
     case 96:   // keypad Enter
     case 97:   // right Ctrl
@@ -33,11 +33,11 @@ bool IsExtendedKey(uint32_t code) {
     }
 }
 
-TKeyboardGrab::TKeyboardGrab(QWidget* window, QObject* parent) : QObject(parent), window_(window) {}
+KeyboardGrab::KeyboardGrab(QWidget* window, QObject* parent) : QObject(parent), window_(window) {}
 
-TKeyboardGrab::~TKeyboardGrab() { SetKeyboardHook(false); }
+KeyboardGrab::~KeyboardGrab() { setKeyboardHook(false); }
 
-void TKeyboardGrab::SetKeyboardHook(bool on) {
+void KeyboardGrab::setKeyboardHook(bool on) {
     if (on == installed_) return;
     installed_ = on;
     if (on) {
@@ -49,7 +49,7 @@ void TKeyboardGrab::SetKeyboardHook(bool on) {
     }
 }
 
-bool TKeyboardGrab::eventFilter(QObject* watched, QEvent* event) {
+bool KeyboardGrab::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type t = event->type();
     if ((t == QEvent::KeyPress || t == QEvent::KeyRelease) && recorder_ && watched->isWidgetType()) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -58,12 +58,12 @@ bool TKeyboardGrab::eventFilter(QObject* watched, QEvent* event) {
         const Seen seen{key, t, key->timestamp(), key->nativeScanCode()};
         if (seen == lastSeen_) return false;
         lastSeen_ = seen;
-        const uint32_t code = LinuxKeyCodeOf(key->nativeScanCode());
+        const uint32_t code = linuxKeyCodeOf(key->nativeScanCode());
         if (code < 256) {
             CapturedKey k;
             k.virtualKey = key->key();
             k.linuxKeyCode = code;
-            k.flags = (t == QEvent::KeyRelease ? kKeyUp : 0) | (IsExtendedKey(code) ? kKeyExtended : 0) |
+            k.flags = (t == QEvent::KeyRelease ? kKeyUp : 0) | (isExtendedKey(code) ? kKeyExtended : 0) |
                       ((key->modifiers() & Qt::AltModifier) ? kKeyAltDown : 0);
             k.timeMs = uint32_t(key->timestamp());
             if (recorder_(k)) return true;

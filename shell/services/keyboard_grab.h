@@ -29,27 +29,27 @@ inline constexpr uint32_t kKeyUp = 0x80;
 
 // The evdev key code of a native scan code (X11 and Wayland report the
 // evdev code plus 8); 0 when there is none.
-uint32_t LinuxKeyCodeOf(uint32_t nativeScanCode);
+uint32_t linuxKeyCodeOf(uint32_t nativeScanCode);
 // Whether an evdev key code is one of the keys a PC keyboard reports with
 // the extended flag (right Ctrl and Alt, the navigation block, keypad
 // divide and enter, the Windows keys).
-bool IsExtendedKey(uint32_t linuxKeyCode);
+bool isExtendedKey(uint32_t linuxKeyCode);
 
-class TKeyboardGrab : public QObject {
+class KeyboardGrab : public QObject {
     Q_OBJECT
 public:
     // Returns true to swallow the key.
     using Recorder = std::function<bool(const CapturedKey& key)>;
 
-    explicit TKeyboardGrab(QWidget* window, QObject* parent = nullptr);
-    ~TKeyboardGrab() override;
+    explicit KeyboardGrab(QWidget* window, QObject* parent = nullptr);
+    ~KeyboardGrab() override;
 
-    void SetRecorder(Recorder recorder) { recorder_ = std::move(recorder); }
+    void setRecorder(Recorder recorder) { recorder_ = std::move(recorder); }
     // On: grab the keyboard for the window and deliver keys to the recorder
     // (nothing when already on). Off: release it. Also off when the window
     // closes (the owner calls SetKeyboardHook(false) from its close).
-    void SetKeyboardHook(bool on);
-    bool Installed() const { return installed_; }
+    void setKeyboardHook(bool on);
+    bool installed() const { return installed_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

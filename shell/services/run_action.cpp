@@ -12,7 +12,7 @@
 
 namespace vx::shell {
 
-LaunchPlatform DefaultLaunchPlatform() {
+LaunchPlatform defaultLaunchPlatform() {
     return {
         [](const QString& program, const QStringList& arguments, const QString& folder) {
             return QProcess::startDetached(program, arguments, folder);
@@ -21,17 +21,17 @@ LaunchPlatform DefaultLaunchPlatform() {
     };
 }
 
-bool LooksLikeUrl(const QString& path) {
+bool looksLikeUrl(const QString& path) {
     static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
     return scheme.match(path).hasMatch();
 }
 
 namespace {
 
-bool OpenFile(const QString& path, const QStringList& arguments, const QString& folder,
+bool openFile(const QString& path, const QStringList& arguments, const QString& folder,
               const LaunchPlatform& platform) {
     if (path.isEmpty()) return false;
-    if (LooksLikeUrl(path)) return platform.openUrl && platform.openUrl(QUrl(path));
+    if (looksLikeUrl(path)) return platform.openUrl && platform.openUrl(QUrl(path));
     const QFileInfo info(path);
     if (!info.exists()) return false;
     if (info.isFile() && info.isExecutable()) {
@@ -44,54 +44,54 @@ bool OpenFile(const QString& path, const QStringList& arguments, const QString& 
 
 }  // namespace
 
-bool OpenLaunchPath(const QString& path, const LaunchPlatform& platform) {
-    return OpenFile(path, {}, {}, platform);
+bool openLaunchPath(const QString& path, const LaunchPlatform& platform) {
+    return openFile(path, {}, {}, platform);
 }
 
-bool ShellExecuteFile(const QString& verb, const QString& file, const QString& parameters, const QString& folder,
+bool shellExecuteFile(const QString& verb, const QString& file, const QString& parameters, const QString& folder,
                       const LaunchPlatform& platform) {
     if (!verb.isEmpty() && verb.compare(QLatin1String("open"), Qt::CaseInsensitive) != 0) return false;
-    return OpenFile(file, QProcess::splitCommand(parameters), folder, platform);
+    return openFile(file, QProcess::splitCommand(parameters), folder, platform);
 }
 
-TRunActionDispatcher::TRunActionDispatcher(Sources sources, TTextTyper* typer, LaunchPlatform platform,
+RunActionDispatcher::RunActionDispatcher(Sources sources, TextTyper* typer, LaunchPlatform platform,
                                            QObject* parent)
     : QObject(parent), sources_(std::move(sources)), typer_(typer), platform_(std::move(platform)) {}
 
-void TRunActionDispatcher::PostRunAction(uint8_t code) {
+void RunActionDispatcher::postRunAction(uint8_t code) {
     const int device = sources_.currentDevice ? sources_.currentDevice() : 0;
-    const uint32_t request = PackRunAction(device, code);
-    const quintptr guard = Guard();
+    const uint32_t request = packRunAction(device, code);
+    const quintptr guard = currentGuard();
     QMetaObject::invokeMethod(
-        this, [this, request, guard] { HandleRunAction(request, guard); }, Qt::QueuedConnection);
+        this, [this, request, guard] { handleRunAction(request, guard); }, Qt::QueuedConnection);
 }
 
-TRunActionDispatcher::Outcome TRunActionDispatcher::HandleRunAction(uint32_t request, quintptr guard) {
+RunActionDispatcher::Outcome RunActionDispatcher::handleRunAction(uint32_t request, quintptr guard) {
     auto done = [this](Outcome o) {
         if (onHandled) onHandled(o);
         return o;
     };
-    if (guard != Guard()) return done(Outcome::Ignored);
+    if (guard != currentGuard()) return done(Outcome::Ignored);
     const int index = int((request >> 8) & 0xFF);
     const uint8_t code = uint8_t(request & 0xFF);
     if (!(code & 0x80) || (code >= 0xF0 && code <= 0xF3)) return done(Outcome::Ignored);
-    vx::devices::TClassDevice* device = sources_.deviceAt ? sources_.deviceAt(index) : nullptr;
+    vx::devices::Device* device = sources_.deviceAt ? sources_.deviceAt(index) : nullptr;
     if (!device) return done(Outcome::Ignored);
     const int slot = code & 0x3F;
     uint8_t slotByte = 0;
     if (code & 0x40) {
-        const char16_t* text = device->GetSendString(slot, &slotByte);
+        const char16_t* text = device->getSendString(slot, &slotByte);
         if (!text || !text[0]) return done(Outcome::NothingToDo);
         int n = 0;
-        while (n < vx::devices::TClassDevice::kPathUnits - 1 && text[n]) ++n;
+        while (n < vx::devices::Device::kPathUnits - 1 && text[n]) ++n;
         if (!typer_) return done(Outcome::Failed);
-        return done(typer_->TypeText(QString::fromUtf16(text, n)) ? Outcome::Typed : Outcome::Failed);
+        return done(typer_->typeText(QString::fromUtf16(text, n)) ? Outcome::Typed : Outcome::Failed);
     }
-    const char16_t* path = device->GetLaunchPath(slot, &slotByte);
+    const char16_t* path = device->getLaunchPath(slot, &slotByte);
     if (!path || !path[0]) return done(Outcome::NothingToDo);
     int n = 0;
-    while (n < vx::devices::TClassDevice::kPathUnits - 1 && path[n]) ++n;
-    return done(OpenLaunchPath(QString::fromUtf16(path, n), platform_) ? Outcome::Launched : Outcome::Failed);
+    while (n < vx::devices::Device::kPathUnits - 1 && path[n]) ++n;
+    return done(openLaunchPath(QString::fromUtf16(path, n), platform_) ? Outcome::Launched : Outcome::Failed);
 }
 
 }  // namespace vx::shell

@@ -28,21 +28,21 @@ namespace {
 
 const char kDispatchProperty[] = "vxShellMenuDispatch";
 
-bool IsColourControl(const QWidget* w) {
-    return qobject_cast<const vx::widgets::TFullColorPanel*>(w) ||
-           qobject_cast<const vx::widgets::TFullColorTrackBar*>(w);
+bool isColourControl(const QWidget* w) {
+    return qobject_cast<const vx::widgets::ColourField*>(w) ||
+           qobject_cast<const vx::widgets::ColourSlider*>(w);
 }
 
 // Edits, lists and colour controls: they take the background colour of the
 // element they lie over and are hidden together.
-bool IsEditLike(const QWidget* w) {
-    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractItemView*>(w) || IsColourControl(w);
+bool isEditLike(const QWidget* w) {
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractItemView*>(w) || isColourControl(w);
 }
 
 // The text a colour component edit must show instead of `text`, or a null
 // string when it may stay: not a number or below 0 gives "0", above 255
 // gives "255".
-QString CorrectedComponentText(const QString& text) {
+QString correctedComponentText(const QString& text) {
     QString t = text.trimmed();
     bool negative = false;
     if (t.startsWith(u'+') || t.startsWith(u'-')) {
@@ -62,14 +62,14 @@ QString CorrectedComponentText(const QString& text) {
 
 }  // namespace
 
-TShellServices::TShellServices(QWidget* mainWindow, Hooks hooks)
+ShellServices::ShellServices(QWidget* mainWindow, Hooks hooks)
     : QObject(mainWindow), main_(mainWindow), hooks_(std::move(hooks)) {}
 
-TShellServices::~TShellServices() = default;
+ShellServices::~ShellServices() = default;
 
 // ---- pools ------------------------------------------------------------------------
 
-bool TShellServices::CreatePopupMenu(QPointer<QMenu>& ref, QWidget* owner) {
+bool ShellServices::createPopupMenu(QPointer<QMenu>& ref, QWidget* owner) {
     if (ref) return true;
     if (menus_ >= kPoolLimit) return false;
     ref = new QMenu(owner ? owner : main_.data());
@@ -78,7 +78,7 @@ bool TShellServices::CreatePopupMenu(QPointer<QMenu>& ref, QWidget* owner) {
 }
 
 template <typename Edit>
-bool TShellServices::createEditOf(QPointer<Edit>& ref, bool readOnly, QWidget* owner, EditKeyHandler onKey,
+bool ShellServices::createEditOf(QPointer<Edit>& ref, bool readOnly, QWidget* owner, EditKeyHandler onKey,
                                   EditChangeHandler onChange, int maxLength, bool numeric, int& poolSize) {
     if (ref) return true;
     if (poolSize >= kPoolLimit) return false;
@@ -89,7 +89,7 @@ bool TShellServices::createEditOf(QPointer<Edit>& ref, bool readOnly, QWidget* o
     return true;
 }
 
-void TShellServices::setUpPooledEdit(QLineEdit* edit, bool readOnly, int maxLength, EditKeyHandler onKey,
+void ShellServices::setUpPooledEdit(QLineEdit* edit, bool readOnly, int maxLength, EditKeyHandler onKey,
                                      EditChangeHandler onChange, bool numeric) {
     edit->hide();
     edit->setFrame(false);
@@ -103,22 +103,22 @@ void TShellServices::setUpPooledEdit(QLineEdit* edit, bool readOnly, int maxLeng
     }
 }
 
-bool TShellServices::CreateEdit(QPointer<QLineEdit>& ref, bool readOnly, QWidget* owner, EditKeyHandler onKey,
+bool ShellServices::createEdit(QPointer<QLineEdit>& ref, bool readOnly, QWidget* owner, EditKeyHandler onKey,
                                 EditChangeHandler onChange, int maxLength) {
     return createEditOf(ref, readOnly, owner, std::move(onKey), std::move(onChange), maxLength, false, edits_);
 }
 
-bool TShellServices::CreateCenterEdit(QPointer<vx::skin::TCenterEdit>& ref, bool readOnly, QWidget* owner,
+bool ShellServices::createCenterEdit(QPointer<vx::skin::CenterEdit>& ref, bool readOnly, QWidget* owner,
                                       EditKeyHandler onKey, EditChangeHandler onChange, int maxLength) {
     return createEditOf(ref, readOnly, owner, std::move(onKey), std::move(onChange), maxLength, false, centerEdits_);
 }
 
-bool TShellServices::CreateNumericEdit(QPointer<vx::skin::TCenterEdit>& ref, bool readOnly, QWidget* owner,
+bool ShellServices::createNumericEdit(QPointer<vx::skin::CenterEdit>& ref, bool readOnly, QWidget* owner,
                                        EditChangeHandler onChange, int maxLength) {
     return createEditOf(ref, readOnly, owner, {}, std::move(onChange), maxLength, true, centerEdits_);
 }
 
-bool TShellServices::CreateTimer(QPointer<QTimer>& ref, int intervalMs, QObject* owner, TimerTickHandler onTick,
+bool ShellServices::createTimer(QPointer<QTimer>& ref, int intervalMs, QObject* owner, TimerTickHandler onTick,
                                  bool enabled) {
     if (ref) return true;
     if (timers_ >= kPoolLimit) return false;
@@ -131,11 +131,11 @@ bool TShellServices::CreateTimer(QPointer<QTimer>& ref, int intervalMs, QObject*
     return true;
 }
 
-bool TShellServices::CreateColourPicker(ColourPickerRef& ref, ColourChangeHandler onColourChange, QWidget* owner,
+bool ShellServices::createColourPicker(ColourPickerRef& ref, ColourChangeHandler onColourChange, QWidget* owner,
                                         EditChangeHandler onEdit) {
-    using vx::widgets::TFullColorPanel;
-    using vx::widgets::TFullColorTrackBar;
-    if (!ref.Empty()) return ref.Complete();
+    using vx::widgets::ColourField;
+    using vx::widgets::ColourSlider;
+    if (!ref.empty()) return ref.complete();
     if (colourPickers_ >= kPoolLimit) return false;
     QWidget* parent = owner ? owner : main_.data();
 
@@ -145,7 +145,7 @@ bool TShellServices::CreateColourPicker(ColourPickerRef& ref, ColourChangeHandle
         auto correcting = std::make_shared<bool>(false);
         return [onEdit, correcting](QLineEdit* edit) {
             if (*correcting) return;
-            const QString fixed = CorrectedComponentText(edit->text());
+            const QString fixed = correctedComponentText(edit->text());
             if (!fixed.isNull()) {
                 *correcting = true;
                 edit->setText(fixed);
@@ -157,32 +157,32 @@ bool TShellServices::CreateColourPicker(ColourPickerRef& ref, ColourChangeHandle
 
     // The parts are owned here until all of them exist: a part that cannot
     // be made takes the others with it and leaves the reference empty.
-    std::unique_ptr<TFullColorPanel> panel;
-    std::unique_ptr<TFullColorTrackBar> bar;
-    std::unique_ptr<vx::skin::TCenterEdit> edits[3];
+    std::unique_ptr<ColourField> panel;
+    std::unique_ptr<ColourSlider> bar;
+    std::unique_ptr<vx::skin::CenterEdit> edits[3];
     try {
-        panel = std::make_unique<TFullColorPanel>(parent);
-        bar = std::make_unique<TFullColorTrackBar>(parent);
-        for (auto& edit : edits) edit = std::make_unique<vx::skin::TCenterEdit>(parent);
+        panel = std::make_unique<ColourField>(parent);
+        bar = std::make_unique<ColourSlider>(parent);
+        for (auto& edit : edits) edit = std::make_unique<vx::skin::CenterEdit>(parent);
 
         panel->hide();
-        panel->SetColor(vx::widgets::MakeColour(0, 0, 0));
+        panel->setColor(vx::widgets::makeColour(0, 0, 0));
         panel->setFocusPolicy(Qt::ClickFocus);
-        panel->SetAxisConfig(vx::widgets::AxisConfig::XZY);
-        panel->SetReverseAxisX(true);
-        panel->SetReverseAxisY(true);
-        panel->SetCrossColor(vx::widgets::MakeColour(255, 255, 255));
+        panel->setAxisConfig(vx::widgets::AxisConfig::XZY);
+        panel->setReverseAxisX(true);
+        panel->setReverseAxisY(true);
+        panel->setCrossColor(vx::widgets::makeColour(255, 255, 255));
         panel->setCursor(Qt::PointingHandCursor);
 
         bar->hide();
-        bar->SetColor(vx::widgets::MakeColour(0, 0, 0));
+        bar->setColor(vx::widgets::makeColour(0, 0, 0));
         bar->setFocusPolicy(Qt::ClickFocus);
-        bar->SetAxisConfig(panel->GetAxisConfig());
+        bar->setAxisConfig(panel->getAxisConfig());
         bar->setCursor(Qt::PointingHandCursor);
-        bar->SetArrowColor(panel->CrossColor());
-        bar->SetArrowPosition(1);
-        bar->SetArrowWidth(5);
-        panel->SetTrackBar(bar.get());
+        bar->setArrowColor(panel->crossColor());
+        bar->setArrowPosition(1);
+        bar->setArrowWidth(5);
+        panel->setTrackBar(bar.get());
 
         for (auto& edit : edits) setUpPooledEdit(edit.get(), false, 3, {}, makeChangeHandler(), true);
     } catch (const std::bad_alloc&) {
@@ -193,10 +193,10 @@ bool TShellServices::CreateColourPicker(ColourPickerRef& ref, ColourChangeHandle
     }
 
     if (onColourChange) {
-        TFullColorPanel* p = panel.get();
-        TFullColorTrackBar* b = bar.get();
-        connect(p, &TFullColorPanel::colorChanged, this, [p, onColourChange](quint32 c) { onColourChange(p, c); });
-        connect(b, &TFullColorTrackBar::colorChanged, this, [b, onColourChange](quint32 c) { onColourChange(b, c); });
+        ColourField* p = panel.get();
+        ColourSlider* b = bar.get();
+        connect(p, &ColourField::colorChanged, this, [p, onColourChange](quint32 c) { onColourChange(p, c); });
+        connect(b, &ColourSlider::colorChanged, this, [b, onColourChange](quint32 c) { onColourChange(b, c); });
     }
     ++colourPickers_;
     ref.panel = panel.release();
@@ -207,7 +207,7 @@ bool TShellServices::CreateColourPicker(ColourPickerRef& ref, ColourChangeHandle
     return true;
 }
 
-bool TShellServices::eventFilter(QObject* watched, QEvent* event) {
+bool ShellServices::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         for (const EditEntry& e : editEntries_) {
             if (e.edit != watched) continue;
@@ -226,20 +226,20 @@ bool TShellServices::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- placement -------------------------------------------------------------------------
 
-void TShellServices::PlaceControl(QWidget* control, const QRect& rect, bool focus, Colour fontColour,
+void ShellServices::placeControl(QWidget* control, const QRect& rect, bool focus, Colour fontColour,
                                   Colour backColour) {
     if (!control) return;
     control->setGeometry(rect);
-    if (auto* bar = qobject_cast<vx::widgets::TFullColorTrackBar*>(control))
-        bar->SetOrientation(rect.width() >= rect.height() ? Qt::Horizontal : Qt::Vertical);
+    if (auto* bar = qobject_cast<vx::widgets::ColourSlider*>(control))
+        bar->setOrientation(rect.width() >= rect.height() ? Qt::Horizontal : Qt::Vertical);
     QPalette pal = control->palette();
     if (fontColour != kNoColour) {
-        pal.setColor(QPalette::Text, vx::skin::ToQColor(fontColour));
-        pal.setColor(QPalette::WindowText, vx::skin::ToQColor(fontColour));
+        pal.setColor(QPalette::Text, vx::skin::toQColor(fontColour));
+        pal.setColor(QPalette::WindowText, vx::skin::toQColor(fontColour));
     }
-    if (backColour != kNoColour && IsEditLike(control)) {
-        pal.setColor(QPalette::Base, vx::skin::ToQColor(backColour));
-        pal.setColor(QPalette::Window, vx::skin::ToQColor(backColour));
+    if (backColour != kNoColour && isEditLike(control)) {
+        pal.setColor(QPalette::Base, vx::skin::toQColor(backColour));
+        pal.setColor(QPalette::Window, vx::skin::toQColor(backColour));
     }
     control->setPalette(pal);
     QFont font = control->font();
@@ -252,14 +252,14 @@ void TShellServices::PlaceControl(QWidget* control, const QRect& rect, bool focu
     if (focus) control->setFocus(Qt::OtherFocusReason);
 }
 
-QRect TShellServices::ElementRectFor(vx::skin::TSkin* skin, const QString& element, QWidget* control,
+QRect ShellServices::elementRectFor(vx::skin::Skin* skin, const QString& element, QWidget* control,
                                      bool textRect) const {
     if (!skin) return {};
-    vx::skin::TSkinButton* b = skin->FindButton(element);
+    vx::skin::SkinButton* b = skin->findButton(element);
     if (!b) return {};
-    vx::skin::SkinRect r = b->Main.Rect;
-    if (textRect && !b->TextRect.isEmpty()) r = b->TextRect;
-    QWidget* surface = skin->Image ? static_cast<QWidget*>(skin->Image.data()) : skin->Parent.data();
+    vx::skin::SkinRect r = b->main.rect;
+    if (textRect && !b->textRect.isEmpty()) r = b->textRect;
+    QWidget* surface = skin->image ? static_cast<QWidget*>(skin->image.data()) : skin->parent.data();
     QRect q = r.toQRect();
     if (!surface) return q;
     const QPoint global = surface->mapToGlobal(q.topLeft());
@@ -267,63 +267,63 @@ QRect TShellServices::ElementRectFor(vx::skin::TSkin* skin, const QString& eleme
     return QRect(parent ? parent->mapFromGlobal(global) : global, q.size());
 }
 
-bool TShellServices::OverlayControl(vx::skin::TSkin* skin, const QString& element, QWidget* control, bool focus,
+bool ShellServices::overlayControl(vx::skin::Skin* skin, const QString& element, QWidget* control, bool focus,
                                     Colour fontColour, Colour backColour) {
     if (!control) return false;
-    vx::skin::TSkinButton* b = skin ? skin->FindButton(element) : nullptr;
+    vx::skin::SkinButton* b = skin ? skin->findButton(element) : nullptr;
     if (!b) {
         control->hide();
         return false;
     }
-    QRect rect = ElementRectFor(skin, element, control, true);
-    const vx::skin::SkinFont& sf = b->Fonts[vx::skin::kFontNormal];
-    QFont font = vx::skin::CaptionFont(main_ ? main_->font().family() : control->font().family(), sf);
+    QRect rect = elementRectFor(skin, element, control, true);
+    const vx::skin::SkinFont& sf = b->fonts[vx::skin::kFontNormal];
+    QFont font = vx::skin::captionFont(main_ ? main_->font().family() : control->font().family(), sf);
     control->setFont(font);
     if (qobject_cast<QLineEdit*>(control)) {
         const int h = QFontMetrics(font).boundingRect(QStringLiteral("jqglih")).height();
         if (h < rect.height()) rect = QRect(rect.left(), rect.top() + (rect.height() - h) / 2, rect.width(), h);
     }
-    if (fontColour == kNoColour) fontColour = sf.Color;
-    if (backColour == kNoColour) backColour = b->BackColor;
-    PlaceControl(control, rect, focus, fontColour, backColour);
+    if (fontColour == kNoColour) fontColour = sf.color;
+    if (backColour == kNoColour) backColour = b->backColor;
+    placeControl(control, rect, focus, fontColour, backColour);
     return true;
 }
 
-bool TShellServices::OverlayControlOnSkinColour(vx::skin::TSkin* skin, const QString& element, QWidget* control,
+bool ShellServices::overlayControlOnSkinColour(vx::skin::Skin* skin, const QString& element, QWidget* control,
                                                 bool focus, int x, int y) {
-    vx::skin::TSkinButton* b = skin ? skin->FindButton(element) : nullptr;
+    vx::skin::SkinButton* b = skin ? skin->findButton(element) : nullptr;
     Colour back = kNoColour;
     if (b) {
-        const QPoint p(b->Main.Rect.left + x, b->Main.Rect.top + y);
-        const QImage& sheet = skin->NormalSheet();
-        if (!sheet.isNull() && sheet.rect().contains(p)) back = vx::skin::FromQColor(sheet.pixelColor(p));
+        const QPoint p(b->main.rect.left + x, b->main.rect.top + y);
+        const QImage& sheet = skin->normalSheet();
+        if (!sheet.isNull() && sheet.rect().contains(p)) back = vx::skin::fromQColor(sheet.pixelColor(p));
     }
-    return OverlayControl(skin, element, control, focus, b ? b->Fonts[vx::skin::kFontNormal].Color : kNoColour, back);
+    return overlayControl(skin, element, control, focus, b ? b->fonts[vx::skin::kFontNormal].color : kNoColour, back);
 }
 
-void TShellServices::HideEditControls(QWidget* window) {
+void ShellServices::hideEditControls(QWidget* window) {
     if (!window) return;
     for (QWidget* w : window->findChildren<QWidget*>())
-        if (IsEditLike(w)) w->hide();
+        if (isEditLike(w)) w->hide();
 }
 
 // ---- menus ---------------------------------------------------------------------------------
 
-QAction* TShellServices::AddMenuItem(QMenu* menu, const QString& caption, int tag) {
+QAction* ShellServices::addMenuItem(QMenu* menu, const QString& caption, int tag) {
     if (!menu) return nullptr;
     QAction* a = menu->addAction(caption);
     a->setData(tag);
     return a;
 }
 
-void TShellServices::setMenuItemSizing(QMenu* menu, int minimumWidth) {
+void ShellServices::setMenuItemSizing(QMenu* menu, int minimumWidth) {
     // Items fill the menu's width; the frame adds to the item width.
     const int frame = menu->style()->pixelMetric(QStyle::PM_MenuPanelWidth, nullptr, menu) +
                       menu->style()->pixelMetric(QStyle::PM_MenuHMargin, nullptr, menu);
     menu->setMinimumWidth(minimumWidth > 0 ? minimumWidth + 2 * frame : 0);
 }
 
-bool TShellServices::AttachMenuHandlers(QMenu* menu, bool measure) {
+bool ShellServices::attachMenuHandlers(QMenu* menu, bool measure) {
     if (!menu) return false;
     if (!menu->property(kDispatchProperty).toBool()) {
         menu->setProperty(kDispatchProperty, true);
@@ -335,20 +335,20 @@ bool TShellServices::AttachMenuHandlers(QMenu* menu, bool measure) {
         });
     }
     if (!measure) setMenuItemSizing(menu, 0);
-    return vx::skin::SkinnedMenusInstalled();
+    return vx::skin::skinnedMenusInstalled();
 }
 
-void TShellServices::PopupUnder(QMenu* menu, vx::skin::TSkin* skin, const QString& element, bool beside) {
-    if (!menu || !skin || !skin->Parent) return;
-    vx::skin::TSkinButton* b = skin->FindButton(element);
+void ShellServices::popupUnder(QMenu* menu, vx::skin::Skin* skin, const QString& element, bool beside) {
+    if (!menu || !skin || !skin->parent) return;
+    vx::skin::SkinButton* b = skin->findButton(element);
     if (!b) return;
-    const vx::skin::SkinRect r = b->Main.Rect;
+    const vx::skin::SkinRect r = b->main.rect;
     const QPoint local = beside ? QPoint(r.right + 1, r.top) : QPoint(r.left + 1, r.bottom);
-    QWidget* surface = skin->Image ? static_cast<QWidget*>(skin->Image.data()) : skin->Parent.data();
+    QWidget* surface = skin->image ? static_cast<QWidget*>(skin->image.data()) : skin->parent.data();
     const QPoint at = surface->mapToGlobal(local);
     setMenuItemSizing(menu, r.width() - kMenuWidthMargin);
-    skin->ResetPointer();
-    if (vx::skin::SkinnedMenusInstalled()) vx::skin::SetMenuMinimumWidth(r.width());
+    skin->resetPointer();
+    if (vx::skin::skinnedMenusInstalled()) vx::skin::setMenuMinimumWidth(r.width());
     lastPopupPoint_ = at;
     popupShowing_ = true;
     if (hooks_.execMenu)
@@ -358,18 +358,18 @@ void TShellServices::PopupUnder(QMenu* menu, vx::skin::TSkin* skin, const QStrin
     popupShowing_ = false;
 }
 
-void TShellServices::PopupUnderWithHandler(QMenu* menu, vx::skin::TSkin* skin, const QString& element,
+void ShellServices::popupUnderWithHandler(QMenu* menu, vx::skin::Skin* skin, const QString& element,
                                            MenuTagHandler handler, bool beside) {
     if (!menu) return;
-    AttachMenuHandlers(menu, true);
+    attachMenuHandlers(menu, true);
     menuHandler_ = std::move(handler);
     if (menu == buttonMenu_ && hooks_.beforeButtonFunctionMenu) hooks_.beforeButtonFunctionMenu(menu);
-    PopupUnder(menu, skin, element, beside);
+    popupUnder(menu, skin, element, beside);
 }
 
 // ---- user-interface switch -------------------------------------------------------------------
 
-void TShellServices::SetUserInterfaceEnabled(bool enabled) {
+void ShellServices::setUserInterfaceEnabled(bool enabled) {
     // The flag follows the nesting: one enable after two disables leaves the
     // interface disabled, and the flag says so.
     if (!enabled) {

@@ -4,13 +4,13 @@
 // the user-interface switch with its nesting, and the counters of open
 // dialogs and running skin click handlers.
 //
-// The main window creates one TShellServices with itself as the owner of the
+// The main window creates one ShellServices with itself as the owner of the
 // pooled controls; the hooks let it add what the switch must also do (tray
 // input, shell hook, skins' pointer state) without this class knowing them.
 #pragma once
 
-#include "platform/widgets/full_color_panel.h"
-#include "platform/widgets/full_color_track_bar.h"
+#include "platform/widgets/colour_field.h"
+#include "platform/widgets/colour_slider.h"
 #include "skin/center_edit.h"
 #include "skin/skin_types.h"
 
@@ -32,8 +32,8 @@ class QTimer;
 class QWidget;
 
 namespace vx::skin {
-class TCenterEdit;
-class TSkin;
+class CenterEdit;
+class Skin;
 }  // namespace vx::skin
 
 namespace vx::shell {
@@ -52,15 +52,15 @@ using ColourChangeHandler = std::function<void(QWidget* control, quint32 colour)
 // The controls of one pooled colour picker: the colour field, its slider and
 // the red, green and blue edits. Empty until the pool fills it.
 struct ColourPickerRef {
-    QPointer<vx::widgets::TFullColorPanel> panel;
-    QPointer<vx::widgets::TFullColorTrackBar> trackBar;
-    QPointer<vx::skin::TCenterEdit> red, green, blue;
+    QPointer<vx::widgets::ColourField> panel;
+    QPointer<vx::widgets::ColourSlider> trackBar;
+    QPointer<vx::skin::CenterEdit> red, green, blue;
 
-    bool Empty() const { return !panel && !trackBar && !red && !green && !blue; }
-    bool Complete() const { return panel && trackBar && red && green && blue; }
+    bool empty() const { return !panel && !trackBar && !red && !green && !blue; }
+    bool complete() const { return panel && trackBar && red && green && blue; }
 };
 
-class TShellServices : public QObject {
+class ShellServices : public QObject {
     Q_OBJECT
 public:
     static constexpr int kPoolLimit = 256;
@@ -81,25 +81,25 @@ public:
         std::function<void(QMenu* menu, const QPoint& at)> execMenu;
     };
 
-    explicit TShellServices(QWidget* mainWindow, Hooks hooks = {});
-    ~TShellServices() override;
+    explicit ShellServices(QWidget* mainWindow, Hooks hooks = {});
+    ~ShellServices() override;
 
-    QWidget* MainWindow() const { return main_; }
+    QWidget* mainWindow() const { return main_; }
     // The menu PopupUnderWithHandler treats as the button-function menu.
-    void SetButtonFunctionMenu(QMenu* menu) { buttonMenu_ = menu; }
+    void setButtonFunctionMenu(QMenu* menu) { buttonMenu_ = menu; }
 
     // ---- pools: create only while `ref` is empty; false when the pool is
     // full (the reference stays empty). Owner null = the main window. -------
-    bool CreatePopupMenu(QPointer<QMenu>& ref, QWidget* owner = nullptr);
-    bool CreateEdit(QPointer<QLineEdit>& ref, bool readOnly, QWidget* owner, EditKeyHandler onKey,
+    bool createPopupMenu(QPointer<QMenu>& ref, QWidget* owner = nullptr);
+    bool createEdit(QPointer<QLineEdit>& ref, bool readOnly, QWidget* owner, EditKeyHandler onKey,
                     EditChangeHandler onChange, int maxLength);
-    bool CreateCenterEdit(QPointer<vx::skin::TCenterEdit>& ref, bool readOnly, QWidget* owner, EditKeyHandler onKey,
+    bool createCenterEdit(QPointer<vx::skin::CenterEdit>& ref, bool readOnly, QWidget* owner, EditKeyHandler onKey,
                           EditChangeHandler onChange, int maxLength);
     // A centred edit that drops every typed character other than digits and
     // control characters.
-    bool CreateNumericEdit(QPointer<vx::skin::TCenterEdit>& ref, bool readOnly, QWidget* owner,
+    bool createNumericEdit(QPointer<vx::skin::CenterEdit>& ref, bool readOnly, QWidget* owner,
                            EditChangeHandler onChange, int maxLength);
-    bool CreateTimer(QPointer<QTimer>& ref, int intervalMs, QObject* owner, TimerTickHandler onTick, bool enabled);
+    bool createTimer(QPointer<QTimer>& ref, int intervalMs, QObject* owner, TimerTickHandler onTick, bool enabled);
     // A colour field (hue across, saturation down, both reversed, white
     // cross) linked to its slider (value, white arrow on the far side) and
     // three numeric edits of at most 3 digits, all hidden, without tab stop.
@@ -109,13 +109,13 @@ public:
     // cannot be made, nothing of the picker is left and the reference stays
     // empty. The edits belong to the picker's pool, not to the edit pools.
     // A reference some of whose parts were destroyed is not refilled (false).
-    bool CreateColourPicker(ColourPickerRef& ref, ColourChangeHandler onColourChange, QWidget* owner,
+    bool createColourPicker(ColourPickerRef& ref, ColourChangeHandler onColourChange, QWidget* owner,
                             EditChangeHandler onEdit);
-    int PopupMenuPoolSize() const { return menus_; }
-    int EditPoolSize() const { return edits_; }
-    int CenterEditPoolSize() const { return centerEdits_; }
-    int TimerPoolSize() const { return timers_; }
-    int ColourPickerPoolSize() const { return colourPickers_; }
+    int popupMenuPoolSize() const { return menus_; }
+    int editPoolSize() const { return edits_; }
+    int centerEditPoolSize() const { return centerEdits_; }
+    int timerPoolSize() const { return timers_; }
+    int colourPickerPoolSize() const { return colourPickers_; }
 
     // ---- placement ----------------------------------------------------------
     // Bounds `rect` (in the control's parent), font colour and background
@@ -123,59 +123,59 @@ public:
     // colour controls); shows, raises and optionally focuses. A colour slider
     // lies horizontally in a rectangle at least as wide as high, vertically
     // otherwise.
-    void PlaceControl(QWidget* control, const QRect& rect, bool focus, vx::skin::Colour fontColour,
+    void placeControl(QWidget* control, const QRect& rect, bool focus, vx::skin::Colour fontColour,
                       vx::skin::Colour backColour);
     // Places `control` over the element's text rectangle (an edit narrowed to
     // one line of text, centred), with the main window's font face in the
     // element's size and style. Missing element: the control is hidden and
     // false returned.
-    bool OverlayControl(vx::skin::TSkin* skin, const QString& element, QWidget* control, bool focus,
+    bool overlayControl(vx::skin::Skin* skin, const QString& element, QWidget* control, bool focus,
                         vx::skin::Colour fontColour = vx::skin::kNoColour,
                         vx::skin::Colour backColour = vx::skin::kNoColour);
     // As OverlayControl with the background taken from the skin's picture at
     // the element's origin plus (x, y).
-    bool OverlayControlOnSkinColour(vx::skin::TSkin* skin, const QString& element, QWidget* control, bool focus,
+    bool overlayControlOnSkinColour(vx::skin::Skin* skin, const QString& element, QWidget* control, bool focus,
                                     int x, int y);
     // The element's rectangle in `control`'s parent (or global when it has
     // none); nullopt-like empty rect when the element is missing.
-    QRect ElementRectFor(vx::skin::TSkin* skin, const QString& element, QWidget* control, bool textRect) const;
+    QRect elementRectFor(vx::skin::Skin* skin, const QString& element, QWidget* control, bool textRect) const;
 
     // ---- menus ---------------------------------------------------------------
-    QAction* AddMenuItem(QMenu* menu, const QString& caption, int tag);
+    QAction* addMenuItem(QMenu* menu, const QString& caption, int tag);
     // Routes every leaf of the menu tree to the handler of the running
     // PopupUnderWithHandler (the item's data is its tag); `measure` gives the
     // items the minimum width and fixed height of the dropping menu. Returns
     // whether the skinned menu look is in force.
-    bool AttachMenuHandlers(QMenu* menu, bool measure);
+    bool attachMenuHandlers(QMenu* menu, bool measure);
     // Drops the menu down under (or beside) the element and returns when it
     // closes. Nothing when a part is missing.
-    void PopupUnder(QMenu* menu, vx::skin::TSkin* skin, const QString& element, bool beside);
-    void PopupUnderWithHandler(QMenu* menu, vx::skin::TSkin* skin, const QString& element, MenuTagHandler handler,
+    void popupUnder(QMenu* menu, vx::skin::Skin* skin, const QString& element, bool beside);
+    void popupUnderWithHandler(QMenu* menu, vx::skin::Skin* skin, const QString& element, MenuTagHandler handler,
                                bool beside);
-    bool PopupMenuShowing() const { return popupShowing_; }
+    bool popupMenuShowing() const { return popupShowing_; }
     // Where the last popup was dropped (screen) and its minimum item width.
-    QPoint LastPopupPoint() const { return lastPopupPoint_; }
+    QPoint lastPopupPoint() const { return lastPopupPoint_; }
 
     // ---- the user-interface switch -----------------------------------------------
     // Disabling nests: only the first disable acts (remembers and disables
     // every control of the main window, hourglass cursor) and only the
     // matching last enable restores; extra enables do nothing.
-    void SetUserInterfaceEnabled(bool enabled);
-    bool UserInterfaceEnabled() const { return uiEnabled_; }
-    int UserInterfaceDepth() const { return uiDepth_; }
+    void setUserInterfaceEnabled(bool enabled);
+    bool userInterfaceEnabled() const { return uiEnabled_; }
+    int userInterfaceDepth() const { return uiDepth_; }
 
     // Hides every edit, list and colour control owned by `window`.
-    void HideEditControls(QWidget* window);
+    void hideEditControls(QWidget* window);
 
     // ---- counters (never below 0) ---------------------------------------------------
-    void RaiseModalDialog() { ++modalDialogs_; }
-    void LowerModalDialog() { modalDialogs_ = modalDialogs_ > 0 ? modalDialogs_ - 1 : 0; }
-    int ModalDialogCount() const { return modalDialogs_; }
-    bool AnyModalDialogOpen() const { return modalDialogs_ > 0; }
-    void RaiseSkinHandler() { ++skinHandlers_; }
-    void LowerSkinHandler() { skinHandlers_ = skinHandlers_ > 0 ? skinHandlers_ - 1 : 0; }
-    int SkinHandlerDepth() const { return skinHandlers_; }
-    bool SkinHandlerRunning() const { return skinHandlers_ > 0; }
+    void raiseModalDialog() { ++modalDialogs_; }
+    void lowerModalDialog() { modalDialogs_ = modalDialogs_ > 0 ? modalDialogs_ - 1 : 0; }
+    int modalDialogCount() const { return modalDialogs_; }
+    bool anyModalDialogOpen() const { return modalDialogs_ > 0; }
+    void raiseSkinHandler() { ++skinHandlers_; }
+    void lowerSkinHandler() { skinHandlers_ = skinHandlers_ > 0 ? skinHandlers_ - 1 : 0; }
+    int skinHandlerDepth() const { return skinHandlers_; }
+    bool skinHandlerRunning() const { return skinHandlers_ > 0; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

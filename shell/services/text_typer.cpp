@@ -10,7 +10,7 @@
 
 namespace vx::shell {
 
-uint32_t KeysymForCharacter(char32_t c) {
+uint32_t keysymForCharacter(char32_t c) {
     switch (c) {
     case U'\n':
     case U'\r':
@@ -27,7 +27,7 @@ uint32_t KeysymForCharacter(char32_t c) {
     return 0x01000000u + uint32_t(c);
 }
 
-std::vector<char32_t> CharactersOf(const QString& text) {
+std::vector<char32_t> charactersOf(const QString& text) {
     std::vector<char32_t> out;
     const int n = int(text.size());
     for (int i = 0; i < n; ++i) {
@@ -46,13 +46,13 @@ std::vector<char32_t> CharactersOf(const QString& text) {
 
 namespace {
 
-class NullTyper : public TTextTyper {
+class NullTyper : public TextTyper {
 public:
-    bool TypeText(const QString&) override { return false; }
+    bool typeText(const QString&) override { return false; }
 };
 
 #ifdef VX_HAVE_XTEST
-class XTestTyper : public TTextTyper {
+class XTestTyper : public TextTyper {
 public:
     ~XTestTyper() override {
         if (display_) XCloseDisplay(display_);
@@ -65,7 +65,7 @@ public:
         return true;
     }
 
-    bool TypeText(const QString& text) override {
+    bool typeText(const QString& text) override {
         if (!display_) return false;
         int minCode = 0, maxCode = 0;
         XDisplayKeycodes(display_, &minCode, &maxCode);
@@ -83,8 +83,8 @@ public:
         const KeyCode shift = XKeysymToKeycode(display_, XK_Shift_L);
         bool typedAny = false;
         bool remapped = false;
-        for (char32_t c : CharactersOf(text)) {
-            const KeySym sym = KeysymForCharacter(c);
+        for (char32_t c : charactersOf(text)) {
+            const KeySym sym = keysymForCharacter(c);
             if (!sym) continue;
             KeyCode code = XKeysymToKeycode(display_, sym);
             bool needShift = false;
@@ -131,7 +131,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<TTextTyper> CreateDesktopTextTyper() {
+std::unique_ptr<TextTyper> createDesktopTextTyper() {
 #ifdef VX_HAVE_XTEST
     auto x = std::make_unique<XTestTyper>();
     if (x->open()) return x;

@@ -9,27 +9,27 @@
 
 namespace vx::shell {
 
-class TTextTyper {
+class TextTyper {
 public:
-    virtual ~TTextTyper() = default;
+    virtual ~TextTyper() = default;
     // Types `text` into the focused window; false when nothing could be typed.
-    virtual bool TypeText(const QString& text) = 0;
+    virtual bool typeText(const QString& text) = 0;
 };
 
 // The X11 keysym for one character: Latin-1 printable characters are their
 // own keysym, line feed / carriage return are Return, tab is Tab, backspace
 // is BackSpace, other control characters have none (0), everything else is
 // 0x01000000 + the code point.
-uint32_t KeysymForCharacter(char32_t c);
+uint32_t keysymForCharacter(char32_t c);
 
 // The characters of a UTF-16 text (surrogate pairs combined; a lone
 // surrogate is dropped).
-std::vector<char32_t> CharactersOf(const QString& text);
+std::vector<char32_t> charactersOf(const QString& text);
 
 // The desktop's typer: X11 through the XTEST extension (characters missing
 // from the keyboard map are typed through a spare key code remapped for the
 // moment) when an X display and XTEST are there; otherwise a typer that
 // types nothing and returns false.
-std::unique_ptr<TTextTyper> CreateDesktopTextTyper();
+std::unique_ptr<TextTyper> createDesktopTextTyper();
 
 }  // namespace vx::shell

@@ -14,15 +14,15 @@ namespace vx::shell {
 using vx::devices::ActionMenuEntry;
 using vx::devices::ActionRecord;
 
-TButtonFunctionMenu::TButtonFunctionMenu() : menu_(std::make_unique<QMenu>()) {
-    build(menu_.get(), vx::devices::ButtonConfigMenu());
-    ApplyTexts();
-    ApplyVisibility(true, true, true);
+ButtonFunctionMenu::ButtonFunctionMenu() : menu_(std::make_unique<QMenu>()) {
+    build(menu_.get(), vx::devices::buttonConfigMenu());
+    applyTexts();
+    applyVisibility(true, true, true);
 }
 
-TButtonFunctionMenu::~TButtonFunctionMenu() = default;
+ButtonFunctionMenu::~ButtonFunctionMenu() = default;
 
-void TButtonFunctionMenu::build(QMenu* menu, const ActionMenuEntry& parent) {
+void ButtonFunctionMenu::build(QMenu* menu, const ActionMenuEntry& parent) {
     for (const ActionMenuEntry& e : parent.children) {
         if (!e.children.empty()) {
             QMenu* sub = menu->addMenu(QString());
@@ -40,35 +40,35 @@ void TButtonFunctionMenu::build(QMenu* menu, const ActionMenuEntry& parent) {
     }
 }
 
-void TButtonFunctionMenu::ApplyTexts() {
-    for (const Item& it : items_) it.action->setText(vx::lang::Text(it.entry->captionRow));
+void ButtonFunctionMenu::applyTexts() {
+    for (const Item& it : items_) it.action->setText(vx::lang::text(it.entry->captionRow));
 }
 
-void TButtonFunctionMenu::ApplyVisibility(const vx::devices::TClassDevice* device) {
+void ButtonFunctionMenu::applyVisibility(const vx::devices::Device* device) {
     if (!device) {
-        ApplyVisibility(true, true, true);
+        applyVisibility(true, true, true);
         return;
     }
-    ApplyVisibility(device->HasMouseFunctions(), device->HasDpiFunctions(), device->HasReportRateFunctions());
+    applyVisibility(device->hasMouseFunctions(), device->hasDpiFunctions(), device->hasReportRateFunctions());
 }
 
-void TButtonFunctionMenu::ApplyVisibility(bool mouseFunctions, bool dpiFunctions, bool reportRateFunctions) {
+void ButtonFunctionMenu::applyVisibility(bool mouseFunctions, bool dpiFunctions, bool reportRateFunctions) {
     for (const Item& it : items_)
-        it.action->setVisible(vx::devices::MenuEntryShown(*it.entry, mouseFunctions, dpiFunctions, reportRateFunctions));
+        it.action->setVisible(vx::devices::menuEntryShown(*it.entry, mouseFunctions, dpiFunctions, reportRateFunctions));
 }
 
-QAction* TButtonFunctionMenu::ActionFor(const std::string& name) const {
+QAction* ButtonFunctionMenu::actionFor(const std::string& name) const {
     for (const Item& it : items_)
         if (it.entry->name == name) return it.action;
     return nullptr;
 }
 
-const ActionMenuEntry* TButtonFunctionMenu::EntryAt(int tag) const {
+const ActionMenuEntry* ButtonFunctionMenu::entryAt(int tag) const {
     if (tag < 0 || tag >= int(leaves_.size())) return nullptr;
     return leaves_[size_t(tag)];
 }
 
-const ActionMenuEntry* TButtonFunctionMenu::EntryOf(const QAction* action) const {
+const ActionMenuEntry* ButtonFunctionMenu::entryOf(const QAction* action) const {
     for (const Item& it : items_)
         if (it.action == action) return it.entry->children.empty() ? it.entry : nullptr;
     return nullptr;
@@ -89,18 +89,18 @@ constexpr MacroMode kMacroModes[] = {
     {"MacroSelect", "skin_select_macro.ini", 4},
 };
 
-int UnitLength(const char16_t* s, int max) {
+int unitLength(const char16_t* s, int max) {
     int n = 0;
     while (n < max && s[n] != 0) ++n;
     return n;
 }
 
-bool AssignText(const ActionMenuEntry& entry, bool launch, int button, vx::devices::TClassDevice* device,
+bool assignText(const ActionMenuEntry& entry, bool launch, int button, vx::devices::Device* device,
                 ActionRecord* record, const AssignDialogs& dialogs) {
     uint8_t slot = 0;
     char16_t* buffer = nullptr;
     if (device && button >= 0)
-        buffer = launch ? device->GetLaunchPath(button, &slot) : device->GetSendString(button, &slot);
+        buffer = launch ? device->getLaunchPath(button, &slot) : device->getSendString(button, &slot);
     if (!record || !buffer || !entry.tag || !dialogs.editText) return false;
 
     TextEditRequest request{
@@ -108,7 +108,7 @@ bool AssignText(const ActionMenuEntry& entry, bool launch, int button, vx::devic
         entry.captionRow,
         launch ? 169 : 170,
         178,
-        QString::fromUtf16(buffer, UnitLength(buffer, kMaxSlotTextUnits)),
+        QString::fromUtf16(buffer, unitLength(buffer, kMaxSlotTextUnits)),
     };
     QString text = request.text;
     if (dialogs.editText(request, text) != 1 || text.isEmpty()) return false;
@@ -123,12 +123,12 @@ bool AssignText(const ActionMenuEntry& entry, bool launch, int button, vx::devic
 
 }  // namespace
 
-bool AssignMenuEntry(const ActionMenuEntry& entry, int button, vx::devices::TClassDevice* device,
+bool assignMenuEntry(const ActionMenuEntry& entry, int button, vx::devices::Device* device,
                      const AssignDialogs& dialogs) {
-    ActionRecord* record = (device && button >= 0) ? device->GetButtonAction(button) : nullptr;
+    ActionRecord* record = (device && button >= 0) ? device->getButtonAction(button) : nullptr;
 
-    if (entry.name == "AssignLaunch") return AssignText(entry, true, button, device, record, dialogs);
-    if (entry.name == "AssignString") return AssignText(entry, false, button, device, record, dialogs);
+    if (entry.name == "AssignLaunch") return assignText(entry, true, button, device, record, dialogs);
+    if (entry.name == "AssignString") return assignText(entry, false, button, device, record, dialogs);
 
     for (const MacroMode& m : kMacroModes) {
         if (entry.name != m.entry) continue;

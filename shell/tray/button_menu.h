@@ -3,7 +3,7 @@
 // the fixed tree of devices/action.h (ButtonConfigMenu); every leaf action
 // carries its entry, whose built-in descriptor is what the page assigns.
 //
-//   TButtonFunctionMenu menu;                 // once, at main window construction
+//   ButtonFunctionMenu menu;                 // once, at main window construction
 //   menu.ApplyVisibility(device);             // each time it drops down
 //   services.PopupUnderWithHandler(menu.Menu(), skin, element,
 //       [&](int tag) { AssignMenuEntry(*menu.EntryAt(tag), button, device, dialogs); }, false);
@@ -22,36 +22,36 @@ class QAction;
 class QMenu;
 
 namespace vx::devices {
-class TClassDevice;
+class Device;
 }
 
 namespace vx::shell {
 
-class TButtonFunctionMenu {
+class ButtonFunctionMenu {
 public:
-    TButtonFunctionMenu();
-    ~TButtonFunctionMenu();
+    ButtonFunctionMenu();
+    ~ButtonFunctionMenu();
 
-    QMenu* Menu() const { return menu_.get(); }
+    QMenu* menu() const { return menu_.get(); }
 
     // Re-captions every entry from the current language table.
-    void ApplyTexts();
+    void applyTexts();
     // The device-dependent visibility: Dpi with mouse and DPI functions,
     // ReportRate with mouse and report-rate functions, the mouse-button
     // entries and FireButton with mouse functions; the rest as the tree says.
     // A null device counts as one with every ability.
-    void ApplyVisibility(const vx::devices::TClassDevice* device);
-    void ApplyVisibility(bool mouseFunctions, bool dpiFunctions, bool reportRateFunctions);
+    void applyVisibility(const vx::devices::Device* device);
+    void applyVisibility(bool mouseFunctions, bool dpiFunctions, bool reportRateFunctions);
 
     // The action of an entry by name (submenus: their menu action); null
     // for an unknown name.
-    QAction* ActionFor(const std::string& name) const;
+    QAction* actionFor(const std::string& name) const;
     // Leaves carry a tag: their index in LeafEntries(). EntryAt gives the
     // entry of a tag, null outside the range.
-    const vx::devices::ActionMenuEntry* EntryAt(int tag) const;
-    const std::vector<const vx::devices::ActionMenuEntry*>& LeafEntries() const { return leaves_; }
+    const vx::devices::ActionMenuEntry* entryAt(int tag) const;
+    const std::vector<const vx::devices::ActionMenuEntry*>& leafEntries() const { return leaves_; }
     // The entry of a leaf action (null for submenus and foreign actions).
-    const vx::devices::ActionMenuEntry* EntryOf(const QAction* action) const;
+    const vx::devices::ActionMenuEntry* entryOf(const QAction* action) const;
 
 private:
     struct Item {
@@ -102,7 +102,7 @@ inline constexpr int kMaxSlotTextUnits = 520;
 // replaces the record on OK. Any other entry: its descriptor goes into the
 // record. Returns whether the record changed; false when the device has no
 // record for that button, the dialog is missing or was cancelled.
-bool AssignMenuEntry(const vx::devices::ActionMenuEntry& entry, int button, vx::devices::TClassDevice* device,
+bool assignMenuEntry(const vx::devices::ActionMenuEntry& entry, int button, vx::devices::Device* device,
                      const AssignDialogs& dialogs = {});
 
 }  // namespace vx::shell

@@ -9,25 +9,25 @@
 
 namespace vx::shell {
 
-TLanguageMenu::TLanguageMenu(LanguageSwitchHooks hooks)
+LanguageMenu::LanguageMenu(LanguageSwitchHooks hooks)
     : hooks_(std::move(hooks)), menu_(std::make_unique<QMenu>()) {
     for (int tag : kOfferedTags) {
-        const vx::lang::LanguageTable* table = vx::lang::TableByTag(tag);
+        const vx::lang::LanguageTable* table = vx::lang::tableByTag(tag);
         if (!table) continue;
         QAction* a = menu_->addAction(table->text(vx::lang::kRowOwnName));
         a->setData(tag);
-        QObject::connect(a, &QAction::triggered, menu_.get(), [this, tag] { SetLanguage(tag); });
+        QObject::connect(a, &QAction::triggered, menu_.get(), [this, tag] { setLanguage(tag); });
     }
 }
 
-TLanguageMenu::~TLanguageMenu() = default;
+LanguageMenu::~LanguageMenu() = default;
 
-bool TLanguageMenu::SetLanguage(int tag) {
-    if (tag == vx::lang::Languages().currentTag()) return false;
-    vx::lang::SelectLanguageTables(hooks_.systemLanguageId, tag);
-    if (hooks_.applyFont) vx::lang::SelectInterfaceFont(hooks_.applyFont, hooks_.fontOptions);
+bool LanguageMenu::setLanguage(int tag) {
+    if (tag == vx::lang::languages().currentTag()) return false;
+    vx::lang::selectLanguageTables(hooks_.systemLanguageId, tag);
+    if (hooks_.applyFont) vx::lang::selectInterfaceFont(hooks_.applyFont, hooks_.fontOptions);
     if (hooks_.applyLanguageTexts) hooks_.applyLanguageTexts();
-    if (!hooks_.configFile.empty()) vx::devices::WriteIniInt(hooks_.configFile, "Setting", "Language", tag, false);
+    if (!hooks_.configFile.empty()) vx::devices::writeIniInt(hooks_.configFile, "Setting", "Language", tag, false);
     return true;
 }
 

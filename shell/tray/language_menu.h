@@ -1,6 +1,6 @@
 // The language menu (English and German) and what choosing a language does.
 //
-//   TLanguageMenu languages({.configFile = ConfigFolder + "config_main.ini",
+//   LanguageMenu languages({.configFile = ConfigFolder + "config_main.ini",
 //                            .systemLanguageId = vx::lang::SystemLanguageId(),
 //                            .applyFont = ..., .applyLanguageTexts = ...});
 //   services.PopupUnderWithHandler(languages.Menu(), skin, "Language",
@@ -34,25 +34,25 @@ struct LanguageSwitchHooks {
     std::function<void()> applyLanguageTexts;
 };
 
-class TLanguageMenu {
+class LanguageMenu {
 public:
     // The offered languages, in menu order: tag 0 English, tag 3 German.
     static constexpr int kOfferedTags[] = {0, 3};
 
-    explicit TLanguageMenu(LanguageSwitchHooks hooks);
-    ~TLanguageMenu();
+    explicit LanguageMenu(LanguageSwitchHooks hooks);
+    ~LanguageMenu();
 
     // One item per offered language, captioned with row 1 of its own table
     // ("English", "Deutsch"); the item's data is the tag.
-    QMenu* Menu() const { return menu_.get(); }
+    QMenu* menu() const { return menu_.get(); }
 
     // Does nothing and returns false when `tag` is the current language's.
     // Otherwise selects the tables for it, selects the interface font,
     // re-captions through the hook and writes the tag to "config_main.ini",
     // section "Setting", key "Language"; returns true.
-    bool SetLanguage(int tag);
+    bool setLanguage(int tag);
 
-    const LanguageSwitchHooks& Hooks() const { return hooks_; }
+    const LanguageSwitchHooks& hooks() const { return hooks_; }
 
 private:
     LanguageSwitchHooks hooks_;

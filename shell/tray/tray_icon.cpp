@@ -16,9 +16,9 @@ namespace vx::shell {
 
 namespace {
 
-bool Usable(const QIcon& icon) { return !icon.isNull() && !icon.availableSizes().isEmpty(); }
+bool usable(const QIcon& icon) { return !icon.isNull() && !icon.availableSizes().isEmpty(); }
 
-QIcon LoadIconFile(const QString& path) {
+QIcon loadIconFile(const QString& path) {
     if (!QFileInfo(path).isFile()) return {};
     QIcon icon(path);
     // QIcon is lazy: an unreadable file shows up as no pixmap.
@@ -28,7 +28,7 @@ QIcon LoadIconFile(const QString& path) {
 
 }  // namespace
 
-TTrayIcon::TTrayIcon(TrayCallbacks callbacks, QObject* parent)
+TrayIcon::TrayIcon(TrayCallbacks callbacks, QObject* parent)
     : QObject(parent), cb_(std::move(callbacks)), menu_(std::make_unique<QMenu>()),
       icon_(std::make_unique<QSystemTrayIcon>()) {
     // Menu order: Config (default, bold), separator, Check Update (hidden with
@@ -45,22 +45,22 @@ TTrayIcon::TTrayIcon(TrayCallbacks callbacks, QObject* parent)
     separatorUpdate_->setVisible(false);
     checkUpdate_->setVisible(false);
 
-    connect(config_, &QAction::triggered, this, &TTrayIcon::onConfig);
-    connect(exit_, &QAction::triggered, this, &TTrayIcon::onExit);
-    connect(checkUpdate_, &QAction::triggered, this, &TTrayIcon::onCheckUpdate);
+    connect(config_, &QAction::triggered, this, &TrayIcon::onConfig);
+    connect(exit_, &QAction::triggered, this, &TrayIcon::onExit);
+    connect(checkUpdate_, &QAction::triggered, this, &TrayIcon::onCheckUpdate);
 
     icon_->setToolTip(kHint);
-    ApplyTexts();
+    applyTexts();
 }
 
-TTrayIcon::~TTrayIcon() {
+TrayIcon::~TrayIcon() {
     if (icon_) {
         icon_->hide();
         icon_->setContextMenu(nullptr);
     }
 }
 
-QIcon TTrayIcon::DrawnIcon(bool present) {
+QIcon TrayIcon::drawnIcon(bool present) {
     QIcon icon;
     for (int size : {16, 22, 32, 48}) {
         QPixmap pm(size, size);
@@ -88,25 +88,25 @@ QIcon TTrayIcon::DrawnIcon(bool present) {
     return icon;
 }
 
-void TTrayIcon::LoadIcons(const QString& folder) {
+void TrayIcon::loadIcons(const QString& folder) {
     const QDir dir(folder);
-    QIcon present = LoadIconFile(dir.filePath(QStringLiteral("Icon.ico")));
-    QIcon noDevice = LoadIconFile(dir.filePath(QStringLiteral("IconUnplug.ico")));
-    SetIcons(Usable(present) ? present : DrawnIcon(true), Usable(noDevice) ? noDevice : DrawnIcon(false));
+    QIcon present = loadIconFile(dir.filePath(QStringLiteral("Icon.ico")));
+    QIcon noDevice = loadIconFile(dir.filePath(QStringLiteral("IconUnplug.ico")));
+    setIcons(usable(present) ? present : drawnIcon(true), usable(noDevice) ? noDevice : drawnIcon(false));
 }
 
-void TTrayIcon::SetIcons(const QIcon& present, const QIcon& noDevice) {
+void TrayIcon::setIcons(const QIcon& present, const QIcon& noDevice) {
     presentIcon_ = present;
     noDeviceIcon_ = noDevice;
 }
 
-QIcon TTrayIcon::CurrentIcon() const { return icon_->icon(); }
+QIcon TrayIcon::currentIcon() const { return icon_->icon(); }
 
-void TTrayIcon::SetTrayState(int mode) {
+void TrayIcon::setTrayState(int mode) {
     const bool present = mode > 0 || (mode < 0 && cb_.anyDeviceReady && cb_.anyDeviceReady());
     present_ = present;
-    QIcon chosen = Usable(presentIcon_) ? presentIcon_ : QIcon();
-    if (!present && Usable(noDeviceIcon_)) chosen = noDeviceIcon_;
+    QIcon chosen = usable(presentIcon_) ? presentIcon_ : QIcon();
+    if (!present && usable(noDeviceIcon_)) chosen = noDeviceIcon_;
     if (!chosen.isNull()) icon_->setIcon(chosen);
     config_->setEnabled(present);
     if (!present && cb_.hideMainWindow) cb_.hideMainWindow();
@@ -115,14 +115,14 @@ void TTrayIcon::SetTrayState(int mode) {
     if (!icon_->icon().isNull()) icon_->setVisible(true);
 }
 
-void TTrayIcon::AttachMenu() {
+void TrayIcon::attachMenu() {
     if (attached_) return;
     attached_ = true;
     icon_->setContextMenu(menu_.get());
     connect(icon_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (!inputEnabled_) return;
         if (reason == QSystemTrayIcon::DoubleClick) {
-            HandleDoubleClick();
+            handleDoubleClick();
         } else if (reason == QSystemTrayIcon::Trigger) {
             // The left button opens the menu too.
             menu_->popup(QCursor::pos());
@@ -130,18 +130,18 @@ void TTrayIcon::AttachMenu() {
     });
 }
 
-void TTrayIcon::HandleDoubleClick() {
+void TrayIcon::handleDoubleClick() {
     if (!attached_ || !inputEnabled_) return;
     if (cb_.showMainWindow) cb_.showMainWindow();
 }
 
-void TTrayIcon::ApplyTexts() {
-    config_->setText(vx::lang::Text(kRowConfig));
-    checkUpdate_->setText(vx::lang::Text(kRowCheckUpdate));
-    exit_->setText(vx::lang::Text(kRowExit));
+void TrayIcon::applyTexts() {
+    config_->setText(vx::lang::text(kRowConfig));
+    checkUpdate_->setText(vx::lang::text(kRowCheckUpdate));
+    exit_->setText(vx::lang::text(kRowExit));
 }
 
-void TTrayIcon::SetEmulatedActions(std::vector<EmulatedAction> actions) {
+void TrayIcon::setEmulatedActions(std::vector<EmulatedAction> actions) {
     if (emulatedMenu_) {
         menu_->removeAction(emulatedMenu_->menuAction());
         delete emulatedMenu_;
@@ -173,17 +173,17 @@ void TTrayIcon::SetEmulatedActions(std::vector<EmulatedAction> actions) {
     menu_->insertAction(exit_, emulatedSeparator_);
 }
 
-void TTrayIcon::onConfig() {
+void TrayIcon::onConfig() {
     if (!attached_ || !inputEnabled_) return;
     if (cb_.showMainWindow) cb_.showMainWindow();
 }
 
-void TTrayIcon::onExit() {
+void TrayIcon::onExit() {
     if (!attached_ || !inputEnabled_) return;
     if (cb_.exitProgram) cb_.exitProgram();
 }
 
-void TTrayIcon::onCheckUpdate() {
+void TrayIcon::onCheckUpdate() {
     if (!attached_ || !inputEnabled_) return;
     if (cb_.checkUpdate) cb_.checkUpdate();
 }

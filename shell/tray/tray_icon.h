@@ -1,13 +1,13 @@
 // The notification-area icon of the configurator and its menu.
 //
-// TTrayIcon owns a QSystemTrayIcon with two icons (a device is present / no
+// TrayIcon owns a QSystemTrayIcon with two icons (a device is present / no
 // device), the tray menu ("Configuration", a hidden "Check for online
 // updates", "Exit"), and, in emulation mode only, an "Emulated devices"
 // submenu whose actions the program supplies. It reaches the main window only
 // through the callbacks it is given.
 //
 // Typical use by the main window:
-//   TTrayIcon tray({.showMainWindow = ..., .exitProgram = ..., .anyDeviceReady = ...});
+//   TrayIcon tray({.showMainWindow = ..., .exitProgram = ..., .anyDeviceReady = ...});
 //   tray.LoadIcons(programFolder);     // "Icon.ico" / "IconUnplug.ico", else drawn ones
 //   tray.SetTrayState(-1);             // first state: shows the icon
 //   tray.AttachMenu();                 // post-creation step: menu reacts from now on
@@ -54,7 +54,7 @@ struct EmulatedAction {
     bool separatorBefore = false;
 };
 
-class TTrayIcon : public QObject {
+class TrayIcon : public QObject {
     Q_OBJECT
 public:
     // Language-table rows of the tray menu and the hint text.
@@ -64,17 +64,17 @@ public:
     static inline const QString kHint = QStringLiteral("Software Veltrax");
     static inline const QString kEmulatedMenuCaption = QStringLiteral("Emulated devices");
 
-    explicit TTrayIcon(TrayCallbacks callbacks, QObject* parent = nullptr);
-    ~TTrayIcon() override;
+    explicit TrayIcon(TrayCallbacks callbacks, QObject* parent = nullptr);
+    ~TrayIcon() override;
 
     // Uses "Icon.ico" and "IconUnplug.ico" of `folder` when they exist and
     // load; a missing or unreadable file is replaced by a drawn icon.
-    void LoadIcons(const QString& folder);
+    void loadIcons(const QString& folder);
     // Sets the two icons directly (a null icon counts as missing).
-    void SetIcons(const QIcon& present, const QIcon& noDevice);
+    void setIcons(const QIcon& present, const QIcon& noDevice);
     // Drawn stand-ins for the icon files (a small mouse, greyed and crossed
     // out for "no device").
-    static QIcon DrawnIcon(bool present);
+    static QIcon drawnIcon(bool present);
 
     // mode > 0 device present, 0 no device, < 0 decided by anyDeviceReady.
     // Present: the icon shows the device-present icon and "Configuration" is
@@ -82,37 +82,37 @@ public:
     // main window hidden. A state without a usable icon keeps the current
     // icon. The icon is made visible in both states, so the program can
     // always be reached and ended.
-    void SetTrayState(int mode);
-    bool DevicePresent() const { return present_; }
+    void setTrayState(int mode);
+    bool devicePresent() const { return present_; }
 
     // Connects the menu and the icon's clicks; before this the tray ignores
     // its input (the post-creation step calls it).
-    void AttachMenu();
-    bool MenuAttached() const { return attached_; }
+    void attachMenu();
+    bool menuAttached() const { return attached_; }
     // The user-interface switch: while false the tray ignores clicks and
     // double clicks.
-    void SetInputEnabled(bool enabled) { inputEnabled_ = enabled; }
-    bool InputEnabled() const { return inputEnabled_; }
+    void setInputEnabled(bool enabled) { inputEnabled_ = enabled; }
+    bool inputEnabled() const { return inputEnabled_; }
 
     // Re-captions the menu from the current language table.
-    void ApplyTexts();
+    void applyTexts();
 
     // Adds (or replaces) the "Emulated devices" submenu; an empty list
     // removes it.
-    void SetEmulatedActions(std::vector<EmulatedAction> actions);
+    void setEmulatedActions(std::vector<EmulatedAction> actions);
 
     // A click on the icon, as the platform reports it (also used by tests):
     // a double click opens the main window, a single click opens the menu.
-    void HandleDoubleClick();
+    void handleDoubleClick();
 
-    QSystemTrayIcon* Icon() const { return icon_.get(); }
-    QMenu* Menu() const { return menu_.get(); }
-    QMenu* EmulatedMenu() const { return emulatedMenu_; }
-    QAction* ConfigAction() const { return config_; }
-    QAction* CheckUpdateAction() const { return checkUpdate_; }
-    QAction* ExitAction() const { return exit_; }
+    QSystemTrayIcon* icon() const { return icon_.get(); }
+    QMenu* menu() const { return menu_.get(); }
+    QMenu* emulatedMenu() const { return emulatedMenu_; }
+    QAction* configAction() const { return config_; }
+    QAction* checkUpdateAction() const { return checkUpdate_; }
+    QAction* exitAction() const { return exit_; }
     // The icon currently set (null before any state with a usable icon).
-    QIcon CurrentIcon() const;
+    QIcon currentIcon() const;
 
 private:
     void onConfig();

@@ -28,19 +28,19 @@ struct ImageLimits {
 class PixelBuffer {
 public:
     PixelBuffer() = default;
-    ~PixelBuffer() { Reset(); }
+    ~PixelBuffer() { reset(); }
     PixelBuffer(PixelBuffer&& o) noexcept { *this = static_cast<PixelBuffer&&>(o); }
     PixelBuffer& operator=(PixelBuffer&& o) noexcept;
     PixelBuffer(const PixelBuffer&) = delete;
     PixelBuffer& operator=(const PixelBuffer&) = delete;
 
-    bool Allocate(size_t bytes);
-    void Reset();
+    bool allocate(size_t bytes);
+    void reset();
     uint8_t* data() { return data_; }
     const uint8_t* data() const { return data_; }
     size_t size() const { return size_; }
     // Keeps the memory but reports fewer bytes (after cropping).
-    void Shrink(size_t bytes) {
+    void shrink(size_t bytes) {
         if (bytes < size_) size_ = bytes;
     }
     // Hands the memory over; free it with FreeReleased(token).
@@ -48,8 +48,8 @@ public:
         uint8_t* data = nullptr;
         size_t mapped = 0;  // 0: from malloc
     };
-    Released Release();
-    static void FreeReleased(const Released& r);
+    Released release();
+    static void freeReleased(const Released& r);
 
 private:
     uint8_t* data_ = nullptr;
@@ -68,16 +68,16 @@ struct Bitmap24 {
     const uint8_t* row(int y) const { return pixels.data() + size_t(y) * size_t(stride); }
 
     // Bytes per row for a width (three per pixel, padded to four).
-    static int StrideFor(int width) { return (width * 3 + 3) & ~3; }
+    static int strideFor(int width) { return (width * 3 + 3) & ~3; }
     // True when a picture of this size may be allocated under `limits`.
-    static bool SizeAcceptable(int64_t width, int64_t height, const ImageLimits& limits);
+    static bool sizeAcceptable(int64_t width, int64_t height, const ImageLimits& limits);
     // Sets the size and allocates zeroed pixels; false (and empty) when the
     // size is not positive or not acceptable.
-    bool Allocate(int w, int h, const ImageLimits& limits = {});
+    bool allocate(int w, int h, const ImageLimits& limits = {});
     // Cuts the picture to at most maxWidth x maxHeight (right and bottom
     // parts dropped); a maximum of 0 or less leaves that side whole.
-    void Crop(int maxWidth, int maxHeight);
-    void Clear();
+    void crop(int maxWidth, int maxHeight);
+    void clear();
 };
 
 }  // namespace vx::skin

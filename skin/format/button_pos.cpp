@@ -10,24 +10,24 @@ namespace {
 
 constexpr int kMaxFieldChars = 259;
 
-bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
-bool IsScanSpace(QChar c) {
+bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isScanSpace(QChar c) {
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
 }
 
 // "%d": blanks, an optional sign, at least one digit. Saturates at the int
 // range instead of overflowing.
-bool ScanInt(const QString& s, qsizetype& pos, int& out) {
+bool scanInt(const QString& s, qsizetype& pos, int& out) {
     qsizetype p = pos;
-    while (p < s.size() && IsScanSpace(s[p])) ++p;
+    while (p < s.size() && isScanSpace(s[p])) ++p;
     bool negative = false;
     if (p < s.size() && (s[p] == u'+' || s[p] == u'-')) {
         negative = s[p] == u'-';
         ++p;
     }
-    if (p >= s.size() || !IsDigit(s[p])) return false;
+    if (p >= s.size() || !isDigit(s[p])) return false;
     int64_t v = 0;
-    while (p < s.size() && IsDigit(s[p])) {
+    while (p < s.size() && isDigit(s[p])) {
         if (v <= int64_t(INT_MAX) + 1) v = v * 10 + (s[p].unicode() - u'0');
         ++p;
     }
@@ -39,7 +39,7 @@ bool ScanInt(const QString& s, qsizetype& pos, int& out) {
 
 }  // namespace
 
-ButtonPosScan ScanButtonPos(const QString& value) {
+ButtonPosScan scanButtonPos(const QString& value) {
     ButtonPosScan r;
     qsizetype p = 0;
     const qsizetype n = value.size();
@@ -53,7 +53,7 @@ ButtonPosScan ScanButtonPos(const QString& value) {
     ++p;
     // %259[^0-9]
     const qsizetype flagStart = p;
-    while (p < n && p - flagStart < kMaxFieldChars && !IsDigit(value[p])) ++p;
+    while (p < n && p - flagStart < kMaxFieldChars && !isDigit(value[p])) ++p;
     if (p == flagStart) return r;
     r.flags = value.mid(flagStart, p - flagStart);
     r.flagsRead = true;
@@ -64,15 +64,15 @@ ButtonPosScan ScanButtonPos(const QString& value) {
             ++p;
         }
         int v = 0;
-        if (!ScanInt(value, p, v)) break;
+        if (!scanInt(value, p, v)) break;
         r.numbers[i] = v;
         r.count = i + 1;
     }
     return r;
 }
 
-std::optional<ButtonPosEntry> ParseButtonPos(const QString& value) {
-    const ButtonPosScan scan = ScanButtonPos(value);
+std::optional<ButtonPosEntry> parseButtonPos(const QString& value) {
+    const ButtonPosScan scan = scanButtonPos(value);
     if (!scan.nameRead || !scan.flagsRead) return std::nullopt;
     int num[8] = {0, 0, 0, 0, kAbsentNumber, kAbsentNumber, -1, -1};
     for (int i = 0; i < scan.count; ++i)

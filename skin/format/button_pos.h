@@ -22,7 +22,7 @@ struct ButtonPosScan {
     bool nameRead = false;
     bool flagsRead = false;
 };
-ButtonPosScan ScanButtonPos(const QString& value);
+ButtonPosScan scanButtonPos(const QString& value);
 
 // Rectangles use left/top inclusive, right/bottom exclusive. A skew wider
 // than the button gives an empty text rectangle (right = left).
@@ -43,6 +43,6 @@ inline constexpr int kAbsentNumber = -32768;
 
 // The button an entry describes, or nothing when the entry yields no button
 // (empty name, empty flag text, width or height not greater than 0).
-std::optional<ButtonPosEntry> ParseButtonPos(const QString& value);
+std::optional<ButtonPosEntry> parseButtonPos(const QString& value);
 
 }  // namespace vx::skin

@@ -23,7 +23,7 @@ constexpr size_t kMapThreshold = 256 * 1024;
 
 PixelBuffer& PixelBuffer::operator=(PixelBuffer&& o) noexcept {
     if (this != &o) {
-        Reset();
+        reset();
         data_ = o.data_;
         size_ = o.size_;
         mapped_ = o.mapped_;
@@ -33,8 +33,8 @@ PixelBuffer& PixelBuffer::operator=(PixelBuffer&& o) noexcept {
     return *this;
 }
 
-bool PixelBuffer::Allocate(size_t bytes) {
-    Reset();
+bool PixelBuffer::allocate(size_t bytes) {
+    reset();
     if (bytes == 0) return false;
     if (bytes >= kMapThreshold) {
         void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
@@ -49,69 +49,69 @@ bool PixelBuffer::Allocate(size_t bytes) {
     return true;
 }
 
-void PixelBuffer::Reset() {
-    FreeReleased(Released{data_, mapped_});
+void PixelBuffer::reset() {
+    freeReleased(Released{data_, mapped_});
     data_ = nullptr;
     size_ = mapped_ = 0;
 }
 
-PixelBuffer::Released PixelBuffer::Release() {
+PixelBuffer::Released PixelBuffer::release() {
     const Released r{data_, mapped_};
     data_ = nullptr;
     size_ = mapped_ = 0;
     return r;
 }
 
-void PixelBuffer::FreeReleased(const Released& r) {
+void PixelBuffer::freeReleased(const Released& r) {
     if (!r.data) return;
     if (r.mapped) munmap(r.data, r.mapped);
     else std::free(r.data);
 }
 
-bool Bitmap24::SizeAcceptable(int64_t w, int64_t h, const ImageLimits& limits) {
+bool Bitmap24::sizeAcceptable(int64_t w, int64_t h, const ImageLimits& limits) {
     if (w <= 0 || h <= 0) return false;
     if (w > limits.maxSide || h > limits.maxSide) return false;
     return w * h <= limits.maxPixels;
 }
 
-bool Bitmap24::Allocate(int w, int h, const ImageLimits& limits) {
-    Clear();
-    if (!SizeAcceptable(w, h, limits)) return false;
-    if (!pixels.Allocate(size_t(StrideFor(w)) * size_t(h))) {
-        Clear();
+bool Bitmap24::allocate(int w, int h, const ImageLimits& limits) {
+    clear();
+    if (!sizeAcceptable(w, h, limits)) return false;
+    if (!pixels.allocate(size_t(strideFor(w)) * size_t(h))) {
+        clear();
         return false;
     }
     width = w;
     height = h;
-    stride = StrideFor(w);
+    stride = strideFor(w);
     return true;
 }
 
-void Bitmap24::Crop(int maxWidth, int maxHeight) {
+void Bitmap24::crop(int maxWidth, int maxHeight) {
     if (empty()) return;
     const int w = (maxWidth > 0 && maxWidth < width) ? maxWidth : width;
     const int h = (maxHeight > 0 && maxHeight < height) ? maxHeight : height;
     if (w == width && h == height) return;
     if (w != width) {
-        const int newStride = StrideFor(w);
+        const int newStride = strideFor(w);
         for (int y = 0; y < h; ++y)
             std::memmove(pixels.data() + size_t(y) * newStride, row(y), size_t(w) * 3);
         stride = newStride;
         width = w;
     }
     height = h;
-    pixels.Shrink(size_t(stride) * size_t(height));
+    pixels.shrink(size_t(stride) * size_t(height));
 }
 
-void Bitmap24::Clear() {
+void Bitmap24::clear() {
     width = height = stride = 0;
-    pixels.Reset();
+    pixels.reset();
 }
 
 namespace {
 
-uint16_t Rd16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t Rd32(const uint8_t* p) {
+uint16_t rd16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+uint32_t rd32(const uint8_t* p) {
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
 
@@ -139,7 +139,7 @@ struct Rgb {
 };
 
 // Writes palette indices of one row (or a run) into the picture.
-inline void PutIndex(Bitmap24& out, int64_t x, int64_t y, unsigned index, const std::vector<Rgb>& pal) {
+inline void putIndex(Bitmap24& out, int64_t x, int64_t y, unsigned index, const std::vector<Rgb>& pal) {
     if (x < 0 || y < 0 || x >= out.width || y >= out.height) return;
     uint8_t* p = out.row(int(y)) + x * 3;
     if (index < pal.size()) {
@@ -153,12 +153,12 @@ inline void PutIndex(Bitmap24& out, int64_t x, int64_t y, unsigned index, const 
 
 // Run-length encoded 8- or 4-bit data; rows are stored bottom-up. False when
 // the data ends before the end-of-bitmap mark.
-bool DecodeRle(const uint8_t* d, size_t avail, bool four, const std::vector<Rgb>& pal, Bitmap24& out) {
+bool decodeRle(const uint8_t* d, size_t avail, bool four, const std::vector<Rgb>& pal, Bitmap24& out) {
     int64_t x = 0, y = 0;
     size_t i = 0;
     const int h = out.height;
     auto put = [&](unsigned index) {
-        PutIndex(out, x, h - 1 - y, index, pal);
+        putIndex(out, x, h - 1 - y, index, pal);
         ++x;
     };
     for (;;) {
@@ -205,12 +205,12 @@ bool DecodeRle(const uint8_t* d, size_t avail, bool four, const std::vector<Rgb>
 
 }  // namespace
 
-bool DecodeBmp(const uint8_t* data, size_t size, Bitmap24& out, const ImageLimits& limits) {
-    out.Clear();
+bool decodeBmp(const uint8_t* data, size_t size, Bitmap24& out, const ImageLimits& limits) {
+    out.clear();
     if (!data || size < 14 + 12) return false;
     if (data[0] != 'B' || data[1] != 'M') return false;
-    const uint32_t offBits = Rd32(data + 10);
-    const uint32_t hdr = Rd32(data + 14);
+    const uint32_t offBits = rd32(data + 10);
+    const uint32_t hdr = rd32(data + 14);
     if (hdr < 12 || hdr > size - 14) return false;
 
     const uint8_t* h = data + 14;
@@ -219,22 +219,22 @@ bool DecodeBmp(const uint8_t* data, size_t size, Bitmap24& out, const ImageLimit
     uint32_t compression = 0, clrUsed = 0;
     bool core = false;
     if (hdr == 12) {  // BITMAPCOREHEADER
-        width = Rd16(h + 4);
-        height = Rd16(h + 6);
-        bpp = Rd16(h + 10);
+        width = rd16(h + 4);
+        height = rd16(h + 6);
+        bpp = rd16(h + 10);
         core = true;
     } else if (hdr >= 16) {  // BITMAPINFOHEADER and its successors (OS/2 2.x too)
-        width = int32_t(Rd32(h + 4));
-        height = int32_t(Rd32(h + 8));
-        bpp = Rd16(h + 14);
-        if (hdr >= 20) compression = Rd32(h + 16);
-        if (hdr >= 36) clrUsed = Rd32(h + 32);
+        width = int32_t(rd32(h + 4));
+        height = int32_t(rd32(h + 8));
+        bpp = rd16(h + 14);
+        if (hdr >= 20) compression = rd32(h + 16);
+        if (hdr >= 36) clrUsed = rd32(h + 32);
     } else {
         return false;
     }
     const bool topDown = height < 0;
     if (topDown) height = -height;
-    if (!Bitmap24::SizeAcceptable(width, height, limits)) return false;
+    if (!Bitmap24::sizeAcceptable(width, height, limits)) return false;
 
     enum : uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6 };
     switch (compression) {
@@ -259,15 +259,15 @@ bool DecodeBmp(const uint8_t* data, size_t size, Bitmap24& out, const ImageLimit
     uint32_t rMask = 0, gMask = 0, bMask = 0;
     if (compression == kBitFields || compression == kAlphaBitFields) {
         if (hdr >= 52) {  // the masks are part of the header
-            rMask = Rd32(h + 40);
-            gMask = Rd32(h + 44);
-            bMask = Rd32(h + 48);
+            rMask = rd32(h + 40);
+            gMask = rd32(h + 44);
+            bMask = rd32(h + 48);
         } else {  // they follow the 40-byte header
             const size_t n = compression == kAlphaBitFields ? 16 : 12;
             if (size - tableOff < n) return false;
-            rMask = Rd32(data + tableOff);
-            gMask = Rd32(data + tableOff + 4);
-            bMask = Rd32(data + tableOff + 8);
+            rMask = rd32(data + tableOff);
+            gMask = rd32(data + tableOff + 4);
+            bMask = rd32(data + tableOff + 8);
             tableOff += n;
         }
     } else if (bpp == 16) {
@@ -299,11 +299,11 @@ bool DecodeBmp(const uint8_t* data, size_t size, Bitmap24& out, const ImageLimit
     const uint8_t* pix = data + offBits;
     const size_t avail = size - offBits;
 
-    if (!out.Allocate(int(width), int(height), limits)) return false;
+    if (!out.allocate(int(width), int(height), limits)) return false;
 
     if (compression == kRle8 || compression == kRle4) {
-        if (!DecodeRle(pix, avail, compression == kRle4, palette, out)) {
-            out.Clear();
+        if (!decodeRle(pix, avail, compression == kRle4, palette, out)) {
+            out.clear();
             return false;
         }
         return true;
@@ -311,7 +311,7 @@ bool DecodeBmp(const uint8_t* data, size_t size, Bitmap24& out, const ImageLimit
 
     const int64_t srcStride = ((width * bpp + 31) / 32) * 4;
     if (srcStride <= 0 || int64_t(avail) / srcStride < height) {  // truncated
-        out.Clear();
+        out.clear();
         return false;
     }
     const Channel rc(rMask), gc(gMask), bc(bMask);
@@ -338,7 +338,7 @@ bool DecodeBmp(const uint8_t* data, size_t size, Bitmap24& out, const ImageLimit
         }
         case 16:
             for (int64_t x = 0; x < width; ++x) {
-                const uint32_t px = Rd16(s + x * 2);
+                const uint32_t px = rd16(s + x * 2);
                 d[x * 3 + kRedByte] = rc(px);
                 d[x * 3 + kGreenByte] = gc(px);
                 d[x * 3 + kBlueByte] = bc(px);
@@ -356,7 +356,7 @@ bool DecodeBmp(const uint8_t* data, size_t size, Bitmap24& out, const ImageLimit
                 }
             } else {
                 for (int64_t x = 0; x < width; ++x) {
-                    const uint32_t px = Rd32(s + x * 4);
+                    const uint32_t px = rd32(s + x * 4);
                     d[x * 3 + kRedByte] = rc(px);
                     d[x * 3 + kGreenByte] = gc(px);
                     d[x * 3 + kBlueByte] = bc(px);
@@ -382,19 +382,19 @@ struct JpegErrors {
     int warnings;
 };
 
-[[noreturn]] void JpegErrorExit(j_common_ptr cinfo) {
+[[noreturn]] void jpegErrorExit(j_common_ptr cinfo) {
     std::longjmp(reinterpret_cast<JpegErrors*>(cinfo->err)->jump, 1);
 }
 
-void JpegEmitMessage(j_common_ptr cinfo, int level) {
+void jpegEmitMessage(j_common_ptr cinfo, int level) {
     if (level < 0) ++reinterpret_cast<JpegErrors*>(cinfo->err)->warnings;
 }
 
-void JpegOutputMessage(j_common_ptr) {}
+void jpegOutputMessage(j_common_ptr) {}
 
 // Only plain data and pointers live in this frame, so the long jump skips no
 // destructor; everything C++ belongs to the caller.
-bool DecodeJpegCore(jpeg_decompress_struct* cinfo, JpegErrors* err, const uint8_t* data, size_t size,
+bool decodeJpegCore(jpeg_decompress_struct* cinfo, JpegErrors* err, const uint8_t* data, size_t size,
                     JpegQuality quality, Bitmap24* out, const ImageLimits* limits, std::vector<uint8_t>* cmykRow) {
     static_assert(kBlueByte == 0 && kRedByte == 2, "JCS_EXT_BGR writes the bitmap byte order");
     if (setjmp(err->jump)) {
@@ -405,7 +405,7 @@ bool DecodeJpegCore(jpeg_decompress_struct* cinfo, JpegErrors* err, const uint8_
     cinfo->mem->max_memory_to_use = 512L * 1024 * 1024;
     jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));
     if (jpeg_read_header(cinfo, TRUE) != JPEG_HEADER_OK ||
-        !Bitmap24::SizeAcceptable(cinfo->image_width, cinfo->image_height, *limits)) {
+        !Bitmap24::sizeAcceptable(cinfo->image_width, cinfo->image_height, *limits)) {
         jpeg_destroy_decompress(cinfo);
         return false;
     }
@@ -422,7 +422,7 @@ bool DecodeJpegCore(jpeg_decompress_struct* cinfo, JpegErrors* err, const uint8_
     }
     jpeg_start_decompress(cinfo);
     if (cinfo->output_components != (cmyk ? 4 : 3) ||
-        !out->Allocate(int(cinfo->output_width), int(cinfo->output_height), *limits)) {
+        !out->allocate(int(cinfo->output_width), int(cinfo->output_height), *limits)) {
         jpeg_destroy_decompress(cinfo);
         return false;
     }
@@ -458,20 +458,20 @@ bool DecodeJpegCore(jpeg_decompress_struct* cinfo, JpegErrors* err, const uint8_
 
 }  // namespace
 
-bool DecodeJpeg(const uint8_t* data, size_t size, JpegQuality quality, Bitmap24& out, const ImageLimits& limits) {
-    out.Clear();
+bool decodeJpeg(const uint8_t* data, size_t size, JpegQuality quality, Bitmap24& out, const ImageLimits& limits) {
+    out.clear();
     if (!data || size < 4 || data[0] != 0xFF || data[1] != 0xD8) return false;
     jpeg_decompress_struct cinfo;
     JpegErrors err;
     std::memset(&cinfo, 0, sizeof cinfo);
     std::memset(&err, 0, sizeof err);
     cinfo.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = JpegErrorExit;
-    err.pub.emit_message = JpegEmitMessage;
-    err.pub.output_message = JpegOutputMessage;
+    err.pub.error_exit = jpegErrorExit;
+    err.pub.emit_message = jpegEmitMessage;
+    err.pub.output_message = jpegOutputMessage;
     std::vector<uint8_t> cmykRow;
-    if (!DecodeJpegCore(&cinfo, &err, data, size, quality, &out, &limits, &cmykRow)) {
-        out.Clear();
+    if (!decodeJpegCore(&cinfo, &err, data, size, quality, &out, &limits, &cmykRow)) {
+        out.clear();
         return false;
     }
     return !out.empty();
@@ -481,21 +481,21 @@ bool DecodeJpeg(const uint8_t* data, size_t size, JpegQuality quality, Bitmap24&
 
 namespace {
 
-QString FileNamePart(const QString& path) {
+QString fileNamePart(const QString& path) {
     const int cut = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
     return path.mid(cut + 1);
 }
 
 }  // namespace
 
-bool HasFileExtension(const QString& path) {
-    const QString name = FileNamePart(path);
+bool hasFileExtension(const QString& path) {
+    const QString name = fileNamePart(path);
     const int dot = name.lastIndexOf(u'.');
     return dot >= 0 && dot + 1 < name.size();
 }
 
-bool IsJpegFileName(const QString& path) {
-    const QString name = FileNamePart(path);
+bool isJpegFileName(const QString& path) {
+    const QString name = fileNamePart(path);
     return name.endsWith(u".jpg", Qt::CaseInsensitive) || name.endsWith(u".jpeg", Qt::CaseInsensitive);
 }
 
@@ -511,30 +511,30 @@ struct DirectBmp {
     uint32_t offset = 0;
 };
 
-bool DirectBmpLayout(const uint8_t* head, size_t headSize, int64_t fileSize, const ImageLimits& limits, DirectBmp& out) {
+bool directBmpLayout(const uint8_t* head, size_t headSize, int64_t fileSize, const ImageLimits& limits, DirectBmp& out) {
     if (headSize < 54 || head[0] != 'B' || head[1] != 'M') return false;
-    const uint32_t hdr = Rd32(head + 14);
+    const uint32_t hdr = rd32(head + 14);
     if (hdr < 40 || hdr > 1024) return false;
-    const int64_t w = int32_t(Rd32(head + 18));
-    int64_t h = int32_t(Rd32(head + 22));
-    if (Rd16(head + 28) != 24 || Rd32(head + 30) != 0) return false;
+    const int64_t w = int32_t(rd32(head + 18));
+    int64_t h = int32_t(rd32(head + 22));
+    if (rd16(head + 28) != 24 || rd32(head + 30) != 0) return false;
     out.topDown = h < 0;
     if (h < 0) h = -h;
-    if (!Bitmap24::SizeAcceptable(w, h, limits)) return false;
-    out.offset = Rd32(head + 10);
+    if (!Bitmap24::sizeAcceptable(w, h, limits)) return false;
+    out.offset = rd32(head + 10);
     if (out.offset < 14 + hdr) return false;
-    const int64_t need = int64_t(Bitmap24::StrideFor(int(w))) * h;
+    const int64_t need = int64_t(Bitmap24::strideFor(int(w))) * h;
     if (fileSize < int64_t(out.offset) || fileSize - int64_t(out.offset) < need) return false;
     out.width = int(w);
     out.height = int(h);
     return true;
 }
 
-bool ReadDirectBmp(QFile& file, const DirectBmp& layout, Bitmap24& out, const ImageLimits& limits) {
-    if (!out.Allocate(layout.width, layout.height, limits)) return false;
+bool readDirectBmp(QFile& file, const DirectBmp& layout, Bitmap24& out, const ImageLimits& limits) {
+    if (!out.allocate(layout.width, layout.height, limits)) return false;
     const qint64 bytes = qint64(out.stride) * out.height;
     if (!file.seek(layout.offset) || file.read(reinterpret_cast<char*>(out.row(0)), bytes) != bytes) {
-        out.Clear();
+        out.clear();
         return false;
     }
     if (!layout.topDown) {  // stored bottom-up: turn the rows around in place
@@ -552,24 +552,24 @@ bool ReadDirectBmp(QFile& file, const DirectBmp& layout, Bitmap24& out, const Im
 
 }  // namespace
 
-bool LoadImageData(const QString& path, JpegQuality quality, int maxWidth, int maxHeight, Bitmap24& out,
+bool loadImageData(const QString& path, JpegQuality quality, int maxWidth, int maxHeight, Bitmap24& out,
                    const ImageLimits& limits) {
-    out.Clear();
-    if (path.isEmpty() || !HasFileExtension(path)) return false;
+    out.clear();
+    if (path.isEmpty() || !hasFileExtension(path)) return false;
     QString local = path;
     local.replace(u'\\', u'/');
     QFile file(local);
     if (!file.open(QIODevice::ReadOnly)) return false;
     const qint64 size = file.size();
     if (size <= 0 || size > kMaxImageFileBytes) return false;
-    const bool jpeg = IsJpegFileName(local);
+    const bool jpeg = isJpegFileName(local);
     if (!jpeg) {
         uint8_t head[64];
         const qint64 got = file.read(reinterpret_cast<char*>(head), sizeof head);
         DirectBmp layout;
-        if (got > 0 && DirectBmpLayout(head, size_t(got), size, limits, layout)) {
-            if (!ReadDirectBmp(file, layout, out, limits)) return false;
-            out.Crop(maxWidth, maxHeight);
+        if (got > 0 && directBmpLayout(head, size_t(got), size, limits, layout)) {
+            if (!readDirectBmp(file, layout, out, limits)) return false;
+            out.crop(maxWidth, maxHeight);
             return true;
         }
         if (!file.seek(0)) return false;
@@ -577,13 +577,13 @@ bool LoadImageData(const QString& path, JpegQuality quality, int maxWidth, int m
     const QByteArray bytes = file.readAll();
     if (bytes.size() != size) return false;
     const auto* d = reinterpret_cast<const uint8_t*>(bytes.constData());
-    const bool ok = jpeg ? DecodeJpeg(d, size_t(bytes.size()), quality, out, limits)
-                         : DecodeBmp(d, size_t(bytes.size()), out, limits);
+    const bool ok = jpeg ? decodeJpeg(d, size_t(bytes.size()), quality, out, limits)
+                         : decodeBmp(d, size_t(bytes.size()), out, limits);
     if (!ok || out.empty()) {
-        out.Clear();
+        out.clear();
         return false;
     }
-    out.Crop(maxWidth, maxHeight);
+    out.crop(maxWidth, maxHeight);
     return true;
 }
 

@@ -21,20 +21,20 @@ enum class JpegQuality {
     Best,  // pictures: accurate DCT and fancy up-sampling
 };
 
-bool DecodeBmp(const uint8_t* data, size_t size, Bitmap24& out, const ImageLimits& limits = {});
-bool DecodeJpeg(const uint8_t* data, size_t size, JpegQuality quality, Bitmap24& out,
+bool decodeBmp(const uint8_t* data, size_t size, Bitmap24& out, const ImageLimits& limits = {});
+bool decodeJpeg(const uint8_t* data, size_t size, JpegQuality quality, Bitmap24& out,
                 const ImageLimits& limits = {});
 
 // The file name ends in ".jpg" or ".jpeg" (any case).
-bool IsJpegFileName(const QString& path);
+bool isJpegFileName(const QString& path);
 // The file name (after the last '/' or '\') has an extension.
-bool HasFileExtension(const QString& path);
+bool hasFileExtension(const QString& path);
 
 // Loads a picture file: JPEG by its extension, everything else as a bitmap.
 // False for a missing file, a name without extension, a file that does not
 // decode or decodes to nothing. With maxWidth/maxHeight > 0 the picture is cut
 // to that size. Backslashes in the path are taken as folder separators.
-bool LoadImageData(const QString& path, JpegQuality quality, int maxWidth, int maxHeight,
+bool loadImageData(const QString& path, JpegQuality quality, int maxWidth, int maxHeight,
                    Bitmap24& out, const ImageLimits& limits = {});
 
 // Largest file the loader reads at all.

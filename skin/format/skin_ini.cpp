@@ -5,20 +5,20 @@
 
 namespace vx::skin {
 
-bool SkinIni::Load(const QString& path) {
+bool SkinIni::load(const QString& path) {
     sections_.clear();
     QString local = path;
     local.replace(u'\\', u'/');
     QFile file(local);
     if (!file.open(QIODevice::ReadOnly)) return false;
     if (file.size() > kMaxIniBytes) return false;
-    Parse(file.readAll());
+    parse(file.readAll());
     return true;
 }
 
 namespace {
 
-QString Decode(const QByteArray& text) {
+QString decode(const QByteArray& text) {
     QByteArray bytes = text;
     if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -27,7 +27,7 @@ QString Decode(const QByteArray& text) {
     return s;
 }
 
-QString TrimValue(QString v) {
+QString trimValue(QString v) {
     v = v.trimmed();
     if (v.size() >= 2 && v.front() == u'"' && v.back() == u'"') v = v.mid(1, v.size() - 2);
     return v;
@@ -35,9 +35,9 @@ QString TrimValue(QString v) {
 
 }  // namespace
 
-void SkinIni::Parse(const QByteArray& text) {
+void SkinIni::parse(const QByteArray& text) {
     sections_.clear();
-    const QString all = Decode(text);
+    const QString all = decode(text);
     Section* current = nullptr;
     qsizetype start = 0;
     while (start <= all.size()) {
@@ -61,17 +61,17 @@ void SkinIni::Parse(const QByteArray& text) {
         if (!current) continue;
         const qsizetype eq = line.indexOf(u'=');
         if (eq < 0) continue;
-        current->entries.push_back(Entry{line.left(eq).trimmed().toString(), TrimValue(line.mid(eq + 1).toString())});
+        current->entries.push_back(Entry{line.left(eq).trimmed().toString(), trimValue(line.mid(eq + 1).toString())});
     }
 }
 
-bool SkinIni::HasSection(const QString& section) const {
+bool SkinIni::hasSection(const QString& section) const {
     for (const Section& s : sections_)
         if (s.name.compare(section, Qt::CaseInsensitive) == 0) return true;
     return false;
 }
 
-QString SkinIni::Value(const QString& section, const QString& key, const QString& fallback) const {
+QString SkinIni::value(const QString& section, const QString& key, const QString& fallback) const {
     for (const Section& s : sections_) {
         if (s.name.compare(section, Qt::CaseInsensitive) != 0) continue;
         for (const Entry& e : s.entries)
@@ -80,13 +80,13 @@ QString SkinIni::Value(const QString& section, const QString& key, const QString
     return fallback;
 }
 
-std::vector<SkinIni::Entry> SkinIni::Entries(const QString& section) const {
+std::vector<SkinIni::Entry> SkinIni::entries(const QString& section) const {
     for (const Section& s : sections_)
         if (s.name.compare(section, Qt::CaseInsensitive) == 0) return s.entries;
     return {};
 }
 
-QStringList SkinIni::Sections() const {
+QStringList SkinIni::sections() const {
     QStringList out;
     for (const Section& s : sections_) out << s.name;
     return out;

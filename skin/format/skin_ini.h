@@ -25,13 +25,13 @@ public:
 
     // False when the file does not exist or cannot be read (or is larger
     // than kMaxIniBytes); the reader is then empty.
-    bool Load(const QString& path);
-    void Parse(const QByteArray& text);
+    bool load(const QString& path);
+    void parse(const QByteArray& text);
 
-    bool HasSection(const QString& section) const;
-    QString Value(const QString& section, const QString& key, const QString& fallback = {}) const;
-    std::vector<Entry> Entries(const QString& section) const;
-    QStringList Sections() const;
+    bool hasSection(const QString& section) const;
+    QString value(const QString& section, const QString& key, const QString& fallback = {}) const;
+    std::vector<Entry> entries(const QString& section) const;
+    QStringList sections() const;
 
     static constexpr qint64 kMaxIniBytes = 16 * 1024 * 1024;
 

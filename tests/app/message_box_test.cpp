@@ -21,29 +21,29 @@ struct Answer {
 class MessageBoxTest : public ::testing::TestWithParam<Answer> {};
 
 TEST_P(MessageBoxTest, AnswersByElementOrClose) {
-    vx::lang::SelectLanguageTables(0x0409, 0);
+    vx::lang::selectLanguageTables(0x0409, 0);
     apptest::SkinFixture skins;
-    TFormHint box;
-    box.SetSkinsFolder(skins.Folder());
+    MessageBox box;
+    box.setSkinsFolder(skins.folder());
     const Answer a = GetParam();
     int countWhileOpen = -1;
-    box.OnShown = [&](TFormHint* b) {
-        countWhileOpen = TFormHint::ModalDialogCount;
+    box.onShown = [&](MessageBox* b) {
+        countWhileOpen = MessageBox::modalDialogCount;
         const QString how = QLatin1String(a.how);
         if (how == QLatin1String("close"))
             b->close();
         else if (how == QLatin1String("escape"))
             QMetaObject::invokeMethod(b, "reject");
         else
-            b->Skin()->InvokeClick(how);
+            b->skin()->invokeClick(how);
     };
-    const int before = TFormHint::ModalDialogCount;
-    EXPECT_EQ(box.ShowSkinnedMessage(QLatin1String(msg::kFile), QStringLiteral("m"), QStringLiteral("t"),
+    const int before = MessageBox::modalDialogCount;
+    EXPECT_EQ(box.showSkinnedMessage(QLatin1String(msg::kFile), QStringLiteral("m"), QStringLiteral("t"),
                                      QStringLiteral("d")),
               a.result);
     EXPECT_EQ(countWhileOpen, before + 1);
-    EXPECT_EQ(TFormHint::ModalDialogCount, before);
-    EXPECT_EQ(box.Skin(), nullptr);  // the skin is freed when the box closes
+    EXPECT_EQ(MessageBox::modalDialogCount, before);
+    EXPECT_EQ(box.skin(), nullptr);  // the skin is freed when the box closes
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, MessageBoxTest,
@@ -52,38 +52,38 @@ INSTANTIATE_TEST_SUITE_P(Answers, MessageBoxTest,
 
 TEST(MessageBox, MissingSkinIsCancelWithoutShowing) {
     apptest::SkinFixture skins;
-    TFormHint box;
-    box.SetSkinsFolder(skins.Folder());
+    MessageBox box;
+    box.setSkinsFolder(skins.folder());
     bool shown = false;
-    box.OnShown = [&](TFormHint*) { shown = true; };
-    EXPECT_EQ(box.ShowSkinnedMessage(QStringLiteral("skin_none.ini"), QStringLiteral("m"), {}, {}), 2);
+    box.onShown = [&](MessageBox*) { shown = true; };
+    EXPECT_EQ(box.showSkinnedMessage(QStringLiteral("skin_none.ini"), QStringLiteral("m"), {}, {}), 2);
     EXPECT_FALSE(shown);
-    EXPECT_EQ(TFormHint::ModalDialogCount, 0);
+    EXPECT_EQ(MessageBox::modalDialogCount, 0);
 }
 
 TEST(MessageBox, TextsGoIntoTheirElementsAndEmptyTitleIsWarning) {
-    vx::lang::SelectLanguageTables(0x0409, 0);
+    vx::lang::selectLanguageTables(0x0409, 0);
     apptest::SkinFixture skins;
-    TFormHint box;
-    box.SetSkinsFolder(skins.Folder());
+    MessageBox box;
+    box.setSkinsFolder(skins.folder());
     QString title, message, detail, ok, cancel;
-    box.OnShown = [&](TFormHint* b) {
-        auto* s = b->Skin();
-        title = s->FindButton(QLatin1String(msg::kCaptionTitle))->Caption;
-        message = s->FindButton(QLatin1String(msg::kCaptionMessage))->Caption;
-        detail = s->FindButton(QLatin1String(msg::kCaptionMessage1))->Caption;
-        ok = s->FindButton(QLatin1String(msg::kOk))->Caption;
-        cancel = s->FindButton(QLatin1String(msg::kCancel))->Caption;
-        s->InvokeClick(QLatin1String(msg::kOk));
+    box.onShown = [&](MessageBox* b) {
+        auto* s = b->skin();
+        title = s->findButton(QLatin1String(msg::kCaptionTitle))->caption;
+        message = s->findButton(QLatin1String(msg::kCaptionMessage))->caption;
+        detail = s->findButton(QLatin1String(msg::kCaptionMessage1))->caption;
+        ok = s->findButton(QLatin1String(msg::kOk))->caption;
+        cancel = s->findButton(QLatin1String(msg::kCancel))->caption;
+        s->invokeClick(QLatin1String(msg::kOk));
     };
-    EXPECT_EQ(box.ShowSkinnedMessage(QLatin1String(msg::kFile), QStringLiteral("Question?"), QString(),
+    EXPECT_EQ(box.showSkinnedMessage(QLatin1String(msg::kFile), QStringLiteral("Question?"), QString(),
                                      QStringLiteral("More")),
               1);
     EXPECT_EQ(title, QStringLiteral("Warning!"));
     EXPECT_EQ(message, QStringLiteral("Question?"));
     EXPECT_EQ(detail, QStringLiteral("More"));
-    EXPECT_EQ(ok, vx::lang::Text(80));
-    EXPECT_EQ(cancel, vx::lang::Text(82));
+    EXPECT_EQ(ok, vx::lang::text(80));
+    EXPECT_EQ(cancel, vx::lang::text(82));
 }
 
 }  // namespace

@@ -32,18 +32,18 @@ namespace vx::app {
 namespace {
 
 namespace mw = vx::skin::names::main_window;
-using vx::shell::TTrayIcon;
+using vx::shell::TrayIcon;
 
 constexpr int kWaitMs = 10000;
 
-QString Caption(TForm1& f, const char* element) {
-    auto* b = f.MainSkin()->FindButton(QLatin1String(element));
-    return b ? b->Caption : QStringLiteral("<missing>");
+QString caption(MainWindow& f, const char* element) {
+    auto* b = f.mainSkin()->findButton(QLatin1String(element));
+    return b ? b->caption : QStringLiteral("<missing>");
 }
 
-QString Row(int tag, int row) { return vx::lang::TableByTag(tag)->text(row); }
+QString row(int tag, int row) { return vx::lang::tableByTag(tag)->text(row); }
 
-QAction* ActionWithText(QMenu* menu, const QString& text) {
+QAction* actionWithText(QMenu* menu, const QString& text) {
     for (QAction* a : menu->actions())
         if (a->text() == text) return a;
     return nullptr;
@@ -58,7 +58,7 @@ protected:
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write("[Setting]\nLanguage=0\n");
     }
-    QByteArray MainIni() const {
+    QByteArray mainIni() const {
         QFile ini(config_.filePath(QStringLiteral("config_main.ini")));
         return ini.open(QIODevice::ReadOnly) ? ini.readAll() : QByteArray();
     }
@@ -75,39 +75,39 @@ TEST_F(ShellIntegrationTest, TrayAfterStartupHasItsMenuAndTheEmulatedSubmenuOnly
     const Case cases[] = {{{"--emulate"}, true}, {{"Demo"}, false}, {{"--emulate", "Hide"}, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.front() + (c.args.size() > 1 ? " " + c.args[1] : std::string()));
-        auto w = Start(c.args);
-        TTrayIcon& tray = w->form1->Shell().Tray();
-        EXPECT_TRUE(tray.MenuAttached());
-        EXPECT_TRUE(tray.InputEnabled());
-        EXPECT_EQ(tray.Icon()->contextMenu(), tray.Menu());
-        EXPECT_EQ(tray.ConfigAction()->text(), Row(0, TTrayIcon::kRowConfig));
-        EXPECT_EQ(tray.ExitAction()->text(), Row(0, TTrayIcon::kRowExit));
-        EXPECT_FALSE(tray.CheckUpdateAction()->isVisible());
-        EXPECT_EQ(tray.Menu()->actions().back(), tray.ExitAction());
-        ASSERT_EQ(tray.EmulatedMenu() != nullptr, c.emulated);
+        auto w = start(c.args);
+        TrayIcon& tray = w->mainWindow->shell().tray();
+        EXPECT_TRUE(tray.menuAttached());
+        EXPECT_TRUE(tray.inputEnabled());
+        EXPECT_EQ(tray.icon()->contextMenu(), tray.menu());
+        EXPECT_EQ(tray.configAction()->text(), row(0, TrayIcon::kRowConfig));
+        EXPECT_EQ(tray.exitAction()->text(), row(0, TrayIcon::kRowExit));
+        EXPECT_FALSE(tray.checkUpdateAction()->isVisible());
+        EXPECT_EQ(tray.menu()->actions().back(), tray.exitAction());
+        ASSERT_EQ(tray.emulatedMenu() != nullptr, c.emulated);
         if (c.emulated) {
-            EXPECT_EQ(tray.EmulatedMenu()->title(), QStringLiteral("Emulated devices"));
-            QAction* mouse = ActionWithText(tray.EmulatedMenu(), QStringLiteral("R17 mouse plugged in"));
+            EXPECT_EQ(tray.emulatedMenu()->title(), QStringLiteral("Emulated devices"));
+            QAction* mouse = actionWithText(tray.emulatedMenu(), QStringLiteral("R17 mouse plugged in"));
             ASSERT_NE(mouse, nullptr);
             EXPECT_TRUE(mouse->isCheckable());
         }
         // The button-function menu is made with the window and reachable.
-        EXPECT_NE(w->form1->ButtonFunctionMenu().ActionFor("KeyDisabled"), nullptr);
-        EXPECT_TRUE(vx::skin::SkinnedMenusInstalled());
+        EXPECT_NE(w->mainWindow->buttonFunctionMenu().actionFor("KeyDisabled"), nullptr);
+        EXPECT_TRUE(vx::skin::skinnedMenusInstalled());
     }
 }
 
 TEST_F(ShellIntegrationTest, TrayExitEndsTheEventLoopAndDoubleClickShowsTheWindow) {
-    auto w = Start({"--emulate"});
-    TForm1& f = *w->form1;
-    TTrayIcon& tray = f.Shell().Tray();
-    ASSERT_TRUE(vx::platform::WaitUntil([&] { return f.isVisible(); }, kWaitMs));
+    auto w = start({"--emulate"});
+    MainWindow& f = *w->mainWindow;
+    TrayIcon& tray = f.shell().tray();
+    ASSERT_TRUE(vx::platform::waitUntil([&] { return f.isVisible(); }, kWaitMs));
 
     // A close that is not an exit hides to the tray; a double click brings
     // the window back.
-    f.CloseMainWindow(false);
+    f.closeMainWindow(false);
     EXPECT_FALSE(f.isVisible());
-    tray.HandleDoubleClick();
+    tray.handleDoubleClick();
     EXPECT_TRUE(f.isVisible());
 
     // A window that refuses to close (as the main window does when it hides
@@ -118,37 +118,37 @@ TEST_F(ShellIntegrationTest, TrayExitEndsTheEventLoopAndDoubleClickShowsTheWindo
     stubborn.show();
 
     bool safetyStop = false;
-    QTimer::singleShot(0, qApp, [&] { tray.ExitAction()->trigger(); });
+    QTimer::singleShot(0, qApp, [&] { tray.exitAction()->trigger(); });
     QTimer::singleShot(30000, qApp, [&] {
         safetyStop = true;
         QCoreApplication::exit(1);
     });
     QCoreApplication::exec();
     EXPECT_FALSE(safetyStop) << "\"Exit\" did not end the event loop";
-    EXPECT_TRUE(f.Flags().Terminating);
+    EXPECT_TRUE(f.flags().terminating);
     EXPECT_FALSE(f.isVisible());
     w.reset();  // the windows are destroyed; the lock is free again
-    EXPECT_FALSE(InstanceLockHeld(InstanceLockPath(config_.path())));
+    EXPECT_FALSE(instanceLockHeld(instanceLockPath(config_.path())));
 }
 
 TEST_F(ShellIntegrationTest, LanguageSwitchFromTheMainWindowRecaptionsEverythingAndWritesTheTag) {
-    auto w = Start({"--emulate"});
-    TForm1& f = *w->form1;
-    ASSERT_EQ(vx::lang::Languages().currentTag(), 0);
-    ASSERT_EQ(Caption(f, mw::kApply), Row(0, 83));
+    auto w = start({"--emulate"});
+    MainWindow& f = *w->mainWindow;
+    ASSERT_EQ(vx::lang::languages().currentTag(), 0);
+    ASSERT_EQ(caption(f, mw::kApply), row(0, 83));
 
     // The "Language" element drops the language menu; the user picks the
     // item of tag 3.
     int menusShown = 0;
-    f.Shell().ExecMenu = [&](QMenu* menu, const QPoint&) {
+    f.shell().execMenu = [&](QMenu* menu, const QPoint&) {
         ++menusShown;
-        EXPECT_EQ(menu, f.Shell().Languages().Menu());
+        EXPECT_EQ(menu, f.shell().languages().menu());
         for (QAction* a : menu->actions())
             if (a->data().toInt() == 3) a->trigger();
     };
-    f.ClickElement(QLatin1String(mw::kLanguage));
+    f.clickElement(QLatin1String(mw::kLanguage));
     EXPECT_EQ(menusShown, 1);
-    EXPECT_EQ(vx::lang::Languages().currentTag(), 3);
+    EXPECT_EQ(vx::lang::languages().currentTag(), 3);
 
     struct Check {
         const char* element;
@@ -157,63 +157,63 @@ TEST_F(ShellIntegrationTest, LanguageSwitchFromTheMainWindowRecaptionsEverything
     const Check checks[] = {{mw::kApply, 83}, {mw::kCancel, 82}, {mw::kLanguage, 1}, {mw::kResetDefault, 90},
                             {mw::kProfileManagement, 198}, {mw::kLightSync, 182}};
     for (const Check& c : checks) {
-        ASSERT_NE(Row(0, c.row), Row(3, c.row)) << c.row;  // the check must be able to tell them apart
-        EXPECT_EQ(Caption(f, c.element), Row(3, c.row)) << c.element;
+        ASSERT_NE(row(0, c.row), row(3, c.row)) << c.row;  // the check must be able to tell them apart
+        EXPECT_EQ(caption(f, c.element), row(3, c.row)) << c.element;
     }
-    TTrayIcon& tray = f.Shell().Tray();
-    EXPECT_EQ(tray.ConfigAction()->text(), Row(3, TTrayIcon::kRowConfig));
-    EXPECT_EQ(tray.ExitAction()->text(), Row(3, TTrayIcon::kRowExit));
-    EXPECT_EQ(f.ButtonFunctionMenu().ActionFor("KeyDisabled")->text(), Row(3, 77));
+    TrayIcon& tray = f.shell().tray();
+    EXPECT_EQ(tray.configAction()->text(), row(3, TrayIcon::kRowConfig));
+    EXPECT_EQ(tray.exitAction()->text(), row(3, TrayIcon::kRowExit));
+    EXPECT_EQ(f.buttonFunctionMenu().actionFor("KeyDisabled")->text(), row(3, 77));
 
-    const QByteArray ini = MainIni();
+    const QByteArray ini = mainIni();
     EXPECT_TRUE(ini.contains("[Setting]")) << ini.constData();
     EXPECT_TRUE(ini.contains("Language=3")) << ini.constData();
 
     // Choosing the language that is active writes nothing.
     QFile::remove(config_.filePath(QStringLiteral("config_main.ini")));
-    f.ClickElement(QLatin1String(mw::kLanguage));
+    f.clickElement(QLatin1String(mw::kLanguage));
     EXPECT_EQ(menusShown, 2);
     EXPECT_FALSE(QFile::exists(config_.filePath(QStringLiteral("config_main.ini"))));
 
     // Back to English for the other tests of this process.
-    EXPECT_TRUE(f.Shell().SetLanguage(0));
-    EXPECT_EQ(Caption(f, mw::kApply), Row(0, 83));
-    EXPECT_TRUE(MainIni().contains("Language=0"));
+    EXPECT_TRUE(f.shell().setLanguage(0));
+    EXPECT_EQ(caption(f, mw::kApply), row(0, 83));
+    EXPECT_TRUE(mainIni().contains("Language=0"));
 }
 
 TEST_F(ShellIntegrationTest, UnpluggingBothEmulatedDevicesPutsTheTrayInItsNoDeviceState) {
-    auto w = Start({"--emulate"});
-    TForm1& f = *w->form1;
-    TTrayIcon& tray = f.Shell().Tray();
-    vx::emu::EmulatedSession* session = f.Emulator();
+    auto w = start({"--emulate"});
+    MainWindow& f = *w->mainWindow;
+    TrayIcon& tray = f.shell().tray();
+    vx::emu::EmulatedSession* session = f.emulator();
     ASSERT_NE(session, nullptr);
-    ASSERT_TRUE(vx::platform::WaitUntil([&] { return tray.DevicePresent(); }, kWaitMs));
-    EXPECT_TRUE(tray.ConfigAction()->isEnabled());
+    ASSERT_TRUE(vx::platform::waitUntil([&] { return tray.devicePresent(); }, kWaitMs));
+    EXPECT_TRUE(tray.configAction()->isEnabled());
 
     session->keyboard()->unplug();
     session->mouse()->unplug();
-    ASSERT_TRUE(vx::platform::WaitUntil([&] { return !tray.DevicePresent(); }, kWaitMs));
-    EXPECT_FALSE(tray.ConfigAction()->isEnabled());
+    ASSERT_TRUE(vx::platform::waitUntil([&] { return !tray.devicePresent(); }, kWaitMs));
+    EXPECT_FALSE(tray.configAction()->isEnabled());
     EXPECT_FALSE(f.isVisible());
-    EXPECT_TRUE(tray.Icon()->isVisible());
+    EXPECT_TRUE(tray.icon()->isVisible());
     // No icon files beside the test program: the drawn no-device icon.
-    EXPECT_EQ(tray.CurrentIcon().pixmap(16, 16).toImage(), TTrayIcon::DrawnIcon(false).pixmap(16, 16).toImage());
+    EXPECT_EQ(tray.currentIcon().pixmap(16, 16).toImage(), TrayIcon::drawnIcon(false).pixmap(16, 16).toImage());
 
     // Plugging the mouse back in through the tray's submenu brings the
     // device-present state back.
-    QAction* mouse = ActionWithText(tray.EmulatedMenu(), QStringLiteral("R17 mouse plugged in"));
+    QAction* mouse = actionWithText(tray.emulatedMenu(), QStringLiteral("R17 mouse plugged in"));
     ASSERT_NE(mouse, nullptr);
     mouse->trigger();
     EXPECT_TRUE(session->mouse()->plugged());
-    ASSERT_TRUE(vx::platform::WaitUntil([&] { return tray.DevicePresent(); }, kWaitMs));
-    EXPECT_TRUE(tray.ConfigAction()->isEnabled());
-    EXPECT_EQ(tray.CurrentIcon().pixmap(16, 16).toImage(), TTrayIcon::DrawnIcon(true).pixmap(16, 16).toImage());
+    ASSERT_TRUE(vx::platform::waitUntil([&] { return tray.devicePresent(); }, kWaitMs));
+    EXPECT_TRUE(tray.configAction()->isEnabled());
+    EXPECT_EQ(tray.currentIcon().pixmap(16, 16).toImage(), TrayIcon::drawnIcon(true).pixmap(16, 16).toImage());
 }
 
 TEST_F(ShellIntegrationTest, ServicesSwitchTheTrayInputAndHoldTheHooks) {
-    auto w = Start({"--emulate"});
-    TForm1& f = *w->form1;
-    ShellParts& p = f.Parts();
+    auto w = start({"--emulate"});
+    MainWindow& f = *w->mainWindow;
+    ShellParts& p = f.parts();
     ASSERT_TRUE(p.userInterfaceEnabled && p.typeText && p.openPath && p.removeKeyboardHook &&
                 p.hideOverlayControls && p.languageMenu && p.updateTrayState && p.applyMenuTexts);
     // Windows that do not exist yet leave their hooks empty.
@@ -223,16 +223,16 @@ TEST_F(ShellIntegrationTest, ServicesSwitchTheTrayInputAndHoldTheHooks) {
 
     // Disabling the user interface makes the tray ignore input until the
     // matching enable.
-    vx::shell::TShellServices& s = f.Services();
-    s.SetUserInterfaceEnabled(false);
-    s.SetUserInterfaceEnabled(false);
+    vx::shell::ShellServices& s = f.services();
+    s.setUserInterfaceEnabled(false);
+    s.setUserInterfaceEnabled(false);
     EXPECT_FALSE(p.userInterfaceEnabled());
-    EXPECT_FALSE(f.Shell().Tray().InputEnabled());
-    s.SetUserInterfaceEnabled(true);
-    EXPECT_FALSE(f.Shell().Tray().InputEnabled());
-    s.SetUserInterfaceEnabled(true);
+    EXPECT_FALSE(f.shell().tray().inputEnabled());
+    s.setUserInterfaceEnabled(true);
+    EXPECT_FALSE(f.shell().tray().inputEnabled());
+    s.setUserInterfaceEnabled(true);
     EXPECT_TRUE(p.userInterfaceEnabled());
-    EXPECT_TRUE(f.Shell().Tray().InputEnabled());
+    EXPECT_TRUE(f.shell().tray().inputEnabled());
 
     // A launch path that does not exist opens nothing.
     EXPECT_FALSE(p.openPath(config_.filePath(QStringLiteral("no-such-program"))));

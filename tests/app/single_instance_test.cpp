@@ -32,13 +32,13 @@ protected:
                 p->waitForFinished(5000);
             }
     }
-    QProcess* Launch(QStringList extra) {
+    QProcess* launch(QStringList extra) {
         auto p = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         p->setProcessEnvironment(env);
-        QStringList args{QStringLiteral("--config-dir"), config_, QStringLiteral("--skins-dir"), skins_.Folder(),
+        QStringList args{QStringLiteral("--config-dir"), config_, QStringLiteral("--skins-dir"), skins_.folder(),
                          QStringLiteral("--print-shown")};
         args += extra;
         p->start(QStringLiteral(VX_CONFIGURATOR_PATH), args);
@@ -47,7 +47,7 @@ protected:
         return procs_.back().get();
     }
     // The first instance is findable once its socket exists.
-    bool WaitListening() {
+    bool waitListening() {
         const QString sock = runtime_.path() + u'/' + QString::fromLatin1(kInstanceName) + u'-' +
                              QString::number(getuid());
         // Polled: nothing in this process raises an event when it appears.
@@ -56,13 +56,13 @@ protected:
         while (!QFile::exists(sock) && t.elapsed() < 30000) QThread::msleep(10);
         return QFile::exists(sock);
     }
-    bool Finishes(QProcess* p) { return p->waitForFinished(30000) && p->exitStatus() == QProcess::NormalExit; }
+    bool finishes(QProcess* p) { return p->waitForFinished(30000) && p->exitStatus() == QProcess::NormalExit; }
 
     // A first instance running hidden, with a settings file of its own in
     // the configuration folder.
-    QProcess* StartFirstWithSettings() {
-        QProcess* first = Launch({QStringLiteral("Demo"), QStringLiteral("Hide")});
-        EXPECT_TRUE(WaitListening());
+    QProcess* startFirstWithSettings() {
+        QProcess* first = launch({QStringLiteral("Demo"), QStringLiteral("Hide")});
+        EXPECT_TRUE(waitListening());
         QFile ini(config_ + QStringLiteral("/config_main.ini"));
         EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write("[Setting]\nLanguage=0\n");
@@ -75,42 +75,42 @@ protected:
 };
 
 TEST_F(InstanceTest, SecondStartShowsTheFirstAndEnds) {
-    QProcess* first = Launch({QStringLiteral("Demo"), QStringLiteral("Hide")});
-    ASSERT_TRUE(WaitListening());
-    QProcess* second = Launch({QStringLiteral("Demo")});
-    EXPECT_TRUE(Finishes(second));
+    QProcess* first = launch({QStringLiteral("Demo"), QStringLiteral("Hide")});
+    ASSERT_TRUE(waitListening());
+    QProcess* second = launch({QStringLiteral("Demo")});
+    EXPECT_TRUE(finishes(second));
     EXPECT_EQ(second->exitCode(), 0);
     EXPECT_FALSE(second->readAllStandardOutput().contains("shown"));
-    EXPECT_TRUE(vx::platform::WaitUntil([&] { return first->readAllStandardOutput().contains("shown"); }, 30000));
+    EXPECT_TRUE(vx::platform::waitUntil([&] { return first->readAllStandardOutput().contains("shown"); }, 30000));
     EXPECT_EQ(first->state(), QProcess::Running);
 }
 
 TEST_F(InstanceTest, DestroyEndsTheRunningOneAndKeepsItsFiles) {
-    QProcess* first = StartFirstWithSettings();
+    QProcess* first = startFirstWithSettings();
     ASSERT_FALSE(HasFailure());  // listening, settings written
-    QProcess* second = Launch({QStringLiteral("Destroy")});
-    EXPECT_TRUE(Finishes(second));
-    EXPECT_TRUE(Finishes(first));
+    QProcess* second = launch({QStringLiteral("Destroy")});
+    EXPECT_TRUE(finishes(second));
+    EXPECT_TRUE(finishes(first));
     EXPECT_TRUE(QFile::exists(config_ + QStringLiteral("/config_main.ini")));
 }
 
 TEST_F(InstanceTest, DestroyDeleteRemovesTheConfiguration) {
-    QProcess* first = StartFirstWithSettings();
+    QProcess* first = startFirstWithSettings();
     ASSERT_FALSE(HasFailure());  // listening, settings written
-    QProcess* second = Launch({QStringLiteral("Destroy"), QStringLiteral("DestroyDelete")});
-    EXPECT_TRUE(Finishes(second));
-    EXPECT_TRUE(Finishes(first));
+    QProcess* second = launch({QStringLiteral("Destroy"), QStringLiteral("DestroyDelete")});
+    EXPECT_TRUE(finishes(second));
+    EXPECT_TRUE(finishes(first));
     EXPECT_FALSE(QFile::exists(config_ + QStringLiteral("/config_main.ini")));
     EXPECT_FALSE(QFile::exists(config_ + QStringLiteral("/lightSyncData.bin")));
     EXPECT_FALSE(QDir(config_).exists()) << QDir(config_).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(u',').toStdString();
 }
 
 TEST_F(InstanceTest, LowerCaseDestroyIsOnlyASecondStart) {
-    QProcess* first = Launch({QStringLiteral("Demo"), QStringLiteral("Hide")});
-    ASSERT_TRUE(WaitListening());
-    QProcess* second = Launch({QStringLiteral("destroy")});
-    EXPECT_TRUE(Finishes(second));
-    EXPECT_TRUE(vx::platform::WaitUntil([&] { return first->readAllStandardOutput().contains("shown"); }, 30000));
+    QProcess* first = launch({QStringLiteral("Demo"), QStringLiteral("Hide")});
+    ASSERT_TRUE(waitListening());
+    QProcess* second = launch({QStringLiteral("destroy")});
+    EXPECT_TRUE(finishes(second));
+    EXPECT_TRUE(vx::platform::waitUntil([&] { return first->readAllStandardOutput().contains("shown"); }, 30000));
     EXPECT_EQ(first->state(), QProcess::Running);
 }
 
@@ -118,14 +118,14 @@ TEST(SingleInstanceLock, SecondHolderIsRefusedUntilReleased) {
     QTemporaryDir dir;
     const QString lock = dir.path() + QStringLiteral("/x.lock");
     SingleInstance a, b;
-    EXPECT_FALSE(InstanceLockHeld(lock));
-    ASSERT_TRUE(a.Acquire(lock));
+    EXPECT_FALSE(instanceLockHeld(lock));
+    ASSERT_TRUE(a.acquire(lock));
     // flock locks belong to the open file, so a second open in the same
     // process is refused as another process would be.
-    EXPECT_FALSE(b.Acquire(lock));
-    EXPECT_TRUE(InstanceLockHeld(lock));
-    a.Release();
-    EXPECT_TRUE(b.Acquire(lock));
+    EXPECT_FALSE(b.acquire(lock));
+    EXPECT_TRUE(instanceLockHeld(lock));
+    a.release();
+    EXPECT_TRUE(b.acquire(lock));
 }
 
 TEST(SingleInstanceLock, RequestReachesTheListenerWithItsValues) {
@@ -133,16 +133,16 @@ TEST(SingleInstanceLock, RequestReachesTheListenerWithItsValues) {
     const QString name = dir.path() + QStringLiteral("/sock");
     SingleInstance a;
     std::vector<InstanceRequest> got;
-    ASSERT_TRUE(a.Listen(name, [&](const InstanceRequest& r) { got.push_back(r); }));
+    ASSERT_TRUE(a.listen(name, [&](const InstanceRequest& r) { got.push_back(r); }));
     pid_t pid = 0;
     // The sender blocks while writing, so the listener runs afterwards.
-    ASSERT_TRUE(SingleInstance::Send(name, {0x471, 0x1234, 0xDEADBEEF}, &pid));
+    ASSERT_TRUE(SingleInstance::send(name, {0x471, 0x1234, 0xDEADBEEF}, &pid));
     EXPECT_EQ(pid, getpid());
-    ASSERT_TRUE(vx::platform::WaitUntil([&] { return !got.empty(); }, 10000));
+    ASSERT_TRUE(vx::platform::waitUntil([&] { return !got.empty(); }, 10000));
     EXPECT_EQ(got[0].message, 0x471u);
     EXPECT_EQ(got[0].wParam, 0x1234u);
     EXPECT_EQ(got[0].lParam, 0xDEADBEEFu);
-    EXPECT_FALSE(SingleInstance::Send(dir.path() + QStringLiteral("/none"), {1, 2, 3}));
+    EXPECT_FALSE(SingleInstance::send(dir.path() + QStringLiteral("/none"), {1, 2, 3}));
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace vx::apptest {
 
 namespace {
 
-void WriteSkin(const QString& folder, const QString& ini, const QString& stem, QSize size,
+void writeSkin(const QString& folder, const QString& ini, const QString& stem, QSize size,
                std::span<const char* const> names) {
     QImage normal(size, QImage::Format_RGB32);
     normal.fill(QColor(30, 30, 40));
@@ -38,15 +38,15 @@ void WriteSkin(const QString& folder, const QString& ini, const QString& stem, Q
 
 SkinFixture::SkinFixture() {
     namespace n = vx::skin::names;
-    WriteSkin(Folder(), QLatin1String(n::main_window::kFile), QStringLiteral("main"), QSize(400, 300),
+    writeSkin(folder(), QLatin1String(n::main_window::kFile), QStringLiteral("main"), QSize(400, 300),
               n::main_window::kElements);
-    WriteSkin(Folder(), QLatin1String(n::message::kFile), QStringLiteral("msg"), QSize(400, 200),
+    writeSkin(folder(), QLatin1String(n::message::kFile), QStringLiteral("msg"), QSize(400, 200),
               n::message::kElements);
-    WriteSkin(Folder(), QLatin1String(n::message_hint::kFile), QStringLiteral("hint"), QSize(400, 200),
+    writeSkin(folder(), QLatin1String(n::message_hint::kFile), QStringLiteral("hint"), QSize(400, 200),
               n::message_hint::kElements);
 }
 
-void SkinFixture::PrivateRuntimeDir() {
+void SkinFixture::privateRuntimeDir() {
     static QTemporaryDir runtime;
     QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());

@@ -21,9 +21,9 @@ class SkinFixture {
 public:
     SkinFixture();
     // Ends in '/'.
-    QString Folder() const { return dir_.path() + u'/'; }
+    QString folder() const { return dir_.path() + u'/'; }
     // Sets a private XDG_RUNTIME_DIR for this test process.
-    static void PrivateRuntimeDir();
+    static void privateRuntimeDir();
 
 private:
     QTemporaryDir dir_;
@@ -34,15 +34,15 @@ private:
 class ConfiguratorTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SkinFixture::PrivateRuntimeDir();
+        SkinFixture::privateRuntimeDir();
         ASSERT_TRUE(config_.isValid());
     }
-    std::unique_ptr<vx::app::ConfiguratorWindows> Start(const std::vector<std::string>& extra) {
+    std::unique_ptr<vx::app::ConfiguratorWindows> start(const std::vector<std::string>& extra) {
         std::vector<std::string> args{"--config-dir", config_.path().toStdString(), "--skins-dir",
-                                      skins_.Folder().toStdString()};
+                                      skins_.folder().toStdString()};
         args.insert(args.end(), extra.begin(), extra.end());
-        auto w = vx::app::CreateConfigurator(args);
-        EXPECT_TRUE(w->form1->StartupSucceeded());
+        auto w = vx::app::createConfigurator(args);
+        EXPECT_TRUE(w->mainWindow->startupSucceeded());
         return w;
     }
     SkinFixture skins_;

@@ -20,7 +20,7 @@ struct Result {
     QString err;
 };
 
-Result RunCtl(const QString& runtimeDir, const QStringList& args) {
+Result runCtl(const QString& runtimeDir, const QStringList& args) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
@@ -44,7 +44,7 @@ TEST(VeltraxctlLock, RefusesDeviceCommandsWhileAConfiguratorHoldsTheLock) {
     QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QString hexFile = config.filePath(QStringLiteral("missing.hex"));
     qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
-    const QString lockPath = InstanceLockPath(config.path());
+    const QString lockPath = instanceLockPath(config.path());
     ASSERT_TRUE(lockPath.startsWith(runtime.path()));
 
     struct Case {
@@ -64,12 +64,12 @@ TEST(VeltraxctlLock, RefusesDeviceCommandsWhileAConfiguratorHoldsTheLock) {
 
     {
         SingleInstance instance;
-        ASSERT_TRUE(instance.Acquire(lockPath));
-        ASSERT_TRUE(instance.Held());
-        ASSERT_TRUE(InstanceLockHeld(lockPath));
+        ASSERT_TRUE(instance.acquire(lockPath));
+        ASSERT_TRUE(instance.held());
+        ASSERT_TRUE(instanceLockHeld(lockPath));
         for (const Case& c : cases) {
             SCOPED_TRACE(c.args.join(u' ').toStdString());
-            const Result r = RunCtl(runtime.path(), c.args);
+            const Result r = runCtl(runtime.path(), c.args);
             ASSERT_NE(r.exitCode, -1) << "veltraxctl did not end";
             if (c.refusedWhileHeld) {
                 EXPECT_EQ(r.exitCode, kRefused);
@@ -82,8 +82,8 @@ TEST(VeltraxctlLock, RefusesDeviceCommandsWhileAConfiguratorHoldsTheLock) {
     }
 
     // The instance has ended: the same commands are no longer refused.
-    EXPECT_FALSE(InstanceLockHeld(lockPath));
-    const Result r = RunCtl(runtime.path(), cases[0].args);
+    EXPECT_FALSE(instanceLockHeld(lockPath));
+    const Result r = runCtl(runtime.path(), cases[0].args);
     EXPECT_NE(r.exitCode, kRefused) << r.err.toStdString();
     EXPECT_FALSE(r.err.contains(QStringLiteral("configurator is running")));
 }

@@ -18,7 +18,7 @@ EmulatedRig::EmulatedRig(const RigOptions& options) : options_(options) {
     e.timing = options.timing;
     e.mouseVersion = options.mouseVersion;
     e.keyboardVersion = options.keyboardVersion;
-    auto session = vx::emu::CreateEmulatedSession(e);
+    auto session = vx::emu::createEmulatedSession(e);
     session_ = session.get();
     controller_ = std::make_unique<vx::hid::HidController>(std::move(session));
 
@@ -34,14 +34,14 @@ EmulatedRig::~EmulatedRig() {
     controller_.reset();
 }
 
-std::vector<int> EmulatedRig::Link() {
-    std::vector<vx::devices::TClassDevice*> list;
+std::vector<int> EmulatedRig::linkDevices() {
+    std::vector<vx::devices::Device*> list;
     for (auto& d : devices_) list.push_back(d.get());
     link_ = std::make_unique<vx::devices::DeviceLink>(*controller_, list);
-    return link_->Scan();
+    return link_->scan();
 }
 
-std::function<void(bool)> EmulatedRig::UserInterfaceHook() {
+std::function<void(bool)> EmulatedRig::userInterfaceHook() {
     return [this](bool enabled) {
         if (!enabled) {
             ++uiDisabledDepth;
@@ -54,38 +54,38 @@ std::function<void(bool)> EmulatedRig::UserInterfaceHook() {
     };
 }
 
-std::function<bool(ActionRecord&)> EmulatedRig::AdoptMacroHook() {
-    return [this](ActionRecord& r) { return macros_->AdoptMacro(r); };
+std::function<bool(ActionRecord&)> EmulatedRig::adoptMacroHook() {
+    return [this](ActionRecord& r) { return macros_->adoptMacro(r); };
 }
 
-std::function<void(ActionRecord&)> EmulatedRig::DeriveModifierFlagsHook() {
-    return [](ActionRecord& r) { vx::macros::DeriveModifierFlags(r); };
+std::function<void(ActionRecord&)> EmulatedRig::deriveModifierFlagsHook() {
+    return [](ActionRecord& r) { vx::macros::deriveModifierFlags(r); };
 }
 
-bool EmulatedRig::WaitFor(const std::function<bool()>& done, int timeoutMs) {
-    return vx::platform::WaitUntil(done, timeoutMs);
+bool EmulatedRig::waitFor(const std::function<bool()>& done, int timeoutMs) {
+    return vx::platform::waitUntil(done, timeoutMs);
 }
 
-void EmulatedRig::Settle() {
+void EmulatedRig::settle() {
     // At the instant timing every hop takes one pass of the event loop.
-    for (int i = 0; i < 8; ++i) vx::platform::PumpMessages();
+    for (int i = 0; i < 8; ++i) vx::platform::pumpMessages();
 }
 
-void EmulatedRig::Unplug(vx::emu::EmulatedDevice* device) {
+void EmulatedRig::unplug(vx::emu::EmulatedDevice* device) {
     if (!device || !device->plugged()) return;
     const int before = link_ ? link_->passes() : 0;
     device->unplug();
-    if (link_) WaitFor([&] { return link_->passes() > before; });
+    if (link_) waitFor([&] { return link_->passes() > before; });
 }
 
-void EmulatedRig::Plug(vx::emu::EmulatedDevice* device) {
+void EmulatedRig::plug(vx::emu::EmulatedDevice* device) {
     if (!device || device->plugged()) return;
     const int before = link_ ? link_->passes() : 0;
     device->plug(session_);
-    if (link_) WaitFor([&] { return link_->passes() > before; });
+    if (link_) waitFor([&] { return link_->passes() > before; });
 }
 
-std::vector<EmulatedRig::Command> EmulatedRig::Commands(const vx::emu::EmulatedInterface& iface, uint8_t reportId,
+std::vector<EmulatedRig::Command> EmulatedRig::commands(const vx::emu::EmulatedInterface& iface, uint8_t reportId,
                                                         size_t from) {
     std::vector<Command> out;
     const auto& list = iface.received();
@@ -97,7 +97,7 @@ std::vector<EmulatedRig::Command> EmulatedRig::Commands(const vx::emu::EmulatedI
     return out;
 }
 
-int UnplugSweep(const std::function<bool(int n)>& attempt, int limit) {
+int unplugSweep(const std::function<bool(int n)>& attempt, int limit) {
     int n = 1;
     for (; n <= limit; ++n)
         if (!attempt(n)) break;

@@ -31,14 +31,14 @@ struct RigOptions {
     bool keyboard = false;
     vx::emu::MemoryKind mouseMemory = vx::emu::MemoryKind::Default;
     vx::emu::MemoryKind keyboardMemory = vx::emu::MemoryKind::Default;
-    vx::emu::TimingModel timing = vx::emu::TimingModel::Instant();
+    vx::emu::TimingModel timing = vx::emu::TimingModel::instant();
     // Firmware versions (the emulator's defaults when unset).
     std::optional<uint16_t> mouseVersion = std::nullopt;
     std::optional<uint16_t> keyboardVersion = std::nullopt;
     // The device objects' least gap between two transfers. The programs'
     // 2 ms by default; an unplug sweep of thousands of transfers, which does
     // not check the pacing, sets 0.
-    int hostIdleGapMicros = vx::devices::TClassDevice::kIdleGapMicros;
+    int hostIdleGapMicros = vx::devices::Device::kIdleGapMicros;
 };
 
 class EmulatedRig {
@@ -61,18 +61,18 @@ public:
 
     // ---- device objects ----------------------------------------------------------
     // Creates a device object hosted by this rig; objects are linked in the
-    // order they were added. Add every object before Link().
+    // order they were added. Add every object before linkDevices().
     template <class T>
-    T* AddDevice() {
+    T* addDevice() {
         auto d = std::make_unique<T>(host_);
-        d->IdleGapMicros = options_.hostIdleGapMicros;
+        d->idleGapMicros = options_.hostIdleGapMicros;
         T* raw = d.get();
         devices_.push_back(std::move(d));
         return raw;
     }
     // Links the objects to the controller and runs the first device-change
     // pass (the shell's scan at the end of its start-up). Returns its results.
-    std::vector<int> Link();
+    std::vector<int> linkDevices();
     vx::devices::DeviceLink& link() { return *link_; }
 
     // ---- services the device objects call -----------------------------------------
@@ -83,19 +83,19 @@ public:
     int uiDisabledDepth = 0;
     int uiDisabledMost = 0;
     int uiUnbalanced = 0;  // enables without a matching disable
-    std::function<void(bool)> UserInterfaceHook();
-    std::function<bool(vx::devices::ActionRecord&)> AdoptMacroHook();
-    std::function<void(vx::devices::ActionRecord&)> DeriveModifierFlagsHook();
+    std::function<void(bool)> userInterfaceHook();
+    std::function<bool(vx::devices::ActionRecord&)> adoptMacroHook();
+    std::function<void(vx::devices::ActionRecord&)> deriveModifierFlagsHook();
 
     // ---- plugging ------------------------------------------------------------------
     // Unplugs (plugs) the emulated device and returns once the device objects
     // have run their device-change pass (a binding included).
-    void Unplug(vx::emu::EmulatedDevice* device);
-    void Plug(vx::emu::EmulatedDevice* device);
+    void unplug(vx::emu::EmulatedDevice* device);
+    void plug(vx::emu::EmulatedDevice* device);
     // Runs the event loop until `done` or `timeoutMs`; returns `done()`.
-    static bool WaitFor(const std::function<bool()>& done, int timeoutMs = 5000);
+    static bool waitFor(const std::function<bool()>& done, int timeoutMs = 5000);
     // Processes what is pending now (answers in flight at the instant timing).
-    void Settle();
+    void settle();
 
     // ---- output reports the emulated device received -----------------------------
     struct Command {
@@ -105,7 +105,7 @@ public:
         bool operator==(const Command&) const = default;
     };
     // Output reports of `iface` (report id `reportId`) from `from` on.
-    static std::vector<Command> Commands(const vx::emu::EmulatedInterface& iface, uint8_t reportId,
+    static std::vector<Command> commands(const vx::emu::EmulatedInterface& iface, uint8_t reportId,
                                          size_t from = 0);
 
 private:
@@ -117,7 +117,7 @@ private:
     vx::devices::DeviceHost host_;
     std::unique_ptr<vx::macros::MacroStore> macros_;
     vx::platform::RecordingDesktopSettings desktop_;
-    std::vector<std::unique_ptr<vx::devices::TClassDevice>> devices_;
+    std::vector<std::unique_ptr<vx::devices::Device>> devices_;
     std::unique_ptr<vx::devices::DeviceLink> link_;
 };
 
@@ -126,6 +126,6 @@ private:
 // unplug happened. Stops after the first attempt in which the operation
 // finished before the unplug (so every report index of the operation was
 // covered) or after `limit` attempts. Returns the number of attempts.
-int UnplugSweep(const std::function<bool(int n)>& attempt, int limit = 1000);
+int unplugSweep(const std::function<bool(int n)>& attempt, int limit = 1000);
 
 }  // namespace vx::test

@@ -7,30 +7,30 @@
 
 #include <gtest/gtest.h>
 
-using vx::devices::ReadIniInt;
-using vx::devices::WriteIniInt;
+using vx::devices::readIniInt;
+using vx::devices::writeIniInt;
 
 namespace {
 
 class IniTest : public ::testing::Test {
 protected:
-    QTemporaryDir dir;
-    std::string path = (dir.path() + "/config_R17.ini").toStdString();
+    QTemporaryDir dir_;
+    std::string path_ = (dir_.path() + "/config_R17.ini").toStdString();
 
-    void Put(const QByteArray& text) {
-        QFile f(QString::fromStdString(path));
+    void put(const QByteArray& text) {
+        QFile f(QString::fromStdString(path_));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text);
     }
-    QByteArray Get() {
-        QFile f(QString::fromStdString(path));
+    QByteArray get() {
+        QFile f(QString::fromStdString(path_));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 };
 
 TEST_F(IniTest, MissingFileGivesDefaultAndIsNotCreated) {
-    EXPECT_EQ(ReadIniInt(path, "Setting", "ActiveProfile", 3, false), 3);
-    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(path)));
+    EXPECT_EQ(readIniInt(path_, "Setting", "ActiveProfile", 3, false), 3);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(path_)));
 }
 
 struct ReadCase {
@@ -62,14 +62,14 @@ TEST_F(IniTest, ReadTable) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Put(c.text);
-        EXPECT_EQ(ReadIniInt(path, "Setting", "ActiveProfile", 7, c.hex), c.expected);
+        put(c.text);
+        EXPECT_EQ(readIniInt(path_, "Setting", "ActiveProfile", 7, c.hex), c.expected);
         if (c.fileUnchanged) {
-            EXPECT_EQ(Get(), c.text);
+            EXPECT_EQ(get(), c.text);
         } else {
             // The default is there now, and everything else is kept.
-            EXPECT_EQ(ReadIniInt(path, "Setting", "ActiveProfile", 1, c.hex), 7);
-            QByteArray now = Get();
+            EXPECT_EQ(readIniInt(path_, "Setting", "ActiveProfile", 1, c.hex), 7);
+            QByteArray now = get();
             for (const QByteArray& line : c.text.split('\n')) {
                 if (!line.isEmpty() && !line.endsWith('=')) {
                     EXPECT_TRUE(now.contains(line)) << line.data();
@@ -80,19 +80,19 @@ TEST_F(IniTest, ReadTable) {
 }
 
 TEST_F(IniTest, WriteReplacesOnlyItsKey) {
-    Put("; settings\r\n[Setting]\r\nLanguage=2\r\nActiveProfile=1\r\n\r\n[Window]\r\nLeft=10\r\n");
-    ASSERT_TRUE(WriteIniInt(path, "SETTING", "activeprofile", 4, false));
-    EXPECT_EQ(Get(), QByteArray("; settings\r\n[Setting]\r\nLanguage=2\r\nactiveprofile=4\r\n\r\n"
+    put("; settings\r\n[Setting]\r\nLanguage=2\r\nActiveProfile=1\r\n\r\n[Window]\r\nLeft=10\r\n");
+    ASSERT_TRUE(writeIniInt(path_, "SETTING", "activeprofile", 4, false));
+    EXPECT_EQ(get(), QByteArray("; settings\r\n[Setting]\r\nLanguage=2\r\nactiveprofile=4\r\n\r\n"
                                 "[Window]\r\nLeft=10\r\n"));
 }
 
 TEST_F(IniTest, WriteAddsKeyAtEndOfItsSection) {
-    Put("[Setting]\nLanguage=2\n\n[Window]\nLeft=10\n");
-    ASSERT_TRUE(WriteIniInt(path, "Setting", "ActiveProfile", 2, false));
-    EXPECT_EQ(Get(), QByteArray("[Setting]\nLanguage=2\nActiveProfile=2\n\n[Window]\nLeft=10\n"));
-    ASSERT_TRUE(WriteIniInt(path, "New", "Value", 9, false));
-    EXPECT_EQ(ReadIniInt(path, "new", "value", 0, false), 9);
-    EXPECT_EQ(ReadIniInt(path, "Window", "Left", 0, false), 10);
+    put("[Setting]\nLanguage=2\n\n[Window]\nLeft=10\n");
+    ASSERT_TRUE(writeIniInt(path_, "Setting", "ActiveProfile", 2, false));
+    EXPECT_EQ(get(), QByteArray("[Setting]\nLanguage=2\nActiveProfile=2\n\n[Window]\nLeft=10\n"));
+    ASSERT_TRUE(writeIniInt(path_, "New", "Value", 9, false));
+    EXPECT_EQ(readIniInt(path_, "new", "value", 0, false), 9);
+    EXPECT_EQ(readIniInt(path_, "Window", "Left", 0, false), 10);
 }
 
 TEST_F(IniTest, WriteFormatsAndRoundTrips) {
@@ -103,26 +103,26 @@ TEST_F(IniTest, WriteFormatsAndRoundTrips) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        QFile::remove(QString::fromStdString(path));
-        ASSERT_TRUE(WriteIniInt(path, "Setting", "Value", c.value, c.hex));
-        EXPECT_EQ(Get(), QByteArray("[Setting]\nValue=") + c.text + "\n");
-        EXPECT_EQ(ReadIniInt(path, "Setting", "Value", 99, c.hex), c.value);
+        QFile::remove(QString::fromStdString(path_));
+        ASSERT_TRUE(writeIniInt(path_, "Setting", "Value", c.value, c.hex));
+        EXPECT_EQ(get(), QByteArray("[Setting]\nValue=") + c.text + "\n");
+        EXPECT_EQ(readIniInt(path_, "Setting", "Value", 99, c.hex), c.value);
     }
     // Only the file itself is left: the temporary file was renamed over it.
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"config_R17.ini"});
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{"config_R17.ini"});
 }
 
 TEST_F(IniTest, NamesThatWouldBreakTheFileAreRefused) {
-    Put("[Setting]\nA=1\n");
-    EXPECT_FALSE(WriteIniInt(path, "Setting", "B\n[Evil]\nC", 1, false));
-    EXPECT_FALSE(WriteIniInt(path, "Set]ting", "B", 1, false));
-    EXPECT_FALSE(WriteIniInt(path, "Setting", "B=C", 1, false));
-    EXPECT_EQ(Get(), QByteArray("[Setting]\nA=1\n"));
+    put("[Setting]\nA=1\n");
+    EXPECT_FALSE(writeIniInt(path_, "Setting", "B\n[Evil]\nC", 1, false));
+    EXPECT_FALSE(writeIniInt(path_, "Set]ting", "B", 1, false));
+    EXPECT_FALSE(writeIniInt(path_, "Setting", "B=C", 1, false));
+    EXPECT_EQ(get(), QByteArray("[Setting]\nA=1\n"));
 }
 
 TEST_F(IniTest, WriteIntoMissingFolderFails) {
-    std::string inMissing = (dir.path() + "/no/such/folder/x.ini").toStdString();
-    EXPECT_FALSE(WriteIniInt(inMissing, "Setting", "A", 1, false));
+    std::string inMissing = (dir_.path() + "/no/such/folder/x.ini").toStdString();
+    EXPECT_FALSE(writeIniInt(inMissing, "Setting", "A", 1, false));
 }
 
 }  // namespace

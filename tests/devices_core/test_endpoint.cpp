@@ -6,7 +6,7 @@
 
 namespace vx::test {
 
-std::vector<uint8_t> VendorDescriptor(uint16_t usage, uint8_t inId, uint8_t outId, uint8_t inCount,
+std::vector<uint8_t> vendorDescriptor(uint16_t usage, uint8_t inId, uint8_t outId, uint8_t inCount,
                                       uint8_t outCount) {
     const uint8_t lo = uint8_t(usage), hi = uint8_t(usage >> 8);
     return {
@@ -23,14 +23,14 @@ std::vector<uint8_t> VendorDescriptor(uint16_t usage, uint8_t inId, uint8_t outI
 }
 
 TestEndpoint::TestEndpoint(uint16_t productId, uint16_t usage, uint8_t id, uint16_t version)
-    : descriptor(VendorDescriptor(usage, id, id)), reportId(id) {
+    : descriptor(vendorDescriptor(usage, id, id)), reportId(id) {
     info.vendorId = 0x14A5;
     info.productId = productId;
     info.versionNumber = version;
     info.productName = u"Test device";
 }
 
-void TestEndpoint::SendCode(uint8_t code, int delayMs) {
+void TestEndpoint::sendCode(uint8_t code, int delayMs) {
     std::vector<uint8_t> r(64, 0);
     r[0] = reportId;
     r[1] = code;
@@ -44,9 +44,9 @@ void TestEndpoint::SendCode(uint8_t code, int delayMs) {
 
 bool TestEndpoint::hostWrite(const uint8_t* data, size_t len) {
     std::vector<uint8_t> bytes(data, data + len);
-    writes.push_back({bytes, vx::platform::MonotonicMicros()});
+    writes.push_back({bytes, vx::platform::monotonicMicros()});
     if (onWrite) onWrite(bytes);
-    if (echo && len > 1) SendCode(data[1], answerDelayMs);
+    if (echo && len > 1) sendCode(data[1], answerDelayMs);
     return true;
 }
 
@@ -59,15 +59,15 @@ bool TestEndpoint::hostGetFeature(uint8_t* buf, size_t len) {
 
 bool TestEndpoint::hostSetFeature(const uint8_t* buf, size_t len) {
     featureSets.emplace_back(buf, buf + len);
-    featureMicros.push_back(vx::platform::MonotonicMicros());
+    featureMicros.push_back(vx::platform::monotonicMicros());
     return true;
 }
 
-std::shared_ptr<TestEndpoint> MouseEndpoint(uint16_t version) {
+std::shared_ptr<TestEndpoint> mouseEndpoint(uint16_t version) {
     return std::make_shared<TestEndpoint>(0xB013, 0xFF32, 4, version);
 }
 
-std::shared_ptr<TestEndpoint> KeyboardEndpoint(uint16_t version) {
+std::shared_ptr<TestEndpoint> keyboardEndpoint(uint16_t version) {
     return std::make_shared<TestEndpoint>(0xB016, 0xFF19, 9, version);
 }
 

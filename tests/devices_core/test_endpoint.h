@@ -18,7 +18,7 @@ namespace vx::test {
 // reports of `inCount`/`outCount` bytes under report ids `inId`/`outId`;
 // feature report 63 with 4 bytes (the host stamp) and feature 0x21 with
 // 8 bytes.
-std::vector<uint8_t> VendorDescriptor(uint16_t usage, uint8_t inId, uint8_t outId, uint8_t inCount = 63,
+std::vector<uint8_t> vendorDescriptor(uint16_t usage, uint8_t inId, uint8_t outId, uint8_t inCount = 63,
                                       uint8_t outCount = 63);
 
 class TestEndpoint : public vx::hid::VirtualEndpoint {
@@ -50,8 +50,8 @@ public:
     uint8_t featureAnswerId = 0;
 
     // An input report: report id, then `code`, then zeros up to 64 bytes.
-    void SendCode(uint8_t code, int delayMs = 0);
-    void SendRaw(std::vector<uint8_t> report) { sendInput(report); }
+    void sendCode(uint8_t code, int delayMs = 0);
+    void sendRaw(std::vector<uint8_t> report) { sendInput(report); }
 
     vx::hid::DeviceInfo identity() const override { return info; }
     std::vector<uint8_t> reportDescriptor() const override { return descriptor; }
@@ -66,7 +66,7 @@ private:
     QObject context_;
 };
 
-std::shared_ptr<TestEndpoint> MouseEndpoint(uint16_t version = 0x0012);
-std::shared_ptr<TestEndpoint> KeyboardEndpoint(uint16_t version = 0x0215);
+std::shared_ptr<TestEndpoint> mouseEndpoint(uint16_t version = 0x0012);
+std::shared_ptr<TestEndpoint> keyboardEndpoint(uint16_t version = 0x0215);
 
 }  // namespace vx::test

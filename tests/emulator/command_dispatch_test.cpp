@@ -8,7 +8,7 @@
 #include <vector>
 
 using vx::emu::CommandDispatch;
-using vx::emu::ReadBytes;
+using vx::emu::readBytes;
 using vx::emu::VendorCommand;
 
 namespace {
@@ -17,7 +17,7 @@ using Bytes = std::vector<uint8_t>;
 
 // A command report of `size` bytes: report id, code, address, length byte,
 // then data bytes 0x10, 0x11, ...
-Bytes Report(uint8_t id, uint8_t code, uint16_t address, uint8_t length, size_t size) {
+Bytes report(uint8_t id, uint8_t code, uint16_t address, uint8_t length, size_t size) {
     Bytes r(size, 0);
     const uint8_t head[5] = {id, code, uint8_t(address), uint8_t(address >> 8), length};
     for (size_t i = 0; i < size && i < 5; ++i) r[i] = head[i];
@@ -38,7 +38,7 @@ TEST(CommandDispatch, ReadsCodeAddressAndTheDataTheReportCarries) {
     };
     CommandDispatch d(9);
     for (const Case& c : cases) {
-        auto r = Report(9, 0x05, 0x0123, c.length, c.size);
+        auto r = report(9, 0x05, 0x0123, c.length, c.size);
         auto cmd = d.read(r);
         ASSERT_TRUE(cmd) << int(c.length) << " " << c.size;
         EXPECT_EQ(cmd->code, 0x05);
@@ -52,10 +52,10 @@ TEST(CommandDispatch, ReadsCodeAddressAndTheDataTheReportCarries) {
 
 TEST(CommandDispatch, IgnoresShortReportsAndOtherReportIds) {
     CommandDispatch d(4);
-    EXPECT_FALSE(d.read(Report(9, 1, 0, 0, 64)));
-    EXPECT_FALSE(d.read(Report(4, 1, 0, 0, 4)));
+    EXPECT_FALSE(d.read(report(9, 1, 0, 0, 64)));
+    EXPECT_FALSE(d.read(report(4, 1, 0, 0, 4)));
     EXPECT_FALSE(d.read({}));
-    EXPECT_TRUE(d.read(Report(4, 1, 0, 0, 5)));
+    EXPECT_TRUE(d.read(report(4, 1, 0, 0, 5)));
 }
 
 TEST(CommandDispatch, AnswerRepeatsTheCodeAndAddressEchoes) {
@@ -66,7 +66,7 @@ TEST(CommandDispatch, AnswerRepeatsTheCodeAndAddressEchoes) {
     EXPECT_EQ(a[1], 0x11);
     EXPECT_EQ(Bytes(a.begin() + 2, a.end()), Bytes(a.size() - 2, 0));
 
-    auto r = Report(4, 5, 0xBE20, 3, 64);
+    auto r = report(4, 5, 0xBE20, 3, 64);
     auto cmd = d.read(r);
     ASSERT_TRUE(cmd);
     cmd->echoAddress(3);
@@ -85,23 +85,23 @@ TEST(CommandDispatch, MemoryReadAnswersUpTo59BytesAndFFBeyondTheMemory) {
     for (const Case& c : cases) {
         // A read carries no data: only its length byte limits it, even in a
         // short report.
-        auto cmd = d.read(Report(9, 3, c.address, c.length, 5));
+        auto cmd = d.read(report(9, 3, c.address, c.length, 5));
         ASSERT_TRUE(cmd);
         cmd->answerRead(memory);
         EXPECT_EQ(cmd->answer[4], c.count) << c.address;
-        Bytes want = ReadBytes(memory, c.address, c.count);
+        Bytes want = readBytes(memory, c.address, c.count);
         EXPECT_EQ(Bytes(cmd->answer.begin() + 5, cmd->answer.begin() + 5 + long(c.count)), want) << c.address;
         EXPECT_EQ(Bytes(cmd->answer.begin() + 5 + long(c.count), cmd->answer.end()),
                   Bytes(cmd->answer.size() - 5 - c.count, 0));
     }
-    EXPECT_EQ(ReadBytes(memory, 0x00FE, 4), (Bytes{0xFE ^ 0x5A, 0xFF ^ 0x5A, 0xFF, 0xFF}));
-    EXPECT_EQ(ReadBytes(memory, 0xFFFF, 2), (Bytes{0xFF, 0xFF}));
+    EXPECT_EQ(readBytes(memory, 0x00FE, 4), (Bytes{0xFE ^ 0x5A, 0xFF ^ 0x5A, 0xFF, 0xFF}));
+    EXPECT_EQ(readBytes(memory, 0xFFFF, 2), (Bytes{0xFF, 0xFF}));
 }
 
 TEST(CommandDispatch, CountsAnsweredCommandsByCodeAndUnknownOnesApart) {
     CommandDispatch d(9);
     for (uint8_t code : {1, 3, 3, 7}) {
-        auto cmd = d.read(Report(9, code, 0, 0, 64));
+        auto cmd = d.read(report(9, code, 0, 0, 64));
         ASSERT_TRUE(cmd);
         EXPECT_EQ(d.answered(std::move(*cmd)), d.answer(code));
     }
@@ -112,7 +112,7 @@ TEST(CommandDispatch, CountsAnsweredCommandsByCodeAndUnknownOnesApart) {
     EXPECT_EQ(d.count(6), 0);
     EXPECT_EQ(d.unknownCount(), 1);
     // Reading alone counts nothing.
-    ASSERT_TRUE(d.read(Report(9, 2, 0, 0, 64)));
+    ASSERT_TRUE(d.read(report(9, 2, 0, 0, 64)));
     EXPECT_EQ(d.count(2), 0);
 }
 

@@ -18,8 +18,8 @@ namespace {
 class EchoInterface : public EmulatedInterface {
 public:
     EchoInterface() {
-        setIdentity(VeltraxIdentity(kMouseProductId, u"Echo", u"E1"));
-        setReportDescriptor(MouseVendorDescriptor());
+        setIdentity(veltraxIdentity(kMouseProductId, u"Echo", u"E1"));
+        setReportDescriptor(mouseVendorDescriptor());
         setString(5, u"five");
     }
     void push(uint8_t code, uint8_t value) {
@@ -51,7 +51,7 @@ public:
     EchoDevice() : EmulatedDevice("echo"), iface(std::make_shared<EchoInterface>()) {
         addInterface(iface);
         setVersion(0x0042);
-        setTiming(TimingModel::Instant());
+        setTiming(TimingModel::instant());
     }
     ~EchoDevice() override { finalSave(); }
     std::shared_ptr<EchoInterface> iface;
@@ -73,42 +73,42 @@ protected:
 class FrameworkTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        echo.plug(host.backend());
-        dev = host.open(0xFF32);
-        ASSERT_NE(dev, nullptr);
+        echo_.plug(host_.backend());
+        dev_ = host_.open(0xFF32);
+        ASSERT_NE(dev_, nullptr);
     }
-    bool send(uint8_t code) { return host.write(dev, Host::Command(4, code)); }
+    bool send(uint8_t code) { return host_.write(dev_, Host::command(4, code)); }
     std::vector<std::pair<uint8_t, uint8_t>> codesFrom(size_t from) const {
         std::vector<std::pair<uint8_t, uint8_t>> out;
-        for (size_t i = from; i < host.inputs().size(); ++i)
-            out.push_back({host.inputs()[i].bytes[1], host.inputs()[i].bytes[2]});
+        for (size_t i = from; i < host_.inputs().size(); ++i)
+            out.push_back({host_.inputs()[i].bytes[1], host_.inputs()[i].bytes[2]});
         return out;
     }
-    Host host;
-    EchoDevice echo;
-    HidDevice* dev = nullptr;
+    Host host_;
+    EchoDevice echo_;
+    HidDevice* dev_ = nullptr;
 };
 
 TEST_F(FrameworkTest, NothingIsHandledOrDeliveredInsideTheHostsCall) {
     for (int64_t latency : {0, 2000}) {
-        echo.setTiming({latency, latency, false});
-        size_t before = host.inputs().size(), handled = echo.iface->handled.size();
-        echo.iface->inWrite = true;
+        echo_.setTiming({latency, latency, false});
+        size_t before = host_.inputs().size(), handled = echo_.iface->handled.size();
+        echo_.iface->inWrite = true;
         ASSERT_TRUE(send(0x31));
-        echo.iface->inWrite = false;
-        EXPECT_EQ(echo.iface->handledDuringWrite, 0);
-        EXPECT_EQ(echo.iface->handled.size(), handled);
-        EXPECT_EQ(host.inputs().size(), before);
-        EXPECT_TRUE(host.waitInput(dev, 0x31, before)) << latency;
+        echo_.iface->inWrite = false;
+        EXPECT_EQ(echo_.iface->handledDuringWrite, 0);
+        EXPECT_EQ(echo_.iface->handled.size(), handled);
+        EXPECT_EQ(host_.inputs().size(), before);
+        EXPECT_TRUE(host_.waitInput(dev_, 0x31, before)) << latency;
     }
 }
 
 TEST_F(FrameworkTest, ReportsKeepTheirOrderInBothDirections) {
     for (int64_t latency : {0, 1000}) {
-        echo.setTiming({latency, latency, false});
-        size_t from = host.inputs().size();
+        echo_.setTiming({latency, latency, false});
+        size_t from = host_.inputs().size();
         for (uint8_t c = 0x40; c < 0x48; ++c) ASSERT_TRUE(send(c));
-        ASSERT_TRUE(host.waitInput(dev, 0x47, from));
+        ASSERT_TRUE(host_.waitInput(dev_, 0x47, from));
         auto got = codesFrom(from);
         ASSERT_EQ(got.size(), 8u);
         for (size_t i = 0; i < 8; ++i) EXPECT_EQ(got[i].first, 0x40 + i) << latency;
@@ -116,12 +116,12 @@ TEST_F(FrameworkTest, ReportsKeepTheirOrderInBothDirections) {
 }
 
 TEST_F(FrameworkTest, AShorterLatencyNeverOvertakesAnEarlierReport) {
-    size_t from = host.inputs().size();
-    echo.setTiming({0, 30000, false});
-    echo.iface->push(0x51, 0);
-    echo.setTiming({0, 0, false});
-    echo.iface->push(0x52, 0);
-    ASSERT_TRUE(host.waitInput(dev, 0x52, from));
+    size_t from = host_.inputs().size();
+    echo_.setTiming({0, 30000, false});
+    echo_.iface->push(0x51, 0);
+    echo_.setTiming({0, 0, false});
+    echo_.iface->push(0x52, 0);
+    ASSERT_TRUE(host_.waitInput(dev_, 0x52, from));
     auto got = codesFrom(from);
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0].first, 0x51);
@@ -129,41 +129,41 @@ TEST_F(FrameworkTest, AShorterLatencyNeverOvertakesAnEarlierReport) {
 }
 
 TEST_F(FrameworkTest, DroppedAnswerIsLostAndTheNextOneStillComes) {
-    echo.iface->dropInput(2);
-    size_t from = host.inputs().size();
+    echo_.iface->dropInput(2);
+    size_t from = host_.inputs().size();
     for (uint8_t c : {0x61, 0x62, 0x63}) ASSERT_TRUE(send(c));
-    ASSERT_TRUE(host.waitInput(dev, 0x63, from));
+    ASSERT_TRUE(host_.waitInput(dev_, 0x63, from));
     auto got = codesFrom(from);
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0].first, 0x61);
     EXPECT_EQ(got[1].first, 0x63);
-    EXPECT_EQ(echo.iface->counters().inputsDropped, 1);
-    EXPECT_EQ(echo.iface->handled.size(), 3u);   // the firmware saw all three
+    EXPECT_EQ(echo_.iface->counters().inputsDropped, 1);
+    EXPECT_EQ(echo_.iface->handled.size(), 3u);   // the firmware saw all three
 }
 
 TEST_F(FrameworkTest, CorruptedAnswerNoLongerCarriesItsCode) {
-    echo.iface->corruptInput(1);
-    echo.iface->corruptInput(2, [](std::vector<uint8_t>& r) { r[2] = 0xEE; });
-    size_t from = host.inputs().size();
+    echo_.iface->corruptInput(1);
+    echo_.iface->corruptInput(2, [](std::vector<uint8_t>& r) { r[2] = 0xEE; });
+    size_t from = host_.inputs().size();
     ASSERT_TRUE(send(0x71));
     ASSERT_TRUE(send(0x72));
     ASSERT_TRUE(send(0x73));
-    ASSERT_TRUE(host.waitInput(dev, 0x73, from));
+    ASSERT_TRUE(host_.waitInput(dev_, 0x73, from));
     auto got = codesFrom(from);
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(got[0].first, uint8_t(~0x71));
     EXPECT_EQ(got[1], (std::pair<uint8_t, uint8_t>{0x72, 0xEE}));
     EXPECT_EQ(got[2].first, 0x73);
-    EXPECT_EQ(echo.iface->counters().inputsCorrupted, 2);
+    EXPECT_EQ(echo_.iface->counters().inputsCorrupted, 2);
 }
 
 TEST_F(FrameworkTest, DelayedAnswerHoldsBackTheOnesAfterIt) {
-    echo.iface->delayInput(1, 20000);
-    size_t from = host.inputs().size();
+    echo_.iface->delayInput(1, 20000);
+    size_t from = host_.inputs().size();
     ASSERT_TRUE(send(0x81));
     ASSERT_TRUE(send(0x82));
-    vx::platform::PumpMessages();
-    ASSERT_TRUE(host.waitInput(dev, 0x82, from));
+    vx::platform::pumpMessages();
+    ASSERT_TRUE(host_.waitInput(dev_, 0x82, from));
     auto got = codesFrom(from);
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0].first, 0x81);
@@ -171,29 +171,29 @@ TEST_F(FrameworkTest, DelayedAnswerHoldsBackTheOnesAfterIt) {
 }
 
 TEST_F(FrameworkTest, RefusedWriteAndFeatureCallsFailOnlyOnce) {
-    echo.iface->refuseWrite(2);
+    echo_.iface->refuseWrite(2);
     EXPECT_TRUE(send(0x11));
     EXPECT_FALSE(send(0x12));
     EXPECT_TRUE(send(0x13));
-    EXPECT_EQ(echo.iface->counters().writes, 2);
-    EXPECT_EQ(echo.iface->counters().writesRefused, 1);
+    EXPECT_EQ(echo_.iface->counters().writes, 2);
+    EXPECT_EQ(echo_.iface->counters().writesRefused, 1);
 
-    echo.iface->refuseFeature(1);
-    EXPECT_FALSE(host.getFeature(dev, 0x20, 35));
-    auto f = host.getFeature(dev, 0x20, 35);
+    echo_.iface->refuseFeature(1);
+    EXPECT_FALSE(host_.getFeature(dev_, 0x20, 35));
+    auto f = host_.getFeature(dev_, 0x20, 35);
     ASSERT_TRUE(f);
     EXPECT_EQ((*f)[0], 1);
     EXPECT_EQ((*f)[34], 35);
-    EXPECT_TRUE(host.setFeature(dev, 0x3F, {1, 2, 3, 4}));
-    EXPECT_FALSE(host.setFeature(dev, 0x21, {1}));   // the firmware stalls it
+    EXPECT_TRUE(host_.setFeature(dev_, 0x3F, {1, 2, 3, 4}));
+    EXPECT_FALSE(host_.setFeature(dev_, 0x21, {1}));   // the firmware stalls it
 }
 
 TEST_F(FrameworkTest, FeatureAnswersFitTheCallersLength) {
-    auto shorter = host.getFeature(dev, 0x20, 10);
+    auto shorter = host_.getFeature(dev_, 0x20, 10);
     ASSERT_TRUE(shorter);
     EXPECT_EQ(shorter->size(), 10u);
     EXPECT_EQ((*shorter)[9], 10);
-    auto longer = host.getFeature(dev, 0x20, 40);
+    auto longer = host_.getFeature(dev_, 0x20, 40);
     ASSERT_TRUE(longer);
     EXPECT_EQ((*longer)[34], 35);
     EXPECT_EQ((*longer)[35], 0);
@@ -201,56 +201,56 @@ TEST_F(FrameworkTest, FeatureAnswersFitTheCallersLength) {
 
 TEST_F(FrameworkTest, UnplugAfterNReportsCountsBothDirections) {
     // Reports: write 1, answer 1, write 2, answer 2, write 3 → gone.
-    echo.iface->unplugAfterReports(5);
-    size_t from = host.inputs().size();
+    echo_.iface->unplugAfterReports(5);
+    size_t from = host_.inputs().size();
     ASSERT_TRUE(send(0x91));
-    ASSERT_TRUE(host.waitInput(dev, 0x91, from));
+    ASSERT_TRUE(host_.waitInput(dev_, 0x91, from));
     ASSERT_TRUE(send(0x92));
-    ASSERT_TRUE(host.waitInput(dev, 0x92, from));
+    ASSERT_TRUE(host_.waitInput(dev_, 0x92, from));
     ASSERT_TRUE(send(0x93));       // accepted, then the device drops off
-    EXPECT_FALSE(echo.plugged());
-    EXPECT_EQ(echo.unplugs, 1);
-    EXPECT_FALSE(host.waitInput(dev, 0x93, from, 100));
-    EXPECT_EQ(echo.iface->handled.size(), 2u);   // the third never reached the firmware
-    host.settle();
-    EXPECT_FALSE(dev->pluggedIn());
+    EXPECT_FALSE(echo_.plugged());
+    EXPECT_EQ(echo_.unplugs, 1);
+    EXPECT_FALSE(host_.waitInput(dev_, 0x93, from, 100));
+    EXPECT_EQ(echo_.iface->handled.size(), 2u);   // the third never reached the firmware
+    host_.settle();
+    EXPECT_FALSE(dev_->pluggedIn());
     EXPECT_FALSE(send(0x94));
-    EXPECT_TRUE(host.controller().devices().empty());
+    EXPECT_TRUE(host_.controller().devices().empty());
 }
 
 TEST_F(FrameworkTest, UnplugAfterAnAnswerStillDeliversThatAnswer) {
-    echo.iface->unplugAfterReports(2);
-    size_t from = host.inputs().size();
+    echo_.iface->unplugAfterReports(2);
+    size_t from = host_.inputs().size();
     ASSERT_TRUE(send(0xA1));
-    EXPECT_TRUE(host.waitInput(dev, 0xA1, from));
-    EXPECT_FALSE(echo.plugged());
+    EXPECT_TRUE(host_.waitInput(dev_, 0xA1, from));
+    EXPECT_FALSE(echo_.plugged());
 }
 
 TEST_F(FrameworkTest, UnplugDiscardsReportsInFlight) {
-    echo.setTiming({5000, 5000, false});
-    size_t from = host.inputs().size();
+    echo_.setTiming({5000, 5000, false});
+    size_t from = host_.inputs().size();
     ASSERT_TRUE(send(0xB1));
-    EXPECT_GT(echo.iface->reportsInFlight(), 0u);
-    echo.unplug();
-    EXPECT_EQ(echo.iface->reportsInFlight(), 0u);
-    echo.plug(host.backend());
-    EXPECT_FALSE(host.waitInput(dev, 0xB1, from, 100));
-    EXPECT_TRUE(echo.iface->handled.empty());
+    EXPECT_GT(echo_.iface->reportsInFlight(), 0u);
+    echo_.unplug();
+    EXPECT_EQ(echo_.iface->reportsInFlight(), 0u);
+    echo_.plug(host_.backend());
+    EXPECT_FALSE(host_.waitInput(dev_, 0xB1, from, 100));
+    EXPECT_TRUE(echo_.iface->handled.empty());
 }
 
 TEST_F(FrameworkTest, EveryPlugIsANewEnumeration) {
-    uint32_t first = echo.busNumber();
-    EXPECT_EQ(dev->info().busNumber, first);
-    EXPECT_EQ(dev->versionNumber(), 0x0042);
-    echo.setVersion(0x0043);
-    echo.reenumerate();
-    host.settle();
-    EXPECT_EQ(echo.plugs, 2);
-    EXPECT_EQ(echo.unplugs, 1);
-    EXPECT_FALSE(dev->pluggedIn());
-    auto list = host.controller().devices();
+    uint32_t first = echo_.busNumber();
+    EXPECT_EQ(dev_->info().busNumber, first);
+    EXPECT_EQ(dev_->versionNumber(), 0x0042);
+    echo_.setVersion(0x0043);
+    echo_.reenumerate();
+    host_.settle();
+    EXPECT_EQ(echo_.plugs, 2);
+    EXPECT_EQ(echo_.unplugs, 1);
+    EXPECT_FALSE(dev_->pluggedIn());
+    auto list = host_.controller().devices();
     ASSERT_EQ(list.size(), 1u);
-    EXPECT_NE(list[0], dev);
+    EXPECT_NE(list[0], dev_);
     EXPECT_NE(list[0]->info().busNumber, first);
     EXPECT_EQ(list[0]->versionNumber(), 0x0043);
     EXPECT_EQ(list[0]->info().interfaceNumber, 0);
@@ -258,38 +258,38 @@ TEST_F(FrameworkTest, EveryPlugIsANewEnumeration) {
 
 TEST_F(FrameworkTest, StringsAreServedAndObserved) {
     std::vector<int> asked;
-    echo.iface->setStringObserver([&](int i) { asked.push_back(i); });
+    echo_.iface->setStringObserver([&](int i) { asked.push_back(i); });
     std::u16string s;
-    EXPECT_TRUE(dev->indexedString(5, s));
+    EXPECT_TRUE(dev_->indexedString(5, s));
     EXPECT_EQ(s, u"five");
-    EXPECT_FALSE(dev->indexedString(6, s));
+    EXPECT_FALSE(dev_->indexedString(6, s));
     EXPECT_EQ(asked, (std::vector<int>{5, 6}));
 }
 
 TEST_F(FrameworkTest, InterfacesCanBeReplacedOnlyWhileUnplugged) {
     auto other = std::make_shared<EchoInterface>();
-    EXPECT_FALSE(echo.setInterfaces({other}));
-    echo.unplug();
-    EXPECT_TRUE(echo.setInterfaces({other, std::make_shared<EchoInterface>()}));
-    echo.plug(host.backend());
-    host.settle();
-    EXPECT_EQ(host.controller().devices().size(), 2u);
+    EXPECT_FALSE(echo_.setInterfaces({other}));
+    echo_.unplug();
+    EXPECT_TRUE(echo_.setInterfaces({other, std::make_shared<EchoInterface>()}));
+    echo_.plug(host_.backend());
+    host_.settle();
+    EXPECT_EQ(host_.controller().devices().size(), 2u);
 }
 
 TEST(StateFile, RoundTripAndRejections) {
     std::vector<uint8_t> blob{9, 8, 7, 6, 5};
-    auto file = EncodeStateFile(0xB013, blob);
+    auto file = encodeStateFile(0xB013, blob);
     std::vector<uint8_t> out;
-    ASSERT_TRUE(DecodeStateFile(file, 0xB013, &out));
+    ASSERT_TRUE(decodeStateFile(file, 0xB013, &out));
     EXPECT_EQ(out, blob);
-    EXPECT_FALSE(DecodeStateFile(file, 0xB016, &out));          // another device
+    EXPECT_FALSE(decodeStateFile(file, 0xB016, &out));          // another device
     auto truncated = file;
     truncated.pop_back();
-    EXPECT_FALSE(DecodeStateFile(truncated, 0xB013, &out));
+    EXPECT_FALSE(decodeStateFile(truncated, 0xB013, &out));
     auto flipped = file;
     flipped[15] ^= 1;
-    EXPECT_FALSE(DecodeStateFile(flipped, 0xB013, &out));
-    EXPECT_FALSE(DecodeStateFile({}, 0xB013, &out));
+    EXPECT_FALSE(decodeStateFile(flipped, 0xB013, &out));
+    EXPECT_FALSE(decodeStateFile({}, 0xB013, &out));
 }
 
 TEST(ReportDescriptors, ParseToTheDeclaredReports) {
@@ -297,11 +297,11 @@ TEST(ReportDescriptors, ParseToTheDeclaredReports) {
         std::vector<uint8_t> d;
         uint16_t page, usage, in, out, feature;
     };
-    for (const auto& c : {Case{MouseVendorDescriptor(), 0xFF32, 0xFF32, 64, 64, 36},
-                          Case{MousePointerDescriptor(), 0x01, 0x02, 7, 0, 0},
-                          Case{KeyboardVendorDescriptor(), 0xFF19, 0xFF19, 64, 64, 1515},
-                          Case{KeyboardBootDescriptor(), 0x01, 0x06, 9, 2, 0}}) {
-        auto caps = vx::hid::ParseReportDescriptor(c.d.data(), c.d.size());
+    for (const auto& c : {Case{mouseVendorDescriptor(), 0xFF32, 0xFF32, 64, 64, 36},
+                          Case{mousePointerDescriptor(), 0x01, 0x02, 7, 0, 0},
+                          Case{keyboardVendorDescriptor(), 0xFF19, 0xFF19, 64, 64, 1515},
+                          Case{keyboardBootDescriptor(), 0x01, 0x06, 9, 2, 0}}) {
+        auto caps = vx::hid::parseReportDescriptor(c.d.data(), c.d.size());
         EXPECT_TRUE(caps.valid);
         EXPECT_EQ(caps.usagePage, c.page);
         EXPECT_EQ(caps.usage, c.usage);

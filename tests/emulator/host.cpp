@@ -26,7 +26,7 @@ void Host::hook() {
 
 void Host::settle() {
     // Plugs and unplugs raise a queued rescan; one pass of the loop runs it.
-    for (int i = 0; i < 3; ++i) vx::platform::PumpMessages();
+    for (int i = 0; i < 3; ++i) vx::platform::pumpMessages();
     ctl_->rescan(false);
 }
 
@@ -37,7 +37,7 @@ HidDevice* Host::open(uint16_t usagePage, uint16_t productId) {
     });
 }
 
-Bytes Host::Command(uint8_t reportId, uint8_t code, uint16_t param, const Bytes& data, int lengthByte) {
+Bytes Host::command(uint8_t reportId, uint8_t code, uint16_t param, const Bytes& data, int lengthByte) {
     Bytes r(64, 0);
     r[0] = reportId;
     r[1] = code;
@@ -64,14 +64,14 @@ std::optional<Bytes> Host::waitInput(HidDevice* dev, int code, size_t from, int 
         }
         return false;
     };
-    vx::platform::WaitUntil(scan, timeoutMs);
+    vx::platform::waitUntil(scan, timeoutMs);
     return found;
 }
 
 std::optional<Bytes> Host::exchange(HidDevice* dev, uint8_t reportId, uint8_t code, uint16_t param,
                                     const Bytes& data, int timeoutMs, int lengthByte) {
     size_t from = inputs_.size();
-    if (!write(dev, Command(reportId, code, param, data, lengthByte))) return std::nullopt;
+    if (!write(dev, command(reportId, code, param, data, lengthByte))) return std::nullopt;
     auto got = waitInput(dev, code, from, timeoutMs);
     if (got && (*got)[0] != reportId) return std::nullopt;
     return got;
@@ -90,7 +90,7 @@ bool Host::setFeature(HidDevice* dev, uint8_t id, const Bytes& payload) {
     return dev && dev->setFeature(buf.data(), buf.size());
 }
 
-std::optional<Bytes> ReadMemory(Host& host, HidDevice* dev, uint8_t reportId, uint16_t address, size_t count) {
+std::optional<Bytes> readMemory(Host& host, HidDevice* dev, uint8_t reportId, uint16_t address, size_t count) {
     Bytes out;
     while (out.size() < count) {
         size_t n = std::min<size_t>(59, count - out.size());
@@ -105,7 +105,7 @@ std::optional<Bytes> ReadMemory(Host& host, HidDevice* dev, uint8_t reportId, ui
     return out;
 }
 
-bool WriteMemory(Host& host, HidDevice* dev, uint8_t reportId, uint8_t code, uint16_t address, const Bytes& bytes) {
+bool writeMemory(Host& host, HidDevice* dev, uint8_t reportId, uint8_t code, uint16_t address, const Bytes& bytes) {
     for (size_t off = 0; off < bytes.size(); off += 59) {
         size_t n = std::min<size_t>(59, bytes.size() - off);
         Bytes piece(bytes.begin() + long(off), bytes.begin() + long(off + n));
@@ -114,7 +114,7 @@ bool WriteMemory(Host& host, HidDevice* dev, uint8_t reportId, uint8_t code, uin
     return true;
 }
 
-uint16_t Sum(uint16_t seed, const Bytes& b, size_t from, size_t count) {
+uint16_t sum(uint16_t seed, const Bytes& b, size_t from, size_t count) {
     uint32_t s = seed;
     for (size_t i = 0; i < count; ++i) s += b[from + i];
     return uint16_t(s);

@@ -39,7 +39,7 @@ public:
     vx::hid::HidDevice* open(uint16_t usagePage, uint16_t productId = 0);
 
     // One command report: report id, code, parameter (LE), length, data.
-    static Bytes Command(uint8_t reportId, uint8_t code, uint16_t param = 0, const Bytes& data = {},
+    static Bytes command(uint8_t reportId, uint8_t code, uint16_t param = 0, const Bytes& data = {},
                          int lengthByte = -1);
     bool write(vx::hid::HidDevice* dev, const Bytes& report);
     // Writes a command and waits (up to timeoutMs) for the first input report
@@ -69,12 +69,12 @@ private:
 };
 
 // Reads `count` bytes at `address` with commands 3 of at most 59 bytes.
-std::optional<Bytes> ReadMemory(Host& host, vx::hid::HidDevice* dev, uint8_t reportId,
+std::optional<Bytes> readMemory(Host& host, vx::hid::HidDevice* dev, uint8_t reportId,
                                 uint16_t address, size_t count);
 // Writes with command `code` (4 or 5) in pieces of at most 59 bytes.
-bool WriteMemory(Host& host, vx::hid::HidDevice* dev, uint8_t reportId, uint8_t code,
+bool writeMemory(Host& host, vx::hid::HidDevice* dev, uint8_t reportId, uint8_t code,
                  uint16_t address, const Bytes& bytes);
 
-uint16_t Sum(uint16_t seed, const Bytes& b, size_t from, size_t count);
+uint16_t sum(uint16_t seed, const Bytes& b, size_t from, size_t count);
 
 }  // namespace vx::emu::test

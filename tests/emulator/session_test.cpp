@@ -35,14 +35,14 @@ struct EnvGuard {
 
 TEST(Session, StandardSetIsPluggedInAndReachable) {
     EmulatorOptions o;
-    o.timing = TimingModel::Instant();
-    auto session = CreateEmulatedSession(o);
+    o.timing = TimingModel::instant();
+    auto session = createEmulatedSession(o);
     EmulatedSession* raw = session.get();
     ASSERT_NE(raw->mouse(), nullptr);
     ASSERT_NE(raw->keyboard(), nullptr);
     EXPECT_EQ(raw->devices().size(), 2u);
     Host host(std::move(session));
-    EXPECT_EQ(EmulatorOf(host.controller()), raw);
+    EXPECT_EQ(emulatorOf(host.controller()), raw);
     host.settle();
     EXPECT_EQ(host.controller().devices().size(), 4u);
 
@@ -65,8 +65,8 @@ TEST(Session, OptionsShapeTheDevices) {
     o.keyboardLayout = KeyboardLayout::Uk;
     o.keyboardMemory = MemoryKind::Blank;
     o.keyboardVersion = 0x0150;
-    o.timing = TimingModel::Instant();
-    auto session = CreateEmulatedSession(o);
+    o.timing = TimingModel::instant();
+    auto session = createEmulatedSession(o);
     EXPECT_EQ(session->mouse(), nullptr);
     ASSERT_NE(session->keyboard(), nullptr);
     EXPECT_EQ(session->keyboard()->layout(), KeyboardLayout::Uk);
@@ -108,7 +108,7 @@ TEST(Session, ParsesTheCommandLine) {
     };
     for (const auto& c : cases) {
         Argv a(c.args);
-        HidSetup s = ParseHidSetup(a.argc(), a.argv(), cfg);
+        HidSetup s = parseHidSetup(a.argc(), a.argv(), cfg);
         SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
         EXPECT_EQ(s.emulate, c.emulate);
         EXPECT_EQ(s.emulator.stateDir, c.stateDir);
@@ -123,16 +123,16 @@ TEST(Session, ParsesTheCommandLine) {
     }
     // No configuration folder: no state folder unless one is named.
     Argv none({"--emulate"});
-    EXPECT_TRUE(ParseHidSetup(none.argc(), none.argv()).emulator.stateDir.isEmpty());
+    EXPECT_TRUE(parseHidSetup(none.argc(), none.argv()).emulator.stateDir.isEmpty());
 }
 
 TEST(Session, EnvironmentAsksForTheEmulator) {
     EnvGuard e1("VELTRAX_EMULATE"), e2("VELTRAX_HID_TRACE");
     Argv a({});
     qputenv("VELTRAX_EMULATE", "1");
-    EXPECT_TRUE(ParseHidSetup(a.argc(), a.argv()).emulate);
+    EXPECT_TRUE(parseHidSetup(a.argc(), a.argv()).emulate);
     qputenv("VELTRAX_EMULATE", "0");
-    EXPECT_FALSE(ParseHidSetup(a.argc(), a.argv()).emulate);
+    EXPECT_FALSE(parseHidSetup(a.argc(), a.argv()).emulate);
 }
 
 TEST(Session, ControllerRunsOnTheEmulatorWithTraceAndKeepsStateBetweenRuns) {
@@ -143,8 +143,8 @@ TEST(Session, ControllerRunsOnTheEmulatorWithTraceAndKeepsStateBetweenRuns) {
     Argv a({"--emulate", "--emulator-latency", "0", "--hid-trace", trace});
     const QString cfg = dir.path();
     {
-        auto ctl = CreateHidController(a.argc(), a.argv(), cfg);
-        EmulatedSession* s = EmulatorOf(*ctl);
+        auto ctl = createHidController(a.argc(), a.argv(), cfg);
+        EmulatedSession* s = emulatorOf(*ctl);
         ASSERT_NE(s, nullptr);
         s->mouse()->setDpiStage(0);   // changed on the mouse: stored at once
         ASSERT_NE(ctl->trace(), nullptr);
@@ -156,7 +156,7 @@ TEST(Session, ControllerRunsOnTheEmulatorWithTraceAndKeepsStateBetweenRuns) {
         QObject::connect(ctl.get(), &vx::hid::HidController::deviceData, [&](HidDevice*, quint8, const QByteArray& d) {
             answered |= d.size() > 1 && uint8_t(d[1]) == 1;
         });
-        ASSERT_TRUE(vx::platform::WaitUntil([&] { return answered; }, 2000));
+        ASSERT_TRUE(vx::platform::waitUntil([&] { return answered; }, 2000));
     }
     EXPECT_TRUE(QFile::exists(dir.filePath("emulator/R17.mem")));
     QFile t(QString::fromStdString(trace));
@@ -166,19 +166,19 @@ TEST(Session, ControllerRunsOnTheEmulatorWithTraceAndKeepsStateBetweenRuns) {
     EXPECT_TRUE(text.contains(" in 04 01")) << text.toStdString();
 
     // The next run starts from what the last one left.
-    auto again = CreateHidController(a.argc(), a.argv(), cfg);
-    EmulatedSession* s = EmulatorOf(*again);
+    auto again = createHidController(a.argc(), a.argv(), cfg);
+    EmulatedSession* s = emulatorOf(*again);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->mouse()->storedSettings()[1], 0);
-    EXPECT_EQ(s->keyboard()->storedSettings(), EmulatedKeyboard::DefaultSettings());
+    EXPECT_EQ(s->keyboard()->storedSettings(), EmulatedKeyboard::defaultSettings());
 }
 
 TEST(Session, WithoutTheOptionTheControllerUsesRealHardware) {
     EnvGuard e1("VELTRAX_EMULATE"), e2("VELTRAX_HID_TRACE");
     Argv a({});
-    auto ctl = CreateHidController(a.argc(), a.argv());
+    auto ctl = createHidController(a.argc(), a.argv());
     ASSERT_NE(ctl, nullptr);
-    EXPECT_EQ(EmulatorOf(*ctl), nullptr);
+    EXPECT_EQ(emulatorOf(*ctl), nullptr);
     EXPECT_EQ(ctl->trace(), nullptr);
 }
 

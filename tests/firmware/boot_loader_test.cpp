@@ -16,7 +16,7 @@ namespace {
 
 constexpr uint16_t kOldVersion = 0x0215;
 
-bool RegionEquals(const std::vector<uint8_t>& flash, const ImageBytes& image) {
+bool regionEquals(const std::vector<uint8_t>& flash, const ImageBytes& image) {
     return std::memcmp(flash.data() + 0x8000, image.data() + 0x8000, 0x7000) == 0;
 }
 
@@ -31,46 +31,46 @@ struct RecordingProgress : BootProgress {
 class KeyboardDownload : public ::testing::Test {
 protected:
     void SetUp() override {
-        bench.addKeyboard(kOldVersion);
-        keyboardHid = bench.bindKeyboardVendor();
-        ASSERT_NE(keyboardHid, nullptr);
-        image = fwtest::KeyboardImage();
-        loader = std::make_unique<BootLoader>(*bench.controller, BootFlavor::Configurator);
-        loader->setRestartWaitMs(3000);
-        loader->setProgress(&progress);
-        hooks.showStateRow = [this](int row) { rows.push_back(row); };
+        bench_.addKeyboard(kOldVersion);
+        keyboardHid_ = bench_.bindKeyboardVendor();
+        ASSERT_NE(keyboardHid_, nullptr);
+        image_ = fwtest::keyboardImage();
+        loader_ = std::make_unique<BootLoader>(*bench_.controller, BootFlavor::Configurator);
+        loader_->setRestartWaitMs(3000);
+        loader_->setProgress(&progress_);
+        hooks_.showStateRow = [this](int row) { rows_.push_back(row); };
     }
-    void TearDown() override { loader.reset(); }
+    void TearDown() override { loader_.reset(); }
 
-    Bench bench;
-    vx::hid::HidDevice* keyboardHid = nullptr;
-    std::unique_ptr<ImageBytes> image;
-    std::unique_ptr<BootLoader> loader;
-    RecordingProgress progress;
-    KeyboardDownloadHooks hooks;
-    std::vector<int> rows;
+    Bench bench_;
+    vx::hid::HidDevice* keyboardHid_ = nullptr;
+    std::unique_ptr<ImageBytes> image_;
+    std::unique_ptr<BootLoader> loader_;
+    RecordingProgress progress_;
+    KeyboardDownloadHooks hooks_;
+    std::vector<int> rows_;
 };
 
 TEST_F(KeyboardDownload, FullDownloadWritesVerifiesAndRestarts) {
-    const uint32_t busBefore = keyboardHid->info().busNumber;
-    auto outcome = RunKeyboardDownload(*loader, keyboardHid, *image, hooks);
+    const uint32_t busBefore = keyboardHid_->info().busNumber;
+    auto outcome = runKeyboardDownload(*loader_, keyboardHid_, *image_, hooks_);
     EXPECT_EQ(outcome, DownloadOutcome::Success);
-    EXPECT_EQ(rows, (std::vector<int>{222, 224, 226, 228, 230}));
+    EXPECT_EQ(rows_, (std::vector<int>{222, 224, 226, 228, 230}));
 
-    auto& side = *bench.keyboardSide;
-    EXPECT_TRUE(RegionEquals(side.flash(), *image));
+    auto& side = *bench_.keyboardSide;
+    EXPECT_TRUE(regionEquals(side.flash(), *image_));
     EXPECT_EQ(side.commandCount(0x80), 1);
     EXPECT_EQ(side.commandCount(0x81), 7);
     EXPECT_EQ(side.commandCount(0x82), 504);
     EXPECT_EQ(side.commandCount(0x83), 40 + 504);   // calibration + verify
     EXPECT_EQ(side.restarts(), 1);
-    EXPECT_EQ(progress.max, 0x7000);
-    EXPECT_EQ(progress.value, 0x7000);
+    EXPECT_EQ(progress_.max, 0x7000);
+    EXPECT_EQ(progress_.value, 0x7000);
 
     // The keyboard came back on a new address with the new version.
-    bench.settle();
+    bench_.settle();
     bool found = false;
-    for (auto* d : bench.controller->devices()) {
+    for (auto* d : bench_.controller->devices()) {
         if (d->productId() != 0xB016) continue;
         found = true;
         EXPECT_NE(d->info().busNumber, busBefore);
@@ -80,12 +80,12 @@ TEST_F(KeyboardDownload, FullDownloadWritesVerifiesAndRestarts) {
 }
 
 TEST_F(KeyboardDownload, WritesAre57BytesWithOneByteLast) {
-    ASSERT_NE(loader->Acquire({}), nullptr);
-    ASSERT_EQ(loader->BootInit(true), 0);
-    ASSERT_TRUE(loader->BootErase(kKeyboardRegion));
-    auto* iface = bench.keyboardSide->interface();
+    ASSERT_NE(loader_->acquire({}), nullptr);
+    ASSERT_EQ(loader_->bootInit(true), 0);
+    ASSERT_TRUE(loader_->bootErase(kKeyboardRegion));
+    auto* iface = bench_.keyboardSide->interface();
     iface->clearReceived();
-    ASSERT_TRUE(loader->BootWrite(kKeyboardRegion, *image));
+    ASSERT_TRUE(loader_->bootWrite(kKeyboardRegion, *image_));
     std::vector<std::pair<int, int>> writes;   // address, length
     for (const auto& t : iface->received())
         if (t.bytes.size() == 64 && t.bytes[1] == 0x82) writes.emplace_back(t.bytes[3] | t.bytes[4] << 8, t.bytes[5]);
@@ -98,51 +98,51 @@ TEST_F(KeyboardDownload, WritesAre57BytesWithOneByteLast) {
 TEST_F(KeyboardDownload, RefusedHandshakeFailsEveryAttemptWithoutRestart) {
     // Each attempt sends the opening report (taken) and the first word
     // (refused): feature calls 2, 4, ... are refused.
-    for (int call = 2; call <= 20; call += 2) bench.keyboardSide->interface()->refuseFeature(call);
-    auto outcome = RunKeyboardDownload(*loader, keyboardHid, *image, hooks);
+    for (int call = 2; call <= 20; call += 2) bench_.keyboardSide->interface()->refuseFeature(call);
+    auto outcome = runKeyboardDownload(*loader_, keyboardHid_, *image_, hooks_);
     EXPECT_EQ(outcome, DownloadOutcome::InitFailed);
     std::vector<int> expected;
     for (int i = 0; i < 5; ++i) expected.insert(expected.end(), {222, 223});
-    EXPECT_EQ(rows, expected);
-    EXPECT_TRUE(loader->handshakeRefused());
-    EXPECT_EQ(bench.keyboardSide->commandCount(0x80), 0);
-    EXPECT_EQ(bench.keyboardSide->restarts(), 0);
+    EXPECT_EQ(rows_, expected);
+    EXPECT_TRUE(loader_->handshakeRefused());
+    EXPECT_EQ(bench_.keyboardSide->commandCount(0x80), 0);
+    EXPECT_EQ(bench_.keyboardSide->restarts(), 0);
 }
 
 TEST_F(KeyboardDownload, VerifyFailureRetriesEraseAndWriteWithoutNewInit) {
-    bench.keyboardSide->setStuckCell(0x9123);
-    (*image)[0x9123] = 0x00;   // the stuck cell cannot take this byte
-    auto outcome = RunKeyboardDownload(*loader, keyboardHid, *image, hooks);
+    bench_.keyboardSide->setStuckCell(0x9123);
+    (*image_)[0x9123] = 0x00;   // the stuck cell cannot take this byte
+    auto outcome = runKeyboardDownload(*loader_, keyboardHid_, *image_, hooks_);
     EXPECT_EQ(outcome, DownloadOutcome::VerifyFailed);
-    EXPECT_EQ(bench.keyboardSide->commandCount(0x80), 1);
-    EXPECT_EQ(bench.keyboardSide->commandCount(0x81), 5 * 7);
-    EXPECT_EQ(bench.keyboardSide->restarts(), 0);
+    EXPECT_EQ(bench_.keyboardSide->commandCount(0x80), 1);
+    EXPECT_EQ(bench_.keyboardSide->commandCount(0x81), 5 * 7);
+    EXPECT_EQ(bench_.keyboardSide->restarts(), 0);
     std::vector<int> expected{222};
     for (int i = 0; i < 5; ++i) expected.insert(expected.end(), {224, 226, 227});
-    EXPECT_EQ(rows, expected);
+    EXPECT_EQ(rows_, expected);
 }
 
 TEST_F(KeyboardDownload, WriteOverUnerasedFlashFailsOnTheEcho) {
-    ASSERT_NE(loader->Acquire({}), nullptr);
-    ASSERT_EQ(loader->BootInit(true), 0);
-    const int writesBefore = bench.keyboardSide->commandCount(0x82);
-    EXPECT_FALSE(loader->BootWrite(kKeyboardRegion, *image));
+    ASSERT_NE(loader_->acquire({}), nullptr);
+    ASSERT_EQ(loader_->bootInit(true), 0);
+    const int writesBefore = bench_.keyboardSide->commandCount(0x82);
+    EXPECT_FALSE(loader_->bootWrite(kKeyboardRegion, *image_));
     // Stopped at the first chunk whose echo differs.
-    EXPECT_LT(bench.keyboardSide->commandCount(0x82) - writesBefore, 504);
+    EXPECT_LT(bench_.keyboardSide->commandCount(0x82) - writesBefore, 504);
 }
 
 TEST_F(KeyboardDownload, ReadMismatchFailsVerifyButWalksOn) {
-    ASSERT_NE(loader->Acquire({}), nullptr);
-    ASSERT_EQ(loader->BootInit(true), 0);
-    ASSERT_TRUE(loader->BootErase(kKeyboardRegion));
-    ASSERT_TRUE(loader->BootWrite(kKeyboardRegion, *image));
-    auto other = std::make_unique<ImageBytes>(*image);
+    ASSERT_NE(loader_->acquire({}), nullptr);
+    ASSERT_EQ(loader_->bootInit(true), 0);
+    ASSERT_TRUE(loader_->bootErase(kKeyboardRegion));
+    ASSERT_TRUE(loader_->bootWrite(kKeyboardRegion, *image_));
+    auto other = std::make_unique<ImageBytes>(*image_);
     (*other)[0x8100] ^= 0xFF;
-    const int readsBefore = bench.keyboardSide->commandCount(0x83);
-    EXPECT_FALSE(loader->BootVerify(kKeyboardRegion, *other));
+    const int readsBefore = bench_.keyboardSide->commandCount(0x83);
+    EXPECT_FALSE(loader_->bootVerify(kKeyboardRegion, *other));
     // Status 3 does not stop the walk: every chunk was read.
-    EXPECT_EQ(bench.keyboardSide->commandCount(0x83) - readsBefore, 504);
-    EXPECT_TRUE(loader->BootVerify(kKeyboardRegion, *image));
+    EXPECT_EQ(bench_.keyboardSide->commandCount(0x83) - readsBefore, 504);
+    EXPECT_TRUE(loader_->bootVerify(kKeyboardRegion, *image_));
 }
 
 TEST_F(KeyboardDownload, NoBootLoaderOfThatKeyboard) {
@@ -150,17 +150,17 @@ TEST_F(KeyboardDownload, NoBootLoaderOfThatKeyboard) {
     // loader of its own.
     vx::emu::EmulatedDevice other("other");
     auto vendor = std::make_shared<vx::emu::EmulatedInterface>();
-    vendor->setIdentity(vx::emu::VeltraxIdentity(0xB016, u"Corvid", u"X"));
-    vendor->setReportDescriptor(vx::emu::KeyboardVendorDescriptor());
+    vendor->setIdentity(vx::emu::veltraxIdentity(0xB016, u"Corvid", u"X"));
+    vendor->setReportDescriptor(vx::emu::keyboardVendorDescriptor());
     other.addInterface(vendor);
-    other.plug(bench.backend);
-    bench.settle();
-    auto* otherHid = bench.controller->checkOutByCallback(
+    other.plug(bench_.backend);
+    bench_.settle();
+    auto* otherHid = bench_.controller->checkOutByCallback(
         [&](vx::hid::HidDevice& d) { return d.info().busNumber == other.busNumber(); });
     ASSERT_NE(otherHid, nullptr);
-    EXPECT_EQ(RunKeyboardDownload(*loader, otherHid, *image, hooks), DownloadOutcome::NoBootLoader);
-    EXPECT_EQ(rows, (std::vector<int>{223}));
-    bench.controller->checkIn(otherHid);
+    EXPECT_EQ(runKeyboardDownload(*loader_, otherHid, *image_, hooks_), DownloadOutcome::NoBootLoader);
+    EXPECT_EQ(rows_, (std::vector<int>{223}));
+    bench_.controller->checkIn(otherHid);
     other.unplug();
 }
 
@@ -170,23 +170,23 @@ class BootExchange : public KeyboardDownload {
 protected:
     void SetUp() override {
         KeyboardDownload::SetUp();
-        ASSERT_NE(loader->Acquire({}), nullptr);
-        ASSERT_EQ(loader->BootInit(true), 0);
+        ASSERT_NE(loader_->acquire({}), nullptr);
+        ASSERT_EQ(loader_->bootInit(true), 0);
     }
 };
 
 TEST_F(BootExchange, BadReplyChecksumEndsExchangeAtOnce) {
-    auto* iface = bench.keyboardSide->interface();
+    auto* iface = bench_.keyboardSide->interface();
     iface->corruptInput(1, [](std::vector<uint8_t>& r) { r[63] ^= 0x01; });
     uint8_t data = 0;
-    EXPECT_EQ(loader->Send(0x83, 0x8000, &data, 1), -1);
+    EXPECT_EQ(loader_->send(0x83, 0x8000, &data, 1), -1);
     // Ended by the judged reply, not by the time-out (which leaves it unjudged).
-    EXPECT_EQ(loader->replyValidity(), -1);
-    EXPECT_GE(loader->Send(0x83, 0x8000, &data, 1), 0);   // the next exchange works
+    EXPECT_EQ(loader_->replyValidity(), -1);
+    EXPECT_GE(loader_->send(0x83, 0x8000, &data, 1), 0);   // the next exchange works
 }
 
 TEST_F(BootExchange, WrongEchoedAddressOrLengthIsRejected) {
-    auto* iface = bench.keyboardSide->interface();
+    auto* iface = bench_.keyboardSide->interface();
     // Address and length changed, checksum made right again.
     auto reseal = [](std::vector<uint8_t>& r) {
         uint8_t s = 0;
@@ -196,14 +196,14 @@ TEST_F(BootExchange, WrongEchoedAddressOrLengthIsRejected) {
     iface->corruptInput(1, [&](std::vector<uint8_t>& r) { r[3] ^= 1; reseal(r); });
     iface->corruptInput(2, [&](std::vector<uint8_t>& r) { r[5] = 2; reseal(r); });
     uint8_t data = 0;
-    EXPECT_EQ(loader->Send(0x83, 0x8000, &data, 1), -1);
-    EXPECT_EQ(loader->replyValidity(), -1);
-    EXPECT_EQ(loader->Send(0x83, 0x8000, &data, 1), -1);
-    EXPECT_EQ(loader->replyValidity(), -1);
+    EXPECT_EQ(loader_->send(0x83, 0x8000, &data, 1), -1);
+    EXPECT_EQ(loader_->replyValidity(), -1);
+    EXPECT_EQ(loader_->send(0x83, 0x8000, &data, 1), -1);
+    EXPECT_EQ(loader_->replyValidity(), -1);
 }
 
 TEST_F(BootExchange, ReplyForAnotherCommandEndsWithFailure) {
-    auto* iface = bench.keyboardSide->interface();
+    auto* iface = bench_.keyboardSide->interface();
     iface->corruptInput(1, [](std::vector<uint8_t>& r) {
         r[1] = 0x81;   // an erase answer, checksum kept right
         uint8_t s = 0;
@@ -211,34 +211,34 @@ TEST_F(BootExchange, ReplyForAnotherCommandEndsWithFailure) {
         r[63] = s;
     });
     uint8_t data = 0;
-    EXPECT_EQ(loader->Send(0x83, 0x8000, &data, 1), -1);
-    EXPECT_EQ(loader->replyValidity(), 1);   // judged valid, but not ours
+    EXPECT_EQ(loader_->send(0x83, 0x8000, &data, 1), -1);
+    EXPECT_EQ(loader_->replyValidity(), 1);   // judged valid, but not ours
 }
 
 TEST_F(BootExchange, FailedWriteFailsAtOnce) {
-    bench.keyboardSide->interface()->refuseWrite(1);
-    EXPECT_EQ(loader->Send(0x81, 0x8000, nullptr, 0), -1);
-    EXPECT_EQ(loader->replyValidity(), 0);
-    EXPECT_EQ(bench.keyboardSide->commandCount(0x81), 0);
+    bench_.keyboardSide->interface()->refuseWrite(1);
+    EXPECT_EQ(loader_->send(0x81, 0x8000, nullptr, 0), -1);
+    EXPECT_EQ(loader_->replyValidity(), 0);
+    EXPECT_EQ(bench_.keyboardSide->commandCount(0x81), 0);
 }
 
 TEST_F(BootExchange, CalibrationReadsLeaveReadBackImage) {
     // Init above calibrated with 40 reads of 0x8000: the read-back image
     // was not touched by them.
-    EXPECT_EQ(loader->readBack()[0x8000], 0xFF);
-    EXPECT_NE(bench.keyboardSide->flash()[0x8000], 0xFF);
+    EXPECT_EQ(loader_->readBack()[0x8000], 0xFF);
+    EXPECT_NE(bench_.keyboardSide->flash()[0x8000], 0xFF);
     uint8_t data = 0;
-    loader->Send(0x83, 0x8000, &data, 1);
-    EXPECT_EQ(loader->readBack()[0x8000], bench.keyboardSide->flash()[0x8000]);
-    EXPECT_GE(loader->fillerCount(), 0);
-    EXPECT_LE(loader->fillerCount(), 3);
+    loader_->send(0x83, 0x8000, &data, 1);
+    EXPECT_EQ(loader_->readBack()[0x8000], bench_.keyboardSide->flash()[0x8000]);
+    EXPECT_GE(loader_->fillerCount(), 0);
+    EXPECT_LE(loader_->fillerCount(), 3);
 }
 
 TEST_F(BootExchange, FillersFollowEveryRequestWithTheUnchangedChecksum) {
-    auto* iface = bench.keyboardSide->interface();
-    loader->setFillerCount(2);
+    auto* iface = bench_.keyboardSide->interface();
+    loader_->setFillerCount(2);
     iface->clearReceived();
-    ASSERT_EQ(loader->Send(0x81, 0x9000, nullptr, 0), 0);
+    ASSERT_EQ(loader_->send(0x81, 0x9000, nullptr, 0), 0);
     ASSERT_EQ(iface->received().size(), 3u);
     const auto& req = iface->received()[0].bytes;
     for (int i = 1; i <= 2; ++i) {
@@ -248,49 +248,49 @@ TEST_F(BootExchange, FillersFollowEveryRequestWithTheUnchangedChecksum) {
         EXPECT_TRUE(std::equal(req.begin() + 2, req.begin() + 63, filler.begin() + 2));
     }
     // The boot loader answers the request only.
-    EXPECT_EQ(bench.keyboardSide->commandCount(0xFF), 0);
+    EXPECT_EQ(bench_.keyboardSide->commandCount(0xFF), 0);
     EXPECT_EQ(iface->counters().inputsSent, 1 + 40 + 1);   // Init, calibration reads, this erase
 }
 
 TEST_F(KeyboardDownload, OpeningRefusedSkipsWordsAndTriesInit) {
-    bench.keyboardSide->setRequireHandshake(false);
-    bench.keyboardSide->interface()->refuseFeature(1);
-    ASSERT_NE(loader->Acquire({}), nullptr);
-    EXPECT_EQ(loader->BootInit(true), 0);
-    EXPECT_FALSE(loader->handshakeRefused());
-    EXPECT_EQ(bench.keyboardSide->interface()->counters().featureSets, 0);
-    EXPECT_EQ(bench.keyboardSide->commandCount(0x80), 1);
+    bench_.keyboardSide->setRequireHandshake(false);
+    bench_.keyboardSide->interface()->refuseFeature(1);
+    ASSERT_NE(loader_->acquire({}), nullptr);
+    EXPECT_EQ(loader_->bootInit(true), 0);
+    EXPECT_FALSE(loader_->handshakeRefused());
+    EXPECT_EQ(bench_.keyboardSide->interface()->counters().featureSets, 0);
+    EXPECT_EQ(bench_.keyboardSide->commandCount(0x80), 1);
 }
 
 TEST_F(KeyboardDownload, KeyFlashFlavourWaitsForEndReply) {
-    BootLoader kf(*bench.controller, BootFlavor::KeyFlash);
-    loader.reset();
-    ASSERT_NE(kf.Acquire({}), nullptr);
-    ASSERT_EQ(kf.BootInit(true), 0);
-    kf.setProgress(&progress);
-    ASSERT_TRUE(kf.BootErase(kKeyboardRegion));
-    EXPECT_EQ(progress.value, 0x7000);   // 7 blocks of 4096
-    ASSERT_TRUE(kf.BootWrite(kKeyboardRegion, *image));
-    EXPECT_EQ(progress.value, 0x7000);
-    EXPECT_EQ(progress.updates, 7 + 504);
-    EXPECT_TRUE(kf.BootRestart());
-    EXPECT_EQ(bench.keyboardSide->restarts(), 1);
-    EXPECT_TRUE(RegionEquals(bench.keyboardSide->flash(), *image));
+    BootLoader kf(*bench_.controller, BootFlavor::KeyFlash);
+    loader_.reset();
+    ASSERT_NE(kf.acquire({}), nullptr);
+    ASSERT_EQ(kf.bootInit(true), 0);
+    kf.setProgress(&progress_);
+    ASSERT_TRUE(kf.bootErase(kKeyboardRegion));
+    EXPECT_EQ(progress_.value, 0x7000);   // 7 blocks of 4096
+    ASSERT_TRUE(kf.bootWrite(kKeyboardRegion, *image_));
+    EXPECT_EQ(progress_.value, 0x7000);
+    EXPECT_EQ(progress_.updates, 7 + 504);
+    EXPECT_TRUE(kf.bootRestart());
+    EXPECT_EQ(bench_.keyboardSide->restarts(), 1);
+    EXPECT_TRUE(regionEquals(bench_.keyboardSide->flash(), *image_));
 }
 
 TEST_F(KeyboardDownload, KeyFlashFlavourIgnoresUnawaitedReplies) {
-    BootLoader kf(*bench.controller, BootFlavor::KeyFlash, false);
-    loader.reset();
-    ASSERT_NE(kf.Acquire({}), nullptr);
+    BootLoader kf(*bench_.controller, BootFlavor::KeyFlash, false);
+    loader_.reset();
+    ASSERT_NE(kf.acquire({}), nullptr);
     uint8_t reply[63] = {0x83, 0, 0x00, 0x80, 1, 0x42};
     uint8_t sum = 5;
     for (int i = 0; i < 62; ++i) sum = uint8_t(sum + reply[i]);
     reply[62] = sum;
-    kf.HandleReply(kf.device(), 5, reply, sizeof reply);
+    kf.handleReply(kf.device(), 5, reply, sizeof reply);
     EXPECT_EQ(kf.replyValidity(), 0);
-    BootLoader conf(*bench.controller, BootFlavor::Configurator, false);
+    BootLoader conf(*bench_.controller, BootFlavor::Configurator, false);
     // The configurator's handler takes replies only from its own device.
-    conf.HandleReply(kf.device(), 5, reply, sizeof reply);
+    conf.handleReply(kf.device(), 5, reply, sizeof reply);
     EXPECT_EQ(conf.replyValidity(), 0);
 }
 
@@ -320,7 +320,7 @@ TEST(KeyboardDownloadSweep, UnplugAtEveryStageThenRecover) {
         bench.addKeyboard(kOldVersion);
         auto* kb = bench.bindKeyboardVendor();
         ASSERT_NE(kb, nullptr);
-        auto image = fwtest::KeyboardImage();
+        auto image = fwtest::keyboardImage();
         BootLoader loader(*bench.controller, BootFlavor::Configurator);
         loader.setRestartWaitMs(300);
         std::vector<int> rows;
@@ -339,7 +339,7 @@ TEST(KeyboardDownloadSweep, UnplugAtEveryStageThenRecover) {
             armed = true;
         }
 
-        auto outcome = RunKeyboardDownload(loader, kb, *image, hooks);
+        auto outcome = runKeyboardDownload(loader, kb, *image, hooks);
         EXPECT_NE(outcome, DownloadOutcome::Success);
         ASSERT_FALSE(rows.empty());
         EXPECT_EQ(rows.back(), step.lastRow);
@@ -353,9 +353,9 @@ TEST(KeyboardDownloadSweep, UnplugAtEveryStageThenRecover) {
         ASSERT_NE(kb, nullptr);
         rows.clear();
         armed = true;
-        EXPECT_EQ(RunKeyboardDownload(loader, kb, *image, hooks), DownloadOutcome::Success);
+        EXPECT_EQ(runKeyboardDownload(loader, kb, *image, hooks), DownloadOutcome::Success);
         EXPECT_EQ(rows.back(), 230);
-        EXPECT_TRUE(RegionEquals(bench.keyboardSide->flash(), *image));
+        EXPECT_TRUE(regionEquals(bench.keyboardSide->flash(), *image));
         bench.controller->checkIn(kb);
     }
 }

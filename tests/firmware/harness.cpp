@@ -7,18 +7,18 @@
 
 namespace fwtest {
 
-std::unique_ptr<vx::firmware::ImageBytes> MouseImage(uint16_t* sum) {
+std::unique_ptr<vx::firmware::ImageBytes> mouseImage(uint16_t* sum) {
     auto img = std::make_unique<vx::firmware::ImageBytes>();
-    auto r = vx::mouseflash::ParseMouseHex(*img, vx::fwdata::kMouseHexText);
+    auto r = vx::mouseflash::parseMouseHex(*img, vx::fwdata::kMouseHexText);
     if (sum) *sum = r.checksum;
     return img;
 }
 
-std::unique_ptr<vx::firmware::ImageBytes> KeyboardImage() {
+std::unique_ptr<vx::firmware::ImageBytes> keyboardImage() {
     auto img = std::make_unique<vx::firmware::ImageBytes>();
     uint16_t sum = 0;
     const char* text = vx::fwdata::kKeyboardHexText;
-    vx::firmware::ParseHexText(*img, text, std::strlen(text), sum, 0xFF);
+    vx::firmware::parseHexText(*img, text, std::strlen(text), sum, 0xFF);
     return img;
 }
 

@@ -39,7 +39,7 @@ struct Bench {
 
     // Lets queued device changes and reports through.
     void settle() {
-        vx::platform::WaitUntil([] { return false; }, 20);
+        vx::platform::waitUntil([] { return false; }, 20);
     }
 
     // --- keyboard ---
@@ -47,11 +47,11 @@ struct Bench {
     std::shared_ptr<vx::emu::EmulatedInterface> keyboardVendor;
     std::unique_ptr<vx::emu::KeyboardBootSide> keyboardSide;
 
-    void addKeyboard(uint16_t version, const vx::emu::TimingModel& t = vx::emu::TimingModel::Instant()) {
+    void addKeyboard(uint16_t version, const vx::emu::TimingModel& t = vx::emu::TimingModel::instant()) {
         keyboard = std::make_unique<vx::emu::EmulatedDevice>("D55");
         keyboardVendor = std::make_shared<vx::emu::EmulatedInterface>();
-        keyboardVendor->setIdentity(vx::emu::VeltraxIdentity(vx::emu::kKeyboardProductId, u"Corvid", u"D55-T"));
-        keyboardVendor->setReportDescriptor(vx::emu::KeyboardVendorDescriptor());
+        keyboardVendor->setIdentity(vx::emu::veltraxIdentity(vx::emu::kKeyboardProductId, u"Corvid", u"D55-T"));
+        keyboardVendor->setReportDescriptor(vx::emu::keyboardVendorDescriptor());
         keyboard->addInterface(keyboardVendor);
         keyboardSide = std::make_unique<vx::emu::KeyboardBootSide>(*keyboard, version);
         keyboardSide->setRestartDelayMicros(2000);
@@ -72,7 +72,7 @@ struct Bench {
     std::unique_ptr<vx::emu::EmulatedMouse> mouse;
     std::unique_ptr<vx::emu::MouseBootSide> mouseSide;
 
-    void addMouse(uint16_t version, const vx::emu::TimingModel& t = vx::emu::TimingModel::Instant()) {
+    void addMouse(uint16_t version, const vx::emu::TimingModel& t = vx::emu::TimingModel::instant()) {
         mouse = std::make_unique<vx::emu::EmulatedMouse>();
         mouseSide = std::make_unique<vx::emu::MouseBootSide>(*mouse, version);
         mouseSide->setRestartDelayMicros(2000);
@@ -83,8 +83,8 @@ struct Bench {
 };
 
 // The mouse image carried by mouseflash.
-std::unique_ptr<vx::firmware::ImageBytes> MouseImage(uint16_t* sum = nullptr);
+std::unique_ptr<vx::firmware::ImageBytes> mouseImage(uint16_t* sum = nullptr);
 // The keyboard image of the configurator's HEX file.
-std::unique_ptr<vx::firmware::ImageBytes> KeyboardImage();
+std::unique_ptr<vx::firmware::ImageBytes> keyboardImage();
 
 }  // namespace fwtest

@@ -11,7 +11,7 @@ using namespace vx::firmware;
 namespace {
 
 // A record line with a correct checksum.
-std::string Rec(uint8_t type, uint16_t address, std::vector<uint8_t> data, int count = -1) {
+std::string rec(uint8_t type, uint16_t address, std::vector<uint8_t> data, int count = -1) {
     std::vector<uint8_t> b{uint8_t(count < 0 ? data.size() : size_t(count)), uint8_t(address >> 8),
                            uint8_t(address), type};
     b.insert(b.end(), data.begin(), data.end());
@@ -42,14 +42,14 @@ TEST_P(HexCases, ParseResult) {
     auto image = std::make_unique<ImageBytes>();
     uint16_t sum = 0x1234;
     HexError err;
-    bool ok = ParseHexLines(*image, c.lines, sum, 0xFF, &err);
+    bool ok = parseHexLines(*image, c.lines, sum, 0xFF, &err);
     EXPECT_EQ(ok, c.ok);
     EXPECT_EQ(err.kind, c.kind);
     EXPECT_EQ(err.line, c.line);
 }
 
-const std::string k255 = Rec(0, 0x1000, std::vector<uint8_t>(122, 0x11));   // 1 + 2 * 127 = 255 chars
-const std::string k257 = Rec(0, 0x1000, std::vector<uint8_t>(123, 0x11));   // 257 chars
+const std::string k255 = rec(0, 0x1000, std::vector<uint8_t>(122, 0x11));   // 1 + 2 * 127 = 255 chars
+const std::string k257 = rec(0, 0x1000, std::vector<uint8_t>(123, 0x11));   // 257 chars
 
 INSTANTIATE_TEST_SUITE_P(
     Table, HexCases,
@@ -57,27 +57,27 @@ INSTANTIATE_TEST_SUITE_P(
         HexCase{"F2Example", {":0400000001020304F2"}, true, HexErrorKind::None, -1},
         HexCase{"F3IsWrong", {":0400000001020304F3"}, false, HexErrorKind::Checksum, 0},
         HexCase{"LowerCaseDigits", {":04000000aabbccdd" "EE"}, true, HexErrorKind::None, -1},
-        HexCase{"BlankLineFails", {Rec(0, 0, {1}), "", Rec(0, 1, {2})}, false, HexErrorKind::MissingColon, 1},
-        HexCase{"NoColon", {Rec(0, 0, {1}), "0400000001020304F2"}, false, HexErrorKind::MissingColon, 1},
+        HexCase{"BlankLineFails", {rec(0, 0, {1}), "", rec(0, 1, {2})}, false, HexErrorKind::MissingColon, 1},
+        HexCase{"NoColon", {rec(0, 0, {1}), "0400000001020304F2"}, false, HexErrorKind::MissingColon, 1},
         HexCase{"LoneColonPasses", {":"}, true, HexErrorKind::None, -1},
         HexCase{"DoubleColon", {"::"}, false, HexErrorKind::BadDigit, 0},
         HexCase{"OddDigitCount", {":0400000001020304F"}, false, HexErrorKind::BadDigit, 0},
         HexCase{"NonHexDigit", {":04000000010G0304F2"}, false, HexErrorKind::BadDigit, 0},
-        HexCase{"Type4Ignored", {Rec(4, 0, {0x00, 0x01}), Rec(0, 0x10, {7})}, true, HexErrorKind::None, -1},
-        HexCase{"LinesAfterEofRead", {Rec(1, 0, {}), "garbage"}, false, HexErrorKind::MissingColon, 1},
+        HexCase{"Type4Ignored", {rec(4, 0, {0x00, 0x01}), rec(0, 0x10, {7})}, true, HexErrorKind::None, -1},
+        HexCase{"LinesAfterEofRead", {rec(1, 0, {}), "garbage"}, false, HexErrorKind::MissingColon, 1},
         HexCase{"Line255Chars", {k255}, true, HexErrorKind::None, -1},
         HexCase{"Line257Chars", {k257}, false, HexErrorKind::LineTooLong, 0},
-        HexCase{"DataEndsAtFFFF", {Rec(0, 0xFFFE, {1, 2})}, true, HexErrorKind::None, -1},
-        HexCase{"DataPastFFFF", {Rec(0, 0xFFFF, {1, 2})}, false, HexErrorKind::PastImageEnd, 0},
-        HexCase{"CountLargerThanBytes", {Rec(0, 0x100, {1, 2, 3}, 5)}, false, HexErrorKind::ShortRecord, 0},
-        HexCase{"CountSmallerIsTaken", {Rec(0, 0x100, {1, 2, 3}, 2)}, true, HexErrorKind::None, -1},
+        HexCase{"DataEndsAtFFFF", {rec(0, 0xFFFE, {1, 2})}, true, HexErrorKind::None, -1},
+        HexCase{"DataPastFFFF", {rec(0, 0xFFFF, {1, 2})}, false, HexErrorKind::PastImageEnd, 0},
+        HexCase{"CountLargerThanBytes", {rec(0, 0x100, {1, 2, 3}, 5)}, false, HexErrorKind::ShortRecord, 0},
+        HexCase{"CountSmallerIsTaken", {rec(0, 0x100, {1, 2, 3}, 2)}, true, HexErrorKind::None, -1},
         HexCase{"HeaderOnly", {":00"}, false, HexErrorKind::ShortRecord, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Hex, F2ExampleWritesBytesAndSum) {
     auto image = std::make_unique<ImageBytes>();
     uint16_t sum = 0;
-    ASSERT_TRUE(ParseHexLines(*image, {":0400000001020304F2"}, sum, 0xFF));
+    ASSERT_TRUE(parseHexLines(*image, {":0400000001020304F2"}, sum, 0xFF));
     EXPECT_EQ((*image)[0], 1);
     EXPECT_EQ((*image)[3], 4);
     EXPECT_EQ((*image)[4], 0xFF);
@@ -88,14 +88,14 @@ TEST(Hex, F2ExampleWritesBytesAndSum) {
 TEST(Hex, ExtendedAddressDoesNotMoveData) {
     auto image = std::make_unique<ImageBytes>();
     uint16_t sum = 0;
-    ASSERT_TRUE(ParseHexLines(*image, {Rec(4, 0, {0x00, 0x02}), Rec(0, 0x8000, {0xAB})}, sum, 0xFF));
+    ASSERT_TRUE(parseHexLines(*image, {rec(4, 0, {0x00, 0x02}), rec(0, 0x8000, {0xAB})}, sum, 0xFF));
     EXPECT_EQ((*image)[0x8000], 0xAB);
 }
 
 TEST(Hex, FillByteAndCountSmallerThanBytes) {
     auto image = std::make_unique<ImageBytes>();
     uint16_t sum = 0;
-    ASSERT_TRUE(ParseHexLines(*image, {Rec(0, 0x20, {9, 8, 7}, 2)}, sum, 0x00));
+    ASSERT_TRUE(parseHexLines(*image, {rec(0, 0x20, {9, 8, 7}, 2)}, sum, 0x00));
     EXPECT_EQ((*image)[0x20], 9);
     EXPECT_EQ((*image)[0x21], 8);
     EXPECT_EQ((*image)[0x22], 0x00);   // the count is taken as written
@@ -104,15 +104,15 @@ TEST(Hex, FillByteAndCountSmallerThanBytes) {
 
 TEST(Hex, SplitLines) {
     const char text[] = "a\r\n\nb\r\nc";
-    auto lines = SplitHexLines(text, sizeof text - 1);
+    auto lines = splitHexLines(text, sizeof text - 1);
     EXPECT_EQ(lines, (std::vector<std::string>{"a", "", "b", "c"}));
     const char trailing[] = "a\n";
-    EXPECT_EQ(SplitHexLines(trailing, 2), (std::vector<std::string>{"a"}));
+    EXPECT_EQ(splitHexLines(trailing, 2), (std::vector<std::string>{"a"}));
     // Two line feeds at the end leave one empty line, which fails a parse.
     const char blank[] = ":00000001FF\n\n";
     auto image = std::make_unique<ImageBytes>();
     uint16_t sum = 0;
-    EXPECT_FALSE(ParseHexText(*image, blank, sizeof blank - 1, sum, 0xFF));
+    EXPECT_FALSE(parseHexText(*image, blank, sizeof blank - 1, sum, 0xFF));
 }
 
 struct NameCase {
@@ -131,27 +131,27 @@ TEST(Hex, LoadHexFirmwareExtensions) {
         f.write(":0400000001020304F2\r\n:00000001FF\r\n");
         f.close();
         HexError err;
-        bool failed = LoadHexFirmware(path.toStdString(), nullptr, &err);
+        bool failed = loadHexFirmware(path.toStdString(), nullptr, &err);
         EXPECT_EQ(failed, !c.readable) << c.name;
         if (c.readable) {
-            EXPECT_EQ(FirmwareImage()[2], 3) << c.name;
+            EXPECT_EQ(firmwareImage()[2], 3) << c.name;
         } else {
             EXPECT_EQ(err.kind, HexErrorKind::FileName) << c.name;
         }
     }
-    EXPECT_TRUE(LoadHexFirmware(""));
+    EXPECT_TRUE(loadHexFirmware(""));
     HexError err;
-    EXPECT_TRUE(LoadHexFirmware(dir.filePath("missing.hex").toStdString(), nullptr, &err));
+    EXPECT_TRUE(loadHexFirmware(dir.filePath("missing.hex").toStdString(), nullptr, &err));
     EXPECT_EQ(err.kind, HexErrorKind::FileRead);
 }
 
 TEST(Hex, LoadHexFirmwareFromLinesDoesNotReadTheFile) {
-    std::vector<std::string> lines{Rec(0, 0x8000, {0x5A}), Rec(1, 0, {})};
-    ASSERT_FALSE(LoadHexFirmware("/nonexistent/server.hex", &lines));
-    EXPECT_EQ(FirmwareImage()[0x8000], 0x5A);
-    EXPECT_EQ(FirmwareImageSum(), uint16_t(65535u * 0xFF + 0x5A));
+    std::vector<std::string> lines{rec(0, 0x8000, {0x5A}), rec(1, 0, {})};
+    ASSERT_FALSE(loadHexFirmware("/nonexistent/server.hex", &lines));
+    EXPECT_EQ(firmwareImage()[0x8000], 0x5A);
+    EXPECT_EQ(firmwareImageSum(), uint16_t(65535u * 0xFF + 0x5A));
     lines.push_back("");
-    EXPECT_TRUE(LoadHexFirmware("/nonexistent/server.hex", &lines));
+    EXPECT_TRUE(loadHexFirmware("/nonexistent/server.hex", &lines));
 }
 
 }  // namespace

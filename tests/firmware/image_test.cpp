@@ -12,66 +12,66 @@ namespace {
 
 // An image with the keyboard header and the given entry bytes at 0x8008,
 // its sum sealed.
-std::unique_ptr<ImageBytes> MakeImage(const std::string& entries,
+std::unique_ptr<ImageBytes> makeImage(const std::string& entries,
                                       std::array<uint8_t, 4> header = kKeyboardInfoHeader) {
     auto img = std::make_unique<ImageBytes>();
     img->fill(0xFF);
     std::copy(header.begin(), header.end(), img->begin() + 0x8004);
     std::memcpy(img->data() + 0x8008, entries.data(), entries.size());
     for (uint32_t a = 0x9000; a < 0x9100; ++a) (*img)[a] = uint8_t(a * 7);
-    uint32_t sum = ComputedImageSum(*img);
+    uint32_t sum = computedImageSum(*img);
     for (int i = 0; i < 4; ++i) (*img)[0x8000 + i] = uint8_t(sum >> (8 * i));
     return img;
 }
 
 const std::string kName = "Brisca(Fennic)-Halvard";
-std::string Entries(const std::string& name, const std::string& version) {
+std::string entries(const std::string& name, const std::string& version) {
     return std::string("\x01") + name + '\0' + "\x02" + version + '\0' + '\0';
 }
 
 TEST(Image, SumHoldsAndBreaks) {
-    auto img = MakeImage(Entries(kName, "01.05"));
-    EXPECT_TRUE(ImageSumHolds(*img));
+    auto img = makeImage(entries(kName, "01.05"));
+    EXPECT_TRUE(imageSumHolds(*img));
     (*img)[0xEFFF] ^= 1;                // last byte of the region counts
-    EXPECT_FALSE(ImageSumHolds(*img));
+    EXPECT_FALSE(imageSumHolds(*img));
     (*img)[0xEFFF] ^= 1;
     (*img)[0xF000] ^= 1;                // first byte after it does not
-    EXPECT_TRUE(ImageSumHolds(*img));
+    EXPECT_TRUE(imageSumHolds(*img));
 }
 
 TEST(Image, InfoBlockLinesAndVersion) {
-    auto img = MakeImage(Entries(kName, "01.05"));
-    auto lines = InfoBlockLines(ReadInfoBlock(*img));
+    auto img = makeImage(entries(kName, "01.05"));
+    auto lines = infoBlockLines(readInfoBlock(*img));
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "1. Descriptor: Brisca(Fennic)-Halvard");
     EXPECT_EQ(lines[1], "2. F/W Ver: 01.05");
-    EXPECT_EQ(ImageVersion(*img), 0x0105);
+    EXPECT_EQ(imageVersion(*img), 0x0105);
 }
 
 TEST(Image, ElevenFieldVariantLabels) {
-    auto img = MakeImage(std::string("\x01") + "MCU1" + '\0' + "\x0B" + "cal" + '\0' + "\x0C" + "x" + '\0',
+    auto img = makeImage(std::string("\x01") + "MCU1" + '\0' + "\x0B" + "cal" + '\0' + "\x0C" + "x" + '\0',
                          kElevenFieldInfoHeader);
-    auto lines = InfoBlockLines(ReadInfoBlock(*img));
+    auto lines = infoBlockLines(readInfoBlock(*img));
     // Type 12 is above the label count and ends the list.
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "1. MCU: MCU1");
     EXPECT_EQ(lines[1], "11. 64 Calibration: cal");
-    EXPECT_EQ(ImageVersion(*img), 0xFFFF);   // second line is no version line
+    EXPECT_EQ(imageVersion(*img), 0xFFFF);   // second line is no version line
 }
 
 TEST(Image, NoVersionEntryGivesFFFF) {
-    auto img = MakeImage(std::string("\x01") + kName + '\0' + '\0');
-    EXPECT_EQ(ImageVersion(*img), 0xFFFF);
-    auto unknownHeader = MakeImage(Entries(kName, "01.05"), {0x12, 0x34, 0x56, 0x78});
-    EXPECT_TRUE(ReadInfoBlock(*unknownHeader).entries.empty());
-    EXPECT_EQ(ImageVersion(*unknownHeader), 0xFFFF);
+    auto img = makeImage(std::string("\x01") + kName + '\0' + '\0');
+    EXPECT_EQ(imageVersion(*img), 0xFFFF);
+    auto unknownHeader = makeImage(entries(kName, "01.05"), {0x12, 0x34, 0x56, 0x78});
+    EXPECT_TRUE(readInfoBlock(*unknownHeader).entries.empty());
+    EXPECT_EQ(imageVersion(*unknownHeader), 0xFFFF);
 }
 
 TEST(Image, UnterminatedTextStopsAtBlockEnd) {
-    auto img = MakeImage("\x01");
+    auto img = makeImage("\x01");
     std::memset(img->data() + 0x8009, 'A', 0x8080 - 0x8009);
     (*img)[0x8080] = 'B';   // beyond the block: not part of the text
-    auto block = ReadInfoBlock(*img);
+    auto block = readInfoBlock(*img);
     ASSERT_EQ(block.entries.size(), 1u);
     EXPECT_EQ(block.entries[0].text, std::string(0x8080 - 0x8009, 'A'));
 }
@@ -90,17 +90,17 @@ TEST(Image, ScanVersionLineTable) {
         {"2. F/W Ver: 123.4", 0x2304},   // 0x123 * 256 + 4 wraps at 16 bits
     };
     for (const auto& c : cases) {
-        auto v = ScanVersionLine(c.line);
+        auto v = scanVersionLine(c.line);
         if (c.expected < 0) EXPECT_FALSE(v.has_value()) << c.line;
         else EXPECT_EQ(v.value_or(0xDEAD), c.expected) << c.line;
     }
 }
 
 TEST(Image, VersionEntryText) {
-    EXPECT_EQ(VersionEntryText(0x0105), "01.05");
-    EXPECT_EQ(VersionEntryText(0x1234), "12.34");
-    EXPECT_EQ(VersionEntryText(0x0000), "00.00");
-    EXPECT_EQ(VersionEntryText(0x00A0), "00.:0");   // nibble + 0x30, as the block stores it
+    EXPECT_EQ(versionEntryText(0x0105), "01.05");
+    EXPECT_EQ(versionEntryText(0x1234), "12.34");
+    EXPECT_EQ(versionEntryText(0x0000), "00.00");
+    EXPECT_EQ(versionEntryText(0x00A0), "00.:0");   // nibble + 0x30, as the block stores it
 }
 
 struct MatchCase {
@@ -113,19 +113,19 @@ struct MatchCase {
 
 TEST(Image, KeyboardImageMatchTable) {
     const MatchCase cases[] = {
-        {"good", Entries(kName, "01.05"), kKeyboardInfoHeader, false, true},
-        {"other boot loader", Entries("Brisca(Garrow)-Tessin", "01.05"), kKeyboardInfoHeader, false, false},
-        {"name prefix only", Entries("Brisca(Fennic)-Halvard2", "01.05"), kKeyboardInfoHeader, false, false},
-        {"other version", Entries(kName, "01.06"), kKeyboardInfoHeader, false, false},
-        {"eleven-field header", Entries(kName, "01.05"), kElevenFieldInfoHeader, false, false},
-        {"broken sum", Entries(kName, "01.05"), kKeyboardInfoHeader, true, false},
+        {"good", entries(kName, "01.05"), kKeyboardInfoHeader, false, true},
+        {"other boot loader", entries("Brisca(Garrow)-Tessin", "01.05"), kKeyboardInfoHeader, false, false},
+        {"name prefix only", entries("Brisca(Fennic)-Halvard2", "01.05"), kKeyboardInfoHeader, false, false},
+        {"other version", entries(kName, "01.06"), kKeyboardInfoHeader, false, false},
+        {"eleven-field header", entries(kName, "01.05"), kElevenFieldInfoHeader, false, false},
+        {"broken sum", entries(kName, "01.05"), kKeyboardInfoHeader, true, false},
         {"entries swapped", std::string("\x02") + "01.05" + '\0' + "\x01" + kName + '\0', kKeyboardInfoHeader,
          false, false},
     };
     for (const auto& c : cases) {
-        auto img = MakeImage(c.entries, c.header);
+        auto img = makeImage(c.entries, c.header);
         if (c.breakSum) (*img)[0xA000] ^= 0x40;
-        EXPECT_EQ(KeyboardImageMatches(*img, kName, 0x0105), c.matches) << c.name;
+        EXPECT_EQ(keyboardImageMatches(*img, kName, 0x0105), c.matches) << c.name;
     }
 }
 
@@ -134,12 +134,12 @@ TEST(Image, MouseImageFits) {
     img->fill(0xFF);
     (*img)[0xC000] = 0;
     (*img)[0xF7FF] = 0;
-    EXPECT_TRUE(MouseImageFits(*img));
+    EXPECT_TRUE(mouseImageFits(*img));
     (*img)[0xBFFF] = 0x12;   // data below the program area can never verify
-    EXPECT_FALSE(MouseImageFits(*img));
+    EXPECT_FALSE(mouseImageFits(*img));
     (*img)[0xBFFF] = 0xFF;
     (*img)[0xF800] = 0x12;
-    EXPECT_FALSE(MouseImageFits(*img));
+    EXPECT_FALSE(mouseImageFits(*img));
 }
 
 TEST(Image, GeneratedKeyboardImageIsValid) {
@@ -147,8 +147,8 @@ TEST(Image, GeneratedKeyboardImageIsValid) {
     auto img = std::make_unique<ImageBytes>();
     img->fill(0xFF);
     std::memcpy(img->data() + 0x8000, vx::fwdata::kKeyboardCarriedImage + 0x8000, 0x7000);
-    EXPECT_TRUE(KeyboardImageMatches(*img, vx::fwdata::kKeyboardBootLoaderName, vx::fwdata::kKeyboardImageVersion));
-    EXPECT_EQ(ImageVersion(*img), vx::fwdata::kKeyboardImageVersion);
+    EXPECT_TRUE(keyboardImageMatches(*img, vx::fwdata::kKeyboardBootLoaderName, vx::fwdata::kKeyboardImageVersion));
+    EXPECT_EQ(imageVersion(*img), vx::fwdata::kKeyboardImageVersion);
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ public:
 
 // A carried image (61,440 bytes) whose information block says `versionText`
 // (none: no version entry).
-std::vector<uint8_t> Carried(const char* versionText) {
+std::vector<uint8_t> carried(const char* versionText) {
     std::vector<uint8_t> img(0xF000, 0xFF);
     const uint8_t header[4] = {0x80, 0x19, 0x19, 0x80};
     std::memcpy(img.data() + 0x8004, header, 4);
@@ -63,7 +63,7 @@ std::vector<uint8_t> Carried(const char* versionText) {
     return img;
 }
 
-std::vector<uint8_t> Generated() {
+std::vector<uint8_t> generated() {
     return {vx::fwdata::kKeyboardCarriedImage,
             vx::fwdata::kKeyboardCarriedImage + vx::fwdata::kKeyboardCarriedImageSize};
 }
@@ -71,17 +71,17 @@ std::vector<uint8_t> Generated() {
 class KeyFlash : public ::testing::Test {
 protected:
     void make(uint16_t keyboardVersion, std::vector<uint8_t> carried, QString code = QString()) {
-        bench.addKeyboard(keyboardVersion);
-        core = std::make_unique<KeyFlashCore>(*bench.controller, view, std::move(carried), code);
-        core->setDeviceSettleMs(0);
-        core->start();
-        bench.settle();
+        bench_.addKeyboard(keyboardVersion);
+        core_ = std::make_unique<KeyFlashCore>(*bench_.controller, view_, std::move(carried), code);
+        core_->setDeviceSettleMs(0);
+        core_->start();
+        bench_.settle();
     }
-    void TearDown() override { core.reset(); }
+    void TearDown() override { core_.reset(); }
 
-    Bench bench;
-    RecordingView view;
-    std::unique_ptr<KeyFlashCore> core;
+    Bench bench_;
+    RecordingView view_;
+    std::unique_ptr<KeyFlashCore> core_;
 };
 
 struct VersionCase {
@@ -112,7 +112,7 @@ TEST(KeyFlashVersions, StateTable) {
         Bench bench;
         RecordingView view;
         bench.addKeyboard(c.keyboard);
-        KeyFlashCore core(*bench.controller, view, Carried(c.imageText), "Zq7#kP");
+        KeyFlashCore core(*bench.controller, view, carried(c.imageText), "Zq7#kP");
         core.setDeviceSettleMs(0);
         core.start();
         bench.settle();
@@ -127,110 +127,110 @@ TEST(KeyFlashVersions, StateTable) {
 }
 
 TEST_F(KeyFlash, NoKeyboardShowsStateZero) {
-    core = std::make_unique<KeyFlashCore>(*bench.controller, view, Generated(), QString());
-    core->start();
-    bench.settle();
-    EXPECT_EQ(core->shownState(), 0);
-    EXPECT_EQ(view.state.heading, "Please connect the correct keyboard device! ");
-    EXPECT_FALSE(view.state.confirmCancel);
+    core_ = std::make_unique<KeyFlashCore>(*bench_.controller, view_, generated(), QString());
+    core_->start();
+    bench_.settle();
+    EXPECT_EQ(core_->shownState(), 0);
+    EXPECT_EQ(view_.state.heading, "Please connect the correct keyboard device! ");
+    EXPECT_FALSE(view_.state.confirmCancel);
 }
 
 TEST_F(KeyFlash, OtherBootLoaderNameIsNotTaken) {
-    bench.keyboard = std::make_unique<vx::emu::EmulatedDevice>("D55");
-    bench.keyboardSide = std::make_unique<vx::emu::KeyboardBootSide>(*bench.keyboard, 0x0201, u"Brisca(Garrow)-Tessin");
-    bench.keyboard->setTiming(vx::emu::TimingModel::Instant());
-    bench.keyboard->plug(bench.backend);
-    core = std::make_unique<KeyFlashCore>(*bench.controller, view, Generated(), QString());
-    core->setDeviceSettleMs(0);
-    core->start();
-    bench.settle();
-    EXPECT_EQ(core->device(), nullptr);   // product 0xB016 must be named "Brisca(Fennic)-Halvard"
-    EXPECT_EQ(core->shownState(), 0);
+    bench_.keyboard = std::make_unique<vx::emu::EmulatedDevice>("D55");
+    bench_.keyboardSide = std::make_unique<vx::emu::KeyboardBootSide>(*bench_.keyboard, 0x0201, u"Brisca(Garrow)-Tessin");
+    bench_.keyboard->setTiming(vx::emu::TimingModel::instant());
+    bench_.keyboard->plug(bench_.backend);
+    core_ = std::make_unique<KeyFlashCore>(*bench_.controller, view_, generated(), QString());
+    core_->setDeviceSettleMs(0);
+    core_->start();
+    bench_.settle();
+    EXPECT_EQ(core_->device(), nullptr);   // product 0xB016 must be named "Brisca(Fennic)-Halvard"
+    EXPECT_EQ(core_->shownState(), 0);
 }
 
 TEST_F(KeyFlash, ConfirmDownloadsRestartsAndShowsStateThree) {
-    make(0x0215, Generated());
-    ASSERT_EQ(core->shownState(), 1);
+    make(0x0215, generated());
+    ASSERT_EQ(core_->shownState(), 1);
     bool refusedClose = false;
-    view.onProgress = [&] { refusedClose = refusedClose || !core->canClose(); };
-    core->confirm();
+    view_.onProgress = [&] { refusedClose = refusedClose || !core_->canClose(); };
+    core_->confirm();
     EXPECT_TRUE(refusedClose);
-    EXPECT_TRUE(core->canClose());
-    EXPECT_EQ(view.progressMax, 0x7000);
-    EXPECT_EQ(view.progress, 0x7000);
+    EXPECT_TRUE(core_->canClose());
+    EXPECT_EQ(view_.progressMax, 0x7000);
+    EXPECT_EQ(view_.progress, 0x7000);
     const std::vector<QString> expected{"Ready.", "Download...", "Download Success.", "Restart Device...",
                                         "F/W Update...Success."};
-    ASSERT_EQ(view.results.size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(view.results[i].text, expected[i]);
-    EXPECT_EQ(view.results[4].colour, ResultColour::Green);
-    EXPECT_TRUE(core->updateDone());
+    ASSERT_EQ(view_.results.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(view_.results[i].text, expected[i]);
+    EXPECT_EQ(view_.results[4].colour, ResultColour::Green);
+    EXPECT_TRUE(core_->updateDone());
 
     // The keyboard restarts: state 3, and the keyboard that comes back is
     // not taken up again outside service mode.
-    vx::platform::WaitUntil([&] { return core->shownState() == 3; }, 3000);
-    EXPECT_EQ(core->shownState(), 3);
-    EXPECT_EQ(view.state.heading, "Keyboard firmware update is complete. ");
-    vx::platform::WaitUntil([&] { return bench.keyboard->plugged(); }, 3000);
-    bench.settle();
-    EXPECT_EQ(core->device(), nullptr);
-    EXPECT_EQ(core->shownState(), 3);
-    EXPECT_EQ(bench.keyboardSide->applicationVersion(), vx::fwdata::kKeyboardImageVersion);
-    EXPECT_EQ(std::memcmp(bench.keyboardSide->flash().data() + 0x8000, vx::fwdata::kKeyboardCarriedImage + 0x8000,
+    vx::platform::waitUntil([&] { return core_->shownState() == 3; }, 3000);
+    EXPECT_EQ(core_->shownState(), 3);
+    EXPECT_EQ(view_.state.heading, "Keyboard firmware update is complete. ");
+    vx::platform::waitUntil([&] { return bench_.keyboard->plugged(); }, 3000);
+    bench_.settle();
+    EXPECT_EQ(core_->device(), nullptr);
+    EXPECT_EQ(core_->shownState(), 3);
+    EXPECT_EQ(bench_.keyboardSide->applicationVersion(), vx::fwdata::kKeyboardImageVersion);
+    EXPECT_EQ(std::memcmp(bench_.keyboardSide->flash().data() + 0x8000, vx::fwdata::kKeyboardCarriedImage + 0x8000,
                           0x7000), 0);
 }
 
 TEST_F(KeyFlash, ServiceModeFlashesSeveralInARow) {
-    make(0x0215, Generated(), "Ab3$xY");
-    core->keyTyped("ab3$xy");   // case matters
-    EXPECT_FALSE(core->serviceMode());
-    core->keyTyped("zzAb3");
-    core->keyTyped("$xY");
-    EXPECT_TRUE(core->serviceMode());
-    core->confirm();
-    ASSERT_TRUE(core->updateDone());
+    make(0x0215, generated(), "Ab3$xY");
+    core_->keyTyped("ab3$xy");   // case matters
+    EXPECT_FALSE(core_->serviceMode());
+    core_->keyTyped("zzAb3");
+    core_->keyTyped("$xY");
+    EXPECT_TRUE(core_->serviceMode());
+    core_->confirm();
+    ASSERT_TRUE(core_->updateDone());
     // Back with the new version: up to date, but offered again (state 2 shown as 1).
-    vx::platform::WaitUntil([&] { return core->device() != nullptr && !core->updateDone(); }, 3000);
-    ASSERT_NE(core->device(), nullptr);
-    EXPECT_EQ(core->shownState(), 2);
-    EXPECT_TRUE(view.state.confirmCancel);
-    EXPECT_EQ(view.state.heading, "Keyboard firmware version: ");
+    vx::platform::waitUntil([&] { return core_->device() != nullptr && !core_->updateDone(); }, 3000);
+    ASSERT_NE(core_->device(), nullptr);
+    EXPECT_EQ(core_->shownState(), 2);
+    EXPECT_TRUE(view_.state.confirmCancel);
+    EXPECT_EQ(view_.state.heading, "Keyboard firmware version: ");
 }
 
 TEST_F(KeyFlash, RefusedHandshakeShowsMessageAndStateFour) {
-    make(0x0215, Generated());
-    bench.keyboardSide->interface()->refuseFeature(2);   // the first word
-    core->confirm();
-    ASSERT_EQ(view.messages.size(), 1u);
-    EXPECT_EQ(view.messages[0], "H/W not support!");
-    EXPECT_TRUE(view.hasResult("Download Fail!", ResultColour::Red));
-    EXPECT_EQ(core->shownState(), 4);
-    EXPECT_EQ(view.state.heading, "Keyboard firmware update failed! ");
-    EXPECT_TRUE(view.enabled);
-    EXPECT_EQ(bench.keyboardSide->commandCount(0x80), 0);
+    make(0x0215, generated());
+    bench_.keyboardSide->interface()->refuseFeature(2);   // the first word
+    core_->confirm();
+    ASSERT_EQ(view_.messages.size(), 1u);
+    EXPECT_EQ(view_.messages[0], "H/W not support!");
+    EXPECT_TRUE(view_.hasResult("Download Fail!", ResultColour::Red));
+    EXPECT_EQ(core_->shownState(), 4);
+    EXPECT_EQ(view_.state.heading, "Keyboard firmware update failed! ");
+    EXPECT_TRUE(view_.enabled);
+    EXPECT_EQ(bench_.keyboardSide->commandCount(0x80), 0);
     // A second Confirm is allowed and goes through.
-    core->confirm();
-    EXPECT_TRUE(core->updateDone());
+    core_->confirm();
+    EXPECT_TRUE(core_->updateDone());
 }
 
 TEST_F(KeyFlash, WrongCarriedLengthSendsNothing) {
-    auto carried = Generated();
+    auto carried = generated();
     carried.pop_back();
     make(0x0215, carried);
-    core->confirm();
-    EXPECT_EQ(core->shownState(), 4);
-    EXPECT_TRUE(view.enabled);
-    EXPECT_EQ(bench.keyboardSide->interface()->counters().writes, 0);
-    EXPECT_EQ(bench.keyboardSide->interface()->counters().featureSets, 0);
+    core_->confirm();
+    EXPECT_EQ(core_->shownState(), 4);
+    EXPECT_TRUE(view_.enabled);
+    EXPECT_EQ(bench_.keyboardSide->interface()->counters().writes, 0);
+    EXPECT_EQ(bench_.keyboardSide->interface()->counters().featureSets, 0);
 }
 
 TEST_F(KeyFlash, RestartWithoutReplyFails) {
-    make(0x0215, Generated());
+    make(0x0215, generated());
     // Init, 40 calibration reads, 7 erases, 504 writes answered; the End reply is lost.
-    bench.keyboardSide->interface()->dropInput(1 + 40 + 7 + 504 + 1);
-    core->confirm();
-    EXPECT_TRUE(view.hasResult("F/W Update...Fail!", ResultColour::Red));
-    EXPECT_FALSE(core->updateDone());
-    EXPECT_EQ(core->shownState(), 4);
+    bench_.keyboardSide->interface()->dropInput(1 + 40 + 7 + 504 + 1);
+    core_->confirm();
+    EXPECT_TRUE(view_.hasResult("F/W Update...Fail!", ResultColour::Red));
+    EXPECT_FALSE(core_->updateDone());
+    EXPECT_EQ(core_->shownState(), 4);
 }
 
 // Unplugs the keyboard after the n-th report of a download (handshake,
@@ -246,7 +246,7 @@ TEST(KeyFlashSweep, UnplugAtEveryStageThenRecover) {
         Bench bench;
         RecordingView view;
         bench.addKeyboard(0x0215);
-        KeyFlashCore core(*bench.controller, view, Generated(), QString());
+        KeyFlashCore core(*bench.controller, view, generated(), QString());
         core.setDeviceSettleMs(0);
         core.start();
         bench.settle();
@@ -268,7 +268,7 @@ TEST(KeyFlashSweep, UnplugAtEveryStageThenRecover) {
 
         // Plugged in again.
         bench.keyboardSide->powerUp(bench.backend);
-        vx::platform::WaitUntil([&] { return core.device() != nullptr || core.shownState() == 3; }, 3000);
+        vx::platform::waitUntil([&] { return core.device() != nullptr || core.shownState() == 3; }, 3000);
         if (core.updateDone()) {
             // The End answer came back before the unplug: the update was done.
             EXPECT_EQ(core.shownState(), 3);
@@ -280,7 +280,7 @@ TEST(KeyFlashSweep, UnplugAtEveryStageThenRecover) {
         if (flashed) continue;
         core.confirm();
         EXPECT_TRUE(core.updateDone());
-        vx::platform::WaitUntil([&] { return core.shownState() == 3; }, 3000);
+        vx::platform::waitUntil([&] { return core.shownState() == 3; }, 3000);
         EXPECT_EQ(bench.keyboardSide->applicationVersion(), vx::fwdata::kKeyboardImageVersion);
     }
 }

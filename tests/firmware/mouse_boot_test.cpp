@@ -16,12 +16,12 @@ using fwtest::Bench;
 
 namespace {
 
-bool ProgramEquals(const std::vector<uint8_t>& flash, const ImageBytes& image) {
+bool programEquals(const std::vector<uint8_t>& flash, const ImageBytes& image) {
     return std::memcmp(flash.data() + 0xC000, image.data() + 0xC000, 0x3800) == 0;
 }
 
 // The mouse's vendor interface, as the configurator's device object binds it.
-vx::hid::HidDevice* BindMouse(Bench& b) {
+vx::hid::HidDevice* bindMouse(Bench& b) {
     return b.controller->checkOutByCallback([](vx::hid::HidDevice& d) {
         return d.vendorId() == 0x14A5 && d.productId() == 0xB013 && d.caps().usagePage == 0xFF32;
     });
@@ -30,38 +30,38 @@ vx::hid::HidDevice* BindMouse(Bench& b) {
 class ConfiguratorMouse : public ::testing::Test {
 protected:
     void SetUp() override {
-        bench.addMouse(0x0005);
-        mouse = BindMouse(bench);
-        ASSERT_NE(mouse, nullptr);
-        image = fwtest::MouseImage(&imageSum);
-        updater = std::make_unique<ConfiguratorMouseUpdater>(*bench.controller, true);
-        updater->setWaitLimitsMs(2000, 500);
-        hooks.showStateRow = [this](int row) { rows.push_back(row); };
+        bench_.addMouse(0x0005);
+        mouse_ = bindMouse(bench_);
+        ASSERT_NE(mouse_, nullptr);
+        image_ = fwtest::mouseImage(&imageSum_);
+        updater_ = std::make_unique<ConfiguratorMouseUpdater>(*bench_.controller, true);
+        updater_->setWaitLimitsMs(2000, 500);
+        hooks_.showStateRow = [this](int row) { rows_.push_back(row); };
         // The device object binds the mouse again when it comes back.
-        hooks.mouseUsable = [this] {
-            if (mouse && mouse->pluggedIn()) return true;
-            if (mouse) bench.controller->checkIn(mouse);
-            mouse = BindMouse(bench);
-            return mouse != nullptr;
+        hooks_.mouseUsable = [this] {
+            if (mouse_ && mouse_->pluggedIn()) return true;
+            if (mouse_) bench_.controller->checkIn(mouse_);
+            mouse_ = bindMouse(bench_);
+            return mouse_ != nullptr;
         };
     }
-    void TearDown() override { updater.reset(); }
+    void TearDown() override { updater_.reset(); }
 
-    Bench bench;
-    vx::hid::HidDevice* mouse = nullptr;
-    std::unique_ptr<ImageBytes> image;
-    uint16_t imageSum = 0;
-    std::unique_ptr<ConfiguratorMouseUpdater> updater;
-    MouseUpdateHooks hooks;
-    std::vector<int> rows;
+    Bench bench_;
+    vx::hid::HidDevice* mouse_ = nullptr;
+    std::unique_ptr<ImageBytes> image_;
+    uint16_t imageSum_ = 0;
+    std::unique_ptr<ConfiguratorMouseUpdater> updater_;
+    MouseUpdateHooks hooks_;
+    std::vector<int> rows_;
 };
 
 TEST_F(ConfiguratorMouse, FullUpdate) {
-    EXPECT_EQ(updater->Run(mouse, *image, hooks), MouseUpdateOutcome::Success);
-    EXPECT_EQ(rows, (std::vector<int>{222, 224, 226, 228, 230}));
-    auto& side = *bench.mouseSide;
-    EXPECT_TRUE(ProgramEquals(side.flash(), *image));
-    EXPECT_EQ(side.programChecksum(), imageSum);
+    EXPECT_EQ(updater_->run(mouse_, *image_, hooks_), MouseUpdateOutcome::Success);
+    EXPECT_EQ(rows_, (std::vector<int>{222, 224, 226, 228, 230}));
+    auto& side = *bench_.mouseSide;
+    EXPECT_TRUE(programEquals(side.flash(), *image_));
+    EXPECT_EQ(side.programChecksum(), imageSum_);
     EXPECT_EQ(side.switches(), 1);
     EXPECT_EQ(side.erasedBlocks(), 28);
     EXPECT_EQ(side.programmedSteps(), 448);
@@ -69,13 +69,13 @@ TEST_F(ConfiguratorMouse, FullUpdate) {
     EXPECT_EQ(side.refusedOperations(), 0);
     EXPECT_EQ(side.restarts(), 1);
     EXPECT_FALSE(side.inBootMode());
-    ASSERT_NE(mouse, nullptr);
-    EXPECT_EQ(mouse->versionNumber(), vx::fwdata::kMouseImageVersion);
+    ASSERT_NE(mouse_, nullptr);
+    EXPECT_EQ(mouse_->versionNumber(), vx::fwdata::kMouseImageVersion);
 }
 
 TEST_F(ConfiguratorMouse, AddressesOfTheSequences) {
-    ASSERT_EQ(updater->Run(mouse, *image, hooks), MouseUpdateOutcome::Success);
-    const auto& sent = bench.mouseSide->bootInterface()->received();
+    ASSERT_EQ(updater_->run(mouse_, *image_, hooks_), MouseUpdateOutcome::Success);
+    const auto& sent = bench_.mouseSide->bootInterface()->received();
     auto word = [](const std::vector<uint8_t>& r) { return r[5] | r[6] << 8; };
     std::vector<int> eraseAddresses, burnAddresses, readAddresses;
     int setAddress = -1;
@@ -111,42 +111,42 @@ TEST_F(ConfiguratorMouse, AddressesOfTheSequences) {
 }
 
 TEST_F(ConfiguratorMouse, VerifyMismatchStillRestarts) {
-    bench.mouseSide->setStuckCell(0xD000);
-    (*image)[0xD000] = 0x00;
-    EXPECT_EQ(updater->Run(mouse, *image, hooks), MouseUpdateOutcome::VerifyFailed);
-    EXPECT_EQ(rows, (std::vector<int>{222, 224, 226, 227}));
-    EXPECT_EQ(bench.mouseSide->restarts(), 1);
+    bench_.mouseSide->setStuckCell(0xD000);
+    (*image_)[0xD000] = 0x00;
+    EXPECT_EQ(updater_->run(mouse_, *image_, hooks_), MouseUpdateOutcome::VerifyFailed);
+    EXPECT_EQ(rows_, (std::vector<int>{222, 224, 226, 227}));
+    EXPECT_EQ(bench_.mouseSide->restarts(), 1);
 }
 
 TEST_F(ConfiguratorMouse, DataBelowProgramAreaNeverVerifies) {
-    (*image)[0xBF00] = 0x12;
-    EXPECT_EQ(updater->Run(mouse, *image, hooks), MouseUpdateOutcome::VerifyFailed);
+    (*image_)[0xBF00] = 0x12;
+    EXPECT_EQ(updater_->run(mouse_, *image_, hooks_), MouseUpdateOutcome::VerifyFailed);
     // Everything the boot device can hold was written.
-    EXPECT_TRUE(ProgramEquals(bench.mouseSide->flash(), *image));
+    EXPECT_TRUE(programEquals(bench_.mouseSide->flash(), *image_));
 }
 
 TEST_F(ConfiguratorMouse, MouseThatDoesNotSwitch) {
-    bench.mouseSide->setIgnoreBootEntry(true);
-    updater->setWaitLimitsMs(200, 200);
-    EXPECT_EQ(updater->Run(mouse, *image, hooks), MouseUpdateOutcome::NoBootDevice);
-    EXPECT_EQ(rows, (std::vector<int>{222, 223}));
-    EXPECT_EQ(bench.mouseSide->erasedBlocks(), 0);
+    bench_.mouseSide->setIgnoreBootEntry(true);
+    updater_->setWaitLimitsMs(200, 200);
+    EXPECT_EQ(updater_->run(mouse_, *image_, hooks_), MouseUpdateOutcome::NoBootDevice);
+    EXPECT_EQ(rows_, (std::vector<int>{222, 223}));
+    EXPECT_EQ(bench_.mouseSide->erasedBlocks(), 0);
 }
 
 TEST_F(ConfiguratorMouse, AnswersOfOtherSizesAreNotTaken) {
-    MouseBootDevice boot(*bench.controller, BootDeviceFlavor::Configurator, false);
-    boot.setDevice(mouse);
+    MouseBootDevice boot(*bench_.controller, BootDeviceFlavor::Configurator, false);
+    boot.setDevice(mouse_);
     uint8_t data[40] = {};
-    boot.HandleAnswer(mouse, 0, data, 35);
+    boot.handleAnswer(mouse_, 0, data, 35);
     EXPECT_FALSE(boot.answered());
-    boot.HandleAnswer(mouse, 0, data, 36);
+    boot.handleAnswer(mouse_, 0, data, 36);
     EXPECT_TRUE(boot.answered());
-    MouseBootDevice mf(*bench.controller, BootDeviceFlavor::MouseFlash, false);
-    mf.setDevice(mouse);
-    mf.HandleAnswer(mouse, 0, data, 5);   // mouseflash takes any report of the device
+    MouseBootDevice mf(*bench_.controller, BootDeviceFlavor::MouseFlash, false);
+    mf.setDevice(mouse_);
+    mf.handleAnswer(mouse_, 0, data, 5);   // mouseflash takes any report of the device
     EXPECT_TRUE(mf.answered());
-    mf.ClearAnswer();
-    mf.HandleAnswer(nullptr, 0, data, 36);
+    mf.clearAnswer();
+    mf.handleAnswer(nullptr, 0, data, 36);
     EXPECT_FALSE(mf.answered());
 }
 
@@ -157,16 +157,16 @@ TEST(MouseBoot, MissingAnswerLetsEraseGoOnButFailsRead) {
     bench.mouse->unplug();
     bench.mouseSide->powerUp(bench.backend);
     bench.settle();
-    auto* dev = bench.controller->checkOutByCallback([](vx::hid::HidDevice& d) { return IsMouseBootDevice(d); });
+    auto* dev = bench.controller->checkOutByCallback([](vx::hid::HidDevice& d) { return isMouseBootDevice(d); });
     ASSERT_NE(dev, nullptr);
     MouseBootDevice boot(*bench.controller, BootDeviceFlavor::MouseFlash);
     boot.setDevice(dev);
     bench.mouseSide->bootInterface()->dropInput(3);   // the answer of the first address
-    EXPECT_FALSE(boot.EraseFlash());
+    EXPECT_FALSE(boot.eraseFlash());
     EXPECT_EQ(bench.mouseSide->erasedBlocks(), 28);
     bench.mouseSide->bootInterface()->dropInput(10);
-    EXPECT_FALSE(boot.ReadFlashSum().has_value());
-    EXPECT_TRUE(boot.ReadFlashSum().has_value());
+    EXPECT_FALSE(boot.readFlashSum().has_value());
+    EXPECT_TRUE(boot.readFlashSum().has_value());
     bench.controller->checkIn(dev);
 }
 
@@ -188,7 +188,7 @@ TEST(MouseHex, LogLines) {
     };
     for (const auto& c : cases) {
         auto img = std::make_unique<ImageBytes>();
-        auto r = ParseMouseHex(*img, c.text);
+        auto r = parseMouseHex(*img, c.text);
         EXPECT_EQ(r.ok, c.ok) << c.text;
         EXPECT_EQ(r.error, c.error) << c.text;
         if (r.ok) {
@@ -200,10 +200,10 @@ TEST(MouseHex, LogLines) {
 
 TEST(MouseHex, CarriedImageMatchesItsFileName) {
     uint16_t sum = 0;
-    auto img = fwtest::MouseImage(&sum);
+    auto img = fwtest::mouseImage(&sum);
     std::string name = vx::fwdata::kMouseHexFileName;
-    EXPECT_NE(name.find(Hex4(sum)), std::string::npos) << name;
-    EXPECT_TRUE(vx::firmware::MouseImageFits(*img));
+    EXPECT_NE(name.find(hex4(sum)), std::string::npos) << name;
+    EXPECT_TRUE(vx::firmware::mouseImageFits(*img));
 }
 
 }  // namespace

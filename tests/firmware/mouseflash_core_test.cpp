@@ -75,50 +75,50 @@ public:
 class MouseFlash : public ::testing::Test {
 protected:
     void make(uint16_t version) {
-        bench.addMouse(version);
-        core = std::make_unique<MouseFlashCore>(*bench.controller, view, vx::fwdata::kMouseHexText);
-        core->setDiscoveryWaitMs(1500);
-        core->setAutoUpdateDelayMs(0);
-        core->start();
-        bench.settle();
+        bench_.addMouse(version);
+        core_ = std::make_unique<MouseFlashCore>(*bench_.controller, view_, vx::fwdata::kMouseHexText);
+        core_->setDiscoveryWaitMs(1500);
+        core_->setAutoUpdateDelayMs(0);
+        core_->start();
+        bench_.settle();
     }
-    void TearDown() override { core.reset(); }
+    void TearDown() override { core_.reset(); }
     // Runs the automatic update that a found old mouse started.
     void runPendingUpdate() {
-        vx::platform::WaitUntil([&] { return core->updatesRun() > 0 && !core->updating(); }, 20000);
+        vx::platform::waitUntil([&] { return core_->updatesRun() > 0 && !core_->updating(); }, 20000);
     }
     QString imageLabel() const {
         uint16_t sum = 0;
-        fwtest::MouseImage(&sum);
-        return "0x" + QString::fromStdString(Hex4(sum));
+        fwtest::mouseImage(&sum);
+        return "0x" + QString::fromStdString(hex4(sum));
     }
 
-    Bench bench;
-    RecordingView view;
-    std::unique_ptr<MouseFlashCore> core;
+    Bench bench_;
+    RecordingView view_;
+    std::unique_ptr<MouseFlashCore> core_;
 };
 
 TEST_F(MouseFlash, StartLoadsTheCarriedImage) {
     make(0x0007);
-    EXPECT_TRUE(view.has("Brisca-GamingMouse-Ostrel-0007-VU02.hex file checksum = " + imageLabel(), LogColour::Black));
-    EXPECT_TRUE(view.has("Load FW successful.", LogColour::Green));
-    EXPECT_EQ(view.hexLabel, imageLabel());
-    EXPECT_EQ(view.deviceLabel, "Unknown");
-    EXPECT_TRUE(view.updateEnabled);
+    EXPECT_TRUE(view_.has("Brisca-GamingMouse-Ostrel-0007-VU02.hex file checksum = " + imageLabel(), LogColour::Black));
+    EXPECT_TRUE(view_.has("Load FW successful.", LogColour::Green));
+    EXPECT_EQ(view_.hexLabel, imageLabel());
+    EXPECT_EQ(view_.deviceLabel, "Unknown");
+    EXPECT_TRUE(view_.updateEnabled);
 }
 
 TEST_F(MouseFlash, UpToDateMouseIsLeftAlone) {
     make(0x0007);
-    EXPECT_TRUE(view.has("Bridge device found.", LogColour::Green));
-    EXPECT_TRUE(view.has("R17 Mouse found. (Last Version:0007)", LogColour::Green));
-    EXPECT_EQ(view.status, "Firmware already is new :)");
-    EXPECT_EQ(view.statusColour, LogColour::Green);
-    EXPECT_EQ(view.caption, "Aurel_FW_Update AP V1.0-> Connected");
-    EXPECT_TRUE(view.bridgePicture);
-    EXPECT_EQ(core->mouseDevice(), nullptr);
-    EXPECT_FALSE(core->autoUpdatePending());
-    bench.settle();
-    EXPECT_EQ(core->updatesRun(), 0);
+    EXPECT_TRUE(view_.has("Bridge device found.", LogColour::Green));
+    EXPECT_TRUE(view_.has("R17 Mouse found. (Last Version:0007)", LogColour::Green));
+    EXPECT_EQ(view_.status, "Firmware already is new :)");
+    EXPECT_EQ(view_.statusColour, LogColour::Green);
+    EXPECT_EQ(view_.caption, "Aurel_FW_Update AP V1.0-> Connected");
+    EXPECT_TRUE(view_.bridgePicture);
+    EXPECT_EQ(core_->mouseDevice(), nullptr);
+    EXPECT_FALSE(core_->autoUpdatePending());
+    bench_.settle();
+    EXPECT_EQ(core_->updatesRun(), 0);
 }
 
 TEST(MouseFlashVersions, UpToDateRule) {
@@ -126,93 +126,93 @@ TEST(MouseFlashVersions, UpToDateRule) {
     const Case cases[] = {{0xB013, 7, true}, {0xB013, 6, false}, {0xB013, 0, false}, {0xB013, 0x99, true},
                           {0xB011, 7, false}, {0xB011, 0x99, false}};
     for (const auto& c : cases)
-        EXPECT_EQ(MouseFlashCore::IsUpToDate(c.pid, c.version), c.upToDate) << c.pid << " " << c.version;
+        EXPECT_EQ(MouseFlashCore::isUpToDate(c.pid, c.version), c.upToDate) << c.pid << " " << c.version;
 }
 
 TEST_F(MouseFlash, OldMouseIsUpdatedByItself) {
     make(0x0005);
     runPendingUpdate();
-    EXPECT_TRUE(view.seen("R17 Mouse found. (Version:0005)", LogColour::Blue));
-    EXPECT_TRUE(view.inOrder({"Switch to boot.", "Discovery boot device ......", "Boot device found. (Version: 0100)",
+    EXPECT_TRUE(view_.seen("R17 Mouse found. (Version:0005)", LogColour::Blue));
+    EXPECT_TRUE(view_.inOrder({"Switch to boot.", "Discovery boot device ......", "Boot device found. (Version: 0100)",
                               "Erase flash done.", "Burn Flash done.", "Device Code CheckSum = " + imageLabel(),
                               "Discovery bridge device ......", "Bridge device found.",
                               "R17 Mouse found. (Last Version:0007)", "Reboot success."}))
-        << view.dump().toStdString();
-    EXPECT_TRUE(view.has("Device Code CheckSum = " + imageLabel(), LogColour::Blue));
-    EXPECT_EQ(view.deviceLabel, view.hexLabel);
-    EXPECT_NE(std::find(view.statuses.begin(), view.statuses.end(), "Please Wait Reboot..."), view.statuses.end());
-    EXPECT_NE(std::find(view.statuses.begin(), view.statuses.end(), "Firmware Burning..."), view.statuses.end());
-    EXPECT_EQ(view.maxProgressSeen, 0x3800);
-    EXPECT_EQ(view.status, "Firmware already is new :)");
-    EXPECT_TRUE(view.updateEnabled);
-    EXPECT_EQ(bench.mouseSide->programChecksum(), core->imageChecksum());
-    EXPECT_EQ(bench.mouseSide->applicationVersion(), vx::fwdata::kMouseImageVersion);
-    EXPECT_EQ(core->updatesRun(), 1);
+        << view_.dump().toStdString();
+    EXPECT_TRUE(view_.has("Device Code CheckSum = " + imageLabel(), LogColour::Blue));
+    EXPECT_EQ(view_.deviceLabel, view_.hexLabel);
+    EXPECT_NE(std::find(view_.statuses.begin(), view_.statuses.end(), "Please Wait Reboot..."), view_.statuses.end());
+    EXPECT_NE(std::find(view_.statuses.begin(), view_.statuses.end(), "Firmware Burning..."), view_.statuses.end());
+    EXPECT_EQ(view_.maxProgressSeen, 0x3800);
+    EXPECT_EQ(view_.status, "Firmware already is new :)");
+    EXPECT_TRUE(view_.updateEnabled);
+    EXPECT_EQ(bench_.mouseSide->programChecksum(), core_->imageChecksum());
+    EXPECT_EQ(bench_.mouseSide->applicationVersion(), vx::fwdata::kMouseImageVersion);
+    EXPECT_EQ(core_->updatesRun(), 1);
 }
 
 TEST_F(MouseFlash, VerifyMismatchIsLoggedAndStillReboots) {
-    bench.addMouse(0x0005);
-    bench.mouseSide->setStuckCell(0xE001);
-    core = std::make_unique<MouseFlashCore>(*bench.controller, view, vx::fwdata::kMouseHexText);
-    core->setDiscoveryWaitMs(400);
-    core->setAutoUpdateDelayMs(0);
-    core->start();
+    bench_.addMouse(0x0005);
+    bench_.mouseSide->setStuckCell(0xE001);
+    core_ = std::make_unique<MouseFlashCore>(*bench_.controller, view_, vx::fwdata::kMouseHexText);
+    core_->setDiscoveryWaitMs(400);
+    core_->setAutoUpdateDelayMs(0);
+    core_->start();
     runPendingUpdate();
-    EXPECT_TRUE(view.has("Checksum doesn't match, burn flash failure !!!", LogColour::Red)) << view.dump().toStdString();
-    EXPECT_EQ(view.status, "Failure!");
-    EXPECT_EQ(view.statusColour, LogColour::Red);
-    EXPECT_EQ(bench.mouseSide->restarts(), 1);
-    EXPECT_TRUE(view.inOrder({"Checksum doesn't match, burn flash failure !!!", "Discovery bridge device ......"}));
+    EXPECT_TRUE(view_.has("Checksum doesn't match, burn flash failure !!!", LogColour::Red)) << view_.dump().toStdString();
+    EXPECT_EQ(view_.status, "Failure!");
+    EXPECT_EQ(view_.statusColour, LogColour::Red);
+    EXPECT_EQ(bench_.mouseSide->restarts(), 1);
+    EXPECT_TRUE(view_.inOrder({"Checksum doesn't match, burn flash failure !!!", "Discovery bridge device ......"}));
     // The broken application brings the mouse back as its boot device.
-    EXPECT_TRUE(view.has("Reboot failure !!!", LogColour::Red));
-    EXPECT_TRUE(bench.mouseSide->inBootMode());
+    EXPECT_TRUE(view_.has("Reboot failure !!!", LogColour::Red));
+    EXPECT_TRUE(bench_.mouseSide->inBootMode());
 }
 
 TEST_F(MouseFlash, MouseLeftInBootModeIsBurntWithoutSwitch) {
-    bench.addMouse(0x0005);
-    bench.mouse->unplug();
-    bench.mouseSide->setFlash(std::vector<uint8_t>(0x10000, 0xFF));
-    bench.mouseSide->powerUp(bench.backend);
-    core = std::make_unique<MouseFlashCore>(*bench.controller, view, vx::fwdata::kMouseHexText);
-    core->setDiscoveryWaitMs(1500);
-    core->setAutoUpdateDelayMs(0);
-    core->setAutoUpdateDelayMs(100000);   // started by hand below
-    core->start();
-    bench.settle();
-    EXPECT_EQ(view.caption, "Aurel_FW_Update AP V1.0-> Connected BootLoader");
-    EXPECT_TRUE(core->autoUpdatePending());
-    ASSERT_NE(core->bootDevice(), nullptr);
-    core->onAutoUpdateTimer();
+    bench_.addMouse(0x0005);
+    bench_.mouse->unplug();
+    bench_.mouseSide->setFlash(std::vector<uint8_t>(0x10000, 0xFF));
+    bench_.mouseSide->powerUp(bench_.backend);
+    core_ = std::make_unique<MouseFlashCore>(*bench_.controller, view_, vx::fwdata::kMouseHexText);
+    core_->setDiscoveryWaitMs(1500);
+    core_->setAutoUpdateDelayMs(0);
+    core_->setAutoUpdateDelayMs(100000);   // started by hand below
+    core_->start();
+    bench_.settle();
+    EXPECT_EQ(view_.caption, "Aurel_FW_Update AP V1.0-> Connected BootLoader");
+    EXPECT_TRUE(core_->autoUpdatePending());
+    ASSERT_NE(core_->bootDevice(), nullptr);
+    core_->onAutoUpdateTimer();
     runPendingUpdate();
-    EXPECT_EQ(bench.mouseSide->switches(), 0);
-    EXPECT_FALSE(view.has("Switch to boot.", LogColour::Green));
-    EXPECT_TRUE(view.has("Reboot success.", LogColour::Green)) << view.dump().toStdString();
-    EXPECT_EQ(bench.mouseSide->applicationVersion(), vx::fwdata::kMouseImageVersion);
+    EXPECT_EQ(bench_.mouseSide->switches(), 0);
+    EXPECT_FALSE(view_.has("Switch to boot.", LogColour::Green));
+    EXPECT_TRUE(view_.has("Reboot success.", LogColour::Green)) << view_.dump().toStdString();
+    EXPECT_EQ(bench_.mouseSide->applicationVersion(), vx::fwdata::kMouseImageVersion);
 }
 
 TEST_F(MouseFlash, UnplugOfDevicesNeverHeldIsMissing) {
     make(0x0007);   // up to date: the mouse device is not checked out
-    bench.mouse->unplug();
-    bench.settle();
-    EXPECT_TRUE(view.has("Bridge device unplug.", LogColour::Green));
-    EXPECT_TRUE(view.has("Missing R17 Mouse device !!!", LogColour::Red));
-    EXPECT_EQ(view.status, "Please connect the correct mouse device");
-    EXPECT_FALSE(view.bridgePicture);
-    EXPECT_EQ(view.caption, "Aurel_FW_Update AP V1.0-> Device don't Connect");
+    bench_.mouse->unplug();
+    bench_.settle();
+    EXPECT_TRUE(view_.has("Bridge device unplug.", LogColour::Green));
+    EXPECT_TRUE(view_.has("Missing R17 Mouse device !!!", LogColour::Red));
+    EXPECT_EQ(view_.status, "Please connect the correct mouse device");
+    EXPECT_FALSE(view_.bridgePicture);
+    EXPECT_EQ(view_.caption, "Aurel_FW_Update AP V1.0-> Device don't Connect");
 }
 
 TEST_F(MouseFlash, OpenFileRejectsOtherExtensions) {
     make(0x0007);
-    view.fileToOpen = "/tmp/firmware.Hex";
-    core->openHexFileButtonClick();
-    EXPECT_TRUE(view.has("Open hex file failure !!!", LogColour::Red));
-    ASSERT_EQ(view.fileErrors.size(), 1u);
-    EXPECT_EQ(view.fileErrors[0], "The extension file name was invalid.");
-    EXPECT_EQ(view.hexLabel, "Unknown");
-    view.fileToOpen = "/nonexistent/firmware.hex";
-    core->openHexFileButtonClick();
-    ASSERT_EQ(view.fileErrors.size(), 2u);
-    EXPECT_EQ(view.fileErrors[1], "Can't perform one of the following file operations: Open, Seek, Read, Close.");
+    view_.fileToOpen = "/tmp/firmware.Hex";
+    core_->openHexFileButtonClick();
+    EXPECT_TRUE(view_.has("Open hex file failure !!!", LogColour::Red));
+    ASSERT_EQ(view_.fileErrors.size(), 1u);
+    EXPECT_EQ(view_.fileErrors[0], "The extension file name was invalid.");
+    EXPECT_EQ(view_.hexLabel, "Unknown");
+    view_.fileToOpen = "/nonexistent/firmware.hex";
+    core_->openHexFileButtonClick();
+    ASSERT_EQ(view_.fileErrors.size(), 2u);
+    EXPECT_EQ(view_.fileErrors[1], "Can't perform one of the following file operations: Open, Seek, Read, Close.");
 }
 
 // Unplugs the boot device after the n-th report of the update (erase,
@@ -239,7 +239,7 @@ TEST(MouseFlashSweep, UnplugAtEveryStageThenRecover) {
         };
         bench.mouseSide->bootInterface()->unplugAfterReports(n);
         core.start();
-        vx::platform::WaitUntil([&] { return core.updatesRun() == 1 && !core.updating(); }, 20000);
+        vx::platform::waitUntil([&] { return core.updatesRun() == 1 && !core.updating(); }, 20000);
         ASSERT_EQ(core.updatesRun(), 1);
         EXPECT_FALSE(bench.mouse->plugged());
         EXPECT_TRUE(view.has("Reboot failure !!!", LogColour::Red)) << view.dump().toStdString();
@@ -256,11 +256,11 @@ TEST(MouseFlashSweep, UnplugAtEveryStageThenRecover) {
         core.setDiscoveryWaitMs(1500);
         bench.mouseSide->powerUp(bench.backend);
         if (current) {
-            vx::platform::WaitUntil([&] { return core.bridgeDevice() != nullptr; }, 5000);
+            vx::platform::waitUntil([&] { return core.bridgeDevice() != nullptr; }, 5000);
             EXPECT_TRUE(view.has("R17 Mouse found. (Last Version:0007)", LogColour::Green));
             EXPECT_EQ(core.updatesRun(), 1);
         } else {
-            vx::platform::WaitUntil([&] { return core.updatesRun() == 2 && !core.updating(); }, 20000);
+            vx::platform::waitUntil([&] { return core.updatesRun() == 2 && !core.updating(); }, 20000);
             EXPECT_TRUE(view.has("Reboot success.", LogColour::Green)) << view.dump().toStdString();
         }
         EXPECT_EQ(bench.mouseSide->applicationVersion(), vx::fwdata::kMouseImageVersion);

@@ -19,7 +19,7 @@ using namespace vx::keyflash;
 namespace {
 
 template <typename T>
-T* Child(QWidget& w, const char* name) {
+T* child(QWidget& w, const char* name) {
     T* c = w.findChild<T*>(QString::fromLatin1(name));
     EXPECT_NE(c, nullptr) << name;
     return c;
@@ -27,14 +27,14 @@ T* Child(QWidget& w, const char* name) {
 
 // Stacked from the top with 8 pixels between the visible controls; bar and
 // panel reach the same right edge; the buttons around the centre.
-void CheckLayout(KeyFlashWindow& w, bool confirmCancel) {
+void checkLayout(KeyFlashWindow& w, bool confirmCancel) {
     std::vector<QWidget*> column;
     for (const char* n : {"LabelMsg", "LabelMsgVer", "LabelHintWarning", "LabelMsgWarning"}) {
-        auto* l = Child<QLabel>(w, n);
+        auto* l = child<QLabel>(w, n);
         if (!l->isHidden()) column.push_back(l);
     }
-    auto* bar = Child<QProgressBar>(w, "ProgressBarDownload");
-    auto* panel = Child<QLabel>(w, "PanelResult");
+    auto* bar = child<QProgressBar>(w, "ProgressBarDownload");
+    auto* panel = child<QLabel>(w, "PanelResult");
     column.push_back(bar);
     column.push_back(panel);
     for (size_t i = 1; i < column.size(); ++i)
@@ -42,9 +42,9 @@ void CheckLayout(KeyFlashWindow& w, bool confirmCancel) {
     EXPECT_EQ(bar->geometry().right(), panel->geometry().right());
     EXPECT_EQ(bar->x(), panel->x());
 
-    auto* yes = Child<QPushButton>(w, "ButtonYes");
-    auto* no = Child<QPushButton>(w, "ButtonNo");
-    auto* ok = Child<QPushButton>(w, "ButtonOk");
+    auto* yes = child<QPushButton>(w, "ButtonYes");
+    auto* no = child<QPushButton>(w, "ButtonNo");
+    auto* ok = child<QPushButton>(w, "ButtonOk");
     const int centre = w.width() / 2;
     const int buttonsTop = panel->geometry().bottom() + 1 + 8;
     EXPECT_EQ(yes->isHidden(), !confirmCancel);
@@ -66,17 +66,17 @@ TEST(KeyFlashWindow, LayoutOfEachState) {
     KeyFlashWindow w;
     for (int state = 0; state <= 4; ++state) {
         SCOPED_TRACE(state);
-        StateTexts t = KeyFlashCore::TextsOf(state, 0x0105, 0x0110);
+        StateTexts t = KeyFlashCore::textsOf(state, 0x0105, 0x0110);
         w.showState(t);
-        EXPECT_EQ(Child<QLabel>(w, "LabelMsg")->text(), t.heading);
-        EXPECT_EQ(Child<QLabel>(w, "LabelMsgVer")->isHidden(), t.details.isEmpty());
-        EXPECT_EQ(Child<QLabel>(w, "LabelHintWarning")->isHidden(), t.warning.isEmpty());
-        EXPECT_EQ(Child<QLabel>(w, "LabelHintWarning")->text(), "Warning:");
-        CheckLayout(w, state == 1);
+        EXPECT_EQ(child<QLabel>(w, "LabelMsg")->text(), t.heading);
+        EXPECT_EQ(child<QLabel>(w, "LabelMsgVer")->isHidden(), t.details.isEmpty());
+        EXPECT_EQ(child<QLabel>(w, "LabelHintWarning")->isHidden(), t.warning.isEmpty());
+        EXPECT_EQ(child<QLabel>(w, "LabelHintWarning")->text(), "Warning:");
+        checkLayout(w, state == 1);
     }
-    EXPECT_EQ(Child<QPushButton>(w, "ButtonYes")->text(), "Confirm");
-    EXPECT_EQ(Child<QPushButton>(w, "ButtonNo")->text(), "Cancel");
-    EXPECT_EQ(Child<QPushButton>(w, "ButtonOk")->text(), "OK");
+    EXPECT_EQ(child<QPushButton>(w, "ButtonYes")->text(), "Confirm");
+    EXPECT_EQ(child<QPushButton>(w, "ButtonNo")->text(), "Cancel");
+    EXPECT_EQ(child<QPushButton>(w, "ButtonOk")->text(), "OK");
 }
 
 TEST(KeyFlashWindow, ResultColours) {
@@ -85,7 +85,7 @@ TEST(KeyFlashWindow, ResultColours) {
     const Case cases[] = {{ResultColour::Black, QColor(0, 0, 0)}, {ResultColour::Grey, QColor(0x80, 0x80, 0x80)},
                           {ResultColour::Blue, QColor(0, 0, 0xFF)}, {ResultColour::Green, QColor(0, 0x80, 0)},
                           {ResultColour::Red, QColor(0xFF, 0, 0)}};
-    auto* panel = Child<QLabel>(w, "PanelResult");
+    auto* panel = child<QLabel>(w, "PanelResult");
     for (const auto& c : cases) {
         w.showResult("Download Fail!", c.colour, false);
         EXPECT_EQ(panel->palette().color(QPalette::WindowText), c.expected);
@@ -99,13 +99,13 @@ TEST(KeyFlashSettings, ServiceCodeIsASetting) {
     QSettings s(QStringLiteral("Veltrax"), QStringLiteral("keyflash"));
     s.remove(QStringLiteral("ServiceCode"));
     s.sync();
-    EXPECT_TRUE(KeyFlashCore::ServiceCodeSetting().isEmpty());   // none shipped
+    EXPECT_TRUE(KeyFlashCore::serviceCodeSetting().isEmpty());   // none shipped
     s.setValue(QStringLiteral("ServiceCode"), QStringLiteral("Qx9!Lm"));
     s.sync();
-    EXPECT_EQ(KeyFlashCore::ServiceCodeSetting(), "Qx9!Lm");
+    EXPECT_EQ(KeyFlashCore::serviceCodeSetting(), "Qx9!Lm");
     s.setValue(QStringLiteral("ServiceCode"), QStringLiteral("short"));
     s.sync();
-    EXPECT_TRUE(KeyFlashCore::ServiceCodeSetting().isEmpty());
+    EXPECT_TRUE(KeyFlashCore::serviceCodeSetting().isEmpty());
     s.remove(QStringLiteral("ServiceCode"));
 }
 
@@ -128,7 +128,7 @@ TEST(MouseFlashWindow, LogColoursAndVersionForm) {
     w.appendLog("Load FW successful.", LogColour::Green);
     w.appendLog("Checksum doesn't match, burn flash failure !!!", LogColour::Red);
     w.appendLog("R17 Mouse unplug.", LogColour::Blue);
-    auto* log = Child<QTextEdit>(w, "RichEdit1");
+    auto* log = child<QTextEdit>(w, "RichEdit1");
     QTextBlock b = log->document()->firstBlock();
     const std::pair<QString, QColor> expected[] = {{"Load FW successful.", QColor(0, 0x80, 0)},
                                                    {"Checksum doesn't match, burn flash failure !!!", QColor(0xFF, 0, 0)},
@@ -142,9 +142,9 @@ TEST(MouseFlashWindow, LogColoursAndVersionForm) {
     w.clearLog();
     EXPECT_TRUE(log->document()->isEmpty());
 
-    EXPECT_EQ(VersionFormText("1.0.0"), "Version : 1.0.0(build:0000)");
-    EXPECT_EQ(VersionFormText("2.3.4.56"), "Version : 2.3.4(build:0056)");
-    EXPECT_EQ(VersionFormText(""), "Version : .0.0(build:0000)");
+    EXPECT_EQ(versionFormText("1.0.0"), "Version : 1.0.0(build:0000)");
+    EXPECT_EQ(versionFormText("2.3.4.56"), "Version : 2.3.4(build:0056)");
+    EXPECT_EQ(versionFormText(""), "Version : .0.0(build:0000)");
 }
 
 TEST(MouseFlashWindow, CarriedImageLinesJoinWithCrLf) {

@@ -28,14 +28,14 @@ TEST(MatrixDescription, DimensionsAreClampedAndMustAllBeSet) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Matrix m = c.in;
-        EXPECT_EQ(ClampMatrixDescription(m), c.usable);
+        EXPECT_EQ(clampMatrixDescription(m), c.usable);
         EXPECT_EQ(m, c.out);
     }
 }
 
 // A layout of 8 rows and 32 columns in which every plane byte holds a value
 // derived from its plane and offset, so a wrong offset shows.
-KeyboardLayoutInfo FullLayout() {
+KeyboardLayoutInfo fullLayout() {
     KeyboardLayoutInfo l;
     l.matrix = {0, 0, 8, 32, 8, 32, 0};
     l.valid = true;
@@ -49,7 +49,7 @@ KeyboardLayoutInfo FullLayout() {
 }
 
 TEST(LiveColours, KeysTakeTheirColourFromTheirMatrixCell) {
-    KeyboardLayoutInfo l = FullLayout();
+    KeyboardLayoutInfo l = fullLayout();
     l.keyMap.fill(0);
     struct Key {
         int position;
@@ -65,7 +65,7 @@ TEST(LiveColours, KeysTakeTheirColourFromTheirMatrixCell) {
         {110, 64, true},   // code 63: row 7, column 7
     };
     for (const Key& k : keys) l.keyMap[size_t(k.position)] = k.entry;
-    KeyboardLiveColours c = DecodeLiveColours(l);
+    KeyboardLiveColours c = decodeLiveColours(l);
     for (const Key& k : keys) {
         SCOPED_TRACE(k.position);
         ASSERT_EQ(c.keys[size_t(k.position)].has_value(), k.present);
@@ -90,7 +90,7 @@ TEST(LiveColours, CodesOutsideTheMatrixAndStateLeds) {
     l.liveColours[size_t(2 * plane + 3 + 4 * 5)] = 0x33;
     l.liveColours[size_t(3 * plane + 1)] = 1;  // Caps Lock
     l.liveColours[size_t(3 * plane + 3)] = 7;  // Windows-key lock
-    KeyboardLiveColours c = DecodeLiveColours(l);
+    KeyboardLiveColours c = decodeLiveColours(l);
     ASSERT_TRUE(c.keys[0].has_value());
     EXPECT_EQ(*c.keys[0], (Rgb{0x11, 0x22, 0x33}));
     EXPECT_FALSE(c.keys[1].has_value());
@@ -101,13 +101,13 @@ TEST(LiveColours, CodesOutsideTheMatrixAndStateLeds) {
 }
 
 TEST(LiveColours, AForgottenLayoutHasNoKeys) {
-    KeyboardLayoutInfo l = FullLayout();
+    KeyboardLayoutInfo l = fullLayout();
     l.keyMap.fill(1);
-    l.Forget();
+    l.forget();
     EXPECT_FALSE(l.valid);
     EXPECT_EQ(l.rows(), 0);
     EXPECT_EQ(l.keyMap[0], 0xFF);
-    KeyboardLiveColours c = DecodeLiveColours(l);
+    KeyboardLiveColours c = decodeLiveColours(l);
     for (const auto& k : c.keys) EXPECT_FALSE(k.has_value());
 }
 

@@ -3,7 +3,7 @@
 // during and outside a write, the preview bracket, factory restore, the
 // re-read request, the layout and live colours, unplug sweeps.
 #include "devices/ini.h"
-#include "devices/keyboard/device_d55.h"
+#include "devices/keyboard/keyboard_d55.h"
 #include "devices/sum.h"
 #include "emulator/keyboard/emulated_keyboard.h"
 #include "platform/wait.h"
@@ -36,15 +36,15 @@ struct BoardOptions {
     MemoryKind memory = MemoryKind::Default;
     bool uk = false;
     std::optional<uint16_t> version;
-    int hostIdleGapMicros = TClassDevice::kIdleGapMicros;  // see RigOptions
+    int hostIdleGapMicros = Device::kIdleGapMicros;  // see RigOptions
 };
-BoardOptions WithMemory(MemoryKind memory, bool uk = false) {
+BoardOptions withMemory(MemoryKind memory, bool uk = false) {
     BoardOptions o;
     o.memory = memory;
     o.uk = uk;
     return o;
 }
-BoardOptions WithVersion(uint16_t version) {
+BoardOptions withVersion(uint16_t version) {
     BoardOptions o;
     o.version = version;
     return o;
@@ -52,7 +52,7 @@ BoardOptions WithVersion(uint16_t version) {
 // The keyboard object without its 2 ms gap between transfers, for the unplug
 // sweeps: they check what an unplug at each report leaves behind, not the
 // pacing, and with the gap they would wait tens of seconds.
-BoardOptions WithoutTransferGap() {
+BoardOptions withoutTransferGap() {
     BoardOptions o;
     o.hostIdleGapMicros = 0;
     return o;
@@ -63,7 +63,7 @@ BoardOptions WithoutTransferGap() {
 struct Board {
     std::unique_ptr<EmulatedRig> rig;
     EmulatedKeyboard* emu = nullptr;
-    TClassDeviceD55* kb = nullptr;
+    KeyboardD55* kb = nullptr;
     std::vector<int> bindResults;
     int refreshes = 0;
     int paints = 0;
@@ -80,37 +80,37 @@ struct Board {
         rig = std::make_unique<EmulatedRig>(r);
         if (o.uk) {
             auto k = std::make_unique<EmulatedKeyboard>(o.memory, KeyboardLayout::Uk);
-            k->setTiming(TimingModel::Instant());
+            k->setTiming(TimingModel::instant());
             if (o.version) k->setVersion(*o.version);
             emu = static_cast<EmulatedKeyboard*>(rig->session().addDevice(std::move(k), true));
             rig->controller().rescan();
         } else {
             emu = rig->keyboard();
         }
-        kb = rig->AddDevice<TClassDeviceD55>();
-        kb->Hooks.setUserInterfaceEnabled = rig->UserInterfaceHook();
-        kb->Hooks.adoptMacro = rig->AdoptMacroHook();
-        kb->Hooks.desktop = &rig->desktop();
-        kb->Hooks.refreshPages = [this] { ++refreshes; };
-        kb->Hooks.showKeyboardPicture = [this](bool uk) { pictures.push_back(uk); };
-        kb->Hooks.paintKeyboard = [this](const KeyboardLiveColours&, int brightness) {
+        kb = rig->addDevice<KeyboardD55>();
+        kb->hooks.setUserInterfaceEnabled = rig->userInterfaceHook();
+        kb->hooks.adoptMacro = rig->adoptMacroHook();
+        kb->hooks.desktop = &rig->desktop();
+        kb->hooks.refreshPages = [this] { ++refreshes; };
+        kb->hooks.showKeyboardPicture = [this](bool uk) { pictures.push_back(uk); };
+        kb->hooks.paintKeyboard = [this](const KeyboardLiveColours&, int brightness) {
             ++paints;
             lastBrightness = brightness;
         };
-        bindResults = rig->Link();
+        bindResults = rig->linkDevices();
     }
 
     vx::emu::KeyboardVendorInterface& vendor() { return *emu->vendor(); }
-    size_t Mark() { return vendor().received().size(); }
-    std::vector<EmulatedRig::Command> Commands(size_t from) { return EmulatedRig::Commands(vendor(), 9, from); }
-    std::vector<uint8_t> Codes(size_t from) {
+    size_t mark() { return vendor().received().size(); }
+    std::vector<EmulatedRig::Command> commands(size_t from) { return EmulatedRig::commands(vendor(), 9, from); }
+    std::vector<uint8_t> codes(size_t from) {
         std::vector<uint8_t> out;
-        for (const auto& c : Commands(from)) out.push_back(c.code);
+        for (const auto& c : commands(from)) out.push_back(c.code);
         return out;
     }
     // Every transfer from `from` on, one short line each: "cmd 05@0000/59",
     // "set 33", "get 22".
-    std::vector<std::string> Transfers(size_t from) {
+    std::vector<std::string> transfers(size_t from) {
         std::vector<std::string> out;
         const auto& list = vendor().received();
         for (size_t i = from; i < list.size(); ++i) {
@@ -127,47 +127,47 @@ struct Board {
         }
         return out;
     }
-    const KeyboardProfile& Active() { return kb->Profile(kb->ActiveProfile); }
+    const KeyboardProfile& active() { return kb->profile(kb->activeProfile); }
 };
 
-Bytes ProfileSettings(const KeyboardProfile& p) { return Bytes(BytesOf(p.settings), BytesOf(p.settings) + 189); }
-Bytes ProfileColours(const KeyboardProfile& p) {
-    const uint8_t* b = BytesOf(p) + offsetof(KeyboardProfile, customTables);
+Bytes profileSettings(const KeyboardProfile& p) { return Bytes(bytesOf(p.settings), bytesOf(p.settings) + 189); }
+Bytes profileColours(const KeyboardProfile& p) {
+    const uint8_t* b = bytesOf(p) + offsetof(KeyboardProfile, customTables);
     return Bytes(b, b + 1514);
 }
-Bytes ProfileKeys(const KeyboardProfile& p) {
-    const uint8_t* b = BytesOf(p.keyBlocks[0]);
+Bytes profileKeys(const KeyboardProfile& p) {
+    const uint8_t* b = bytesOf(p.keyBlocks[0]);
     return Bytes(b, b + 1024);
 }
 
-bool Sealed(const Bytes& b, size_t at, size_t len) {
-    return Sum16(kDeviceBlockSeed, b.data() + at, len) == GetLe16(b.data() + at + len);
+bool sealed(const Bytes& b, size_t at, size_t len) {
+    return sum16(kDeviceBlockSeed, b.data() + at, len) == getLe16(b.data() + at + len);
 }
 
 // What the keyboard stores is sealed and is the active profile's device image.
-void ExpectKeyboardHoldsActiveProfile(Board& b) {
-    const KeyboardProfile& p = b.Active();
+void expectKeyboardHoldsActiveProfile(Board& b) {
+    const KeyboardProfile& p = b.active();
     Bytes s = b.emu->storedSettings(), c = b.emu->storedColourTables(), k = b.emu->keyBlocks();
-    EXPECT_EQ(s, ProfileSettings(p));
-    EXPECT_EQ(c, ProfileColours(p));
-    EXPECT_EQ(k, ProfileKeys(p));
-    EXPECT_TRUE(Sealed(s, 0, 187));
-    EXPECT_TRUE(Sealed(c, 0, 1512));
-    for (size_t j = 0; j < 4; ++j) EXPECT_TRUE(Sealed(k, 256 * j, 254)) << "key block " << j;
+    EXPECT_EQ(s, profileSettings(p));
+    EXPECT_EQ(c, profileColours(p));
+    EXPECT_EQ(k, profileKeys(p));
+    EXPECT_TRUE(sealed(s, 0, 187));
+    EXPECT_TRUE(sealed(c, 0, 1512));
+    for (size_t j = 0; j < 4; ++j) EXPECT_TRUE(sealed(k, 256 * j, 254)) << "key block " << j;
 }
 
-void ExpectProfileFilesValid(Board& b) {
+void expectProfileFilesValid(Board& b) {
     for (int slot = 1; slot <= 5; ++slot) {
         QFile f(QString::fromStdString(b.rig->configFile("Default" + std::to_string(slot) + ".D55")));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << slot;
         QByteArray data = f.readAll();
         ASSERT_EQ(data.size(), 13449) << slot;
         const auto* bytes = reinterpret_cast<const uint8_t*>(data.constData());
-        EXPECT_EQ(Sum16(kKeyboardFileSeed, bytes, 13447), GetLe16(bytes + 13447)) << slot;
+        EXPECT_EQ(sum16(kKeyboardFileSeed, bytes, 13447), getLe16(bytes + 13447)) << slot;
     }
 }
 
-std::vector<uint16_t> Params(const std::vector<EmulatedRig::Command>& cmds, uint8_t code) {
+std::vector<uint16_t> params(const std::vector<EmulatedRig::Command>& cmds, uint8_t code) {
     std::vector<uint16_t> out;
     for (const auto& c : cmds)
         if (c.code == code) out.push_back(c.param);
@@ -175,21 +175,21 @@ std::vector<uint16_t> Params(const std::vector<EmulatedRig::Command>& cmds, uint
 }
 
 // Parameters of the pieces of a transfer of `count` bytes at `address`.
-std::vector<uint16_t> Pieces(uint16_t address, int count) {
+std::vector<uint16_t> pieces(uint16_t address, int count) {
     std::vector<uint16_t> out;
     for (int at = 0; at < count; at += 59) out.push_back(uint16_t(address + at));
     return out;
 }
 
 // Pieces of the key blocks written, block by block.
-std::vector<uint16_t> KeyBlockPieces(std::initializer_list<int> blocks) {
+std::vector<uint16_t> keyBlockPieces(std::initializer_list<int> blocks) {
     std::vector<uint16_t> out;
     for (int k : blocks)
-        for (uint16_t p : Pieces(uint16_t(0x0900 + 256 * k), 256)) out.push_back(p);
+        for (uint16_t p : pieces(uint16_t(0x0900 + 256 * k), 256)) out.push_back(p);
     return out;
 }
 
-bool Contains(const std::vector<uint8_t>& v, uint8_t x) { return std::find(v.begin(), v.end(), x) != v.end(); }
+bool contains(const std::vector<uint8_t>& v, uint8_t x) { return std::find(v.begin(), v.end(), x) != v.end(); }
 
 // ---- Binding ------------------------------------------------------------------------------
 
@@ -204,33 +204,33 @@ TEST(Binding, ReadsAndAdoptsOrRewrites) {
     };
     const Case cases[] = {
         {"factory memory", MemoryKind::Default, false, {}, {}, {}},
-        {"bad checksums", MemoryKind::BadChecksum, true, Pieces(0x0000, 189), {}, KeyBlockPieces({2})},
-        {"a descriptor of no menu entry", MemoryKind::UnknownDescriptors, true, {}, {}, KeyBlockPieces({1})},
+        {"bad checksums", MemoryKind::BadChecksum, true, pieces(0x0000, 189), {}, keyBlockPieces({2})},
+        {"a descriptor of no menu entry", MemoryKind::UnknownDescriptors, true, {}, {}, keyBlockPieces({1})},
         {"a recorded macro", MemoryKind::WithMacro, false, {}, {}, {}},
-        {"erased memory", MemoryKind::Blank, true, Pieces(0x0000, 189), Pieces(0x0100, 1514),
-         KeyBlockPieces({0, 1, 2, 3})},
+        {"erased memory", MemoryKind::Blank, true, pieces(0x0000, 189), pieces(0x0100, 1514),
+         keyBlockPieces({0, 1, 2, 3})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Board b(WithMemory(c.memory));
+        Board b(withMemory(c.memory));
         ASSERT_EQ(b.bindResults, std::vector<int>{1});
-        EXPECT_TRUE(b.kb->Ready);
-        auto cmds = b.Commands(0);
-        auto codes = b.Codes(0);
+        EXPECT_TRUE(b.kb->ready);
+        auto cmds = b.commands(0);
+        auto codes = b.codes(0);
         // Status, end of any preview, then the read (status again, the key blocks).
         ASSERT_GE(codes.size(), 3u);
         EXPECT_EQ(Bytes(codes.begin(), codes.begin() + 3), (Bytes{0x01, 0x23, 0x01}));
-        EXPECT_EQ(Params(cmds, 0x03), Pieces(0x0900, 1024));
-        EXPECT_EQ(Contains(codes, 0x02), c.rewrite);
-        EXPECT_EQ(Contains(codes, 0x07), c.rewrite);
+        EXPECT_EQ(params(cmds, 0x03), pieces(0x0900, 1024));
+        EXPECT_EQ(contains(codes, 0x02), c.rewrite);
+        EXPECT_EQ(contains(codes, 0x07), c.rewrite);
         std::vector<uint16_t> settingsWrites, colourWrites;
-        for (uint16_t p : Params(cmds, 0x05)) (p < 0x100 ? settingsWrites : colourWrites).push_back(p);
+        for (uint16_t p : params(cmds, 0x05)) (p < 0x100 ? settingsWrites : colourWrites).push_back(p);
         EXPECT_EQ(settingsWrites, c.settingsWrites);
         EXPECT_EQ(colourWrites, c.colourWrites);
-        EXPECT_EQ(Params(cmds, 0x04), c.keyWrites);
-        ExpectKeyboardHoldsActiveProfile(b);
-        ExpectProfileFilesValid(b);
-        EXPECT_TRUE(b.kb->DeviceStateKnown());
+        EXPECT_EQ(params(cmds, 0x04), c.keyWrites);
+        expectKeyboardHoldsActiveProfile(b);
+        expectProfileFilesValid(b);
+        EXPECT_TRUE(b.kb->deviceStateKnown());
         EXPECT_EQ(b.rig->uiDisabledDepth, 0);
         EXPECT_EQ(b.rig->uiUnbalanced, 0);
     }
@@ -239,56 +239,56 @@ TEST(Binding, ReadsAndAdoptsOrRewrites) {
 TEST(Binding, ErasedMemoryDoesNotLeakIntoTheProfile) {
     // The status the keyboard answers while it is read describes its erased
     // memory; the profile written back must be the stored one.
-    Board b(WithMemory(MemoryKind::Blank));
+    Board b(withMemory(MemoryKind::Blank));
     KeyboardProfile defaults;
-    BuildDefaultKeyboardProfile(defaults, b.kb->ActiveProfile);
-    EXPECT_EQ(ProfileSettings(b.Active()), ProfileSettings(defaults));
-    EXPECT_EQ(b.emu->storedSettings(), ProfileSettings(defaults));
+    buildDefaultKeyboardProfile(defaults, b.kb->activeProfile);
+    EXPECT_EQ(profileSettings(b.active()), profileSettings(defaults));
+    EXPECT_EQ(b.emu->storedSettings(), profileSettings(defaults));
 }
 
 TEST(Binding, UnknownDescriptorBecomesDisabledKey) {
-    Board b(WithMemory(MemoryKind::UnknownDescriptors));
-    const ActionDescriptor disabled = BuiltinDescriptor(ActionId::KeyDisabled);
-    EXPECT_EQ(b.Active().actions[1].descriptor, disabled);
+    Board b(withMemory(MemoryKind::UnknownDescriptors));
+    const ActionDescriptor disabled = builtinDescriptor(ActionId::KeyDisabled);
+    EXPECT_EQ(b.active().actions[1].descriptor, disabled);
     Bytes block = b.emu->keyBlock(1);
-    EXPECT_EQ(0, std::memcmp(block.data(), BytesOf(disabled), 254));
+    EXPECT_EQ(0, std::memcmp(block.data(), bytesOf(disabled), 254));
 }
 
 TEST(Binding, MacroIsAdoptedIntoTheLibrary) {
-    Board b(WithMemory(MemoryKind::WithMacro));
+    Board b(withMemory(MemoryKind::WithMacro));
     ASSERT_EQ(b.rig->macros().count(), 1);
-    const ActionRecord& key = b.Active().actions[3];
+    const ActionRecord& key = b.active().actions[3];
     EXPECT_EQ(key.descriptor.kind(), kActionMacro);
     EXPECT_FALSE(key.name.empty());
     EXPECT_EQ(key.name.str(), b.rig->macros().nameOf(0));
     EXPECT_EQ(b.rig->macros().slot(0).descriptor, key.descriptor);
     Bytes block = b.emu->keyBlock(3);
-    EXPECT_EQ(0, std::memcmp(block.data(), BytesOf(key.descriptor), 254));
+    EXPECT_EQ(0, std::memcmp(block.data(), bytesOf(key.descriptor), 254));
 }
 
 TEST(Binding, UkAndStandardLayouts) {
     for (bool uk : {false, true}) {
         SCOPED_TRACE(uk ? "UK" : "standard");
-        Board b(WithMemory(MemoryKind::Default, uk));
-        const KeyboardLayoutInfo& l = b.kb->Layout();
+        Board b(withMemory(MemoryKind::Default, uk));
+        const KeyboardLayoutInfo& l = b.kb->layout();
         ASSERT_TRUE(l.valid);
         EXPECT_EQ(l.ukLayout(), uk);
         EXPECT_EQ(b.pictures, std::vector<bool>{uk});
         EXPECT_EQ(l.rows(), vx::emu::kKbRows);
         EXPECT_EQ(l.columns(), vx::emu::kKbCols);
         for (int p = 0; p < d55::kKeyPositions; ++p) {
-            auto code = KeyMatrixCode(l, p);
+            auto code = keyMatrixCode(l, p);
             EXPECT_EQ(code.value_or(-1), b.emu->matrixCode(p)) << "position " << p;
         }
         // The ISO keys exist only on the UK keyboard, the ANSI backslash only
         // on the other.
-        EXPECT_EQ(KeyMatrixCode(l, 105).has_value(), uk);
-        EXPECT_EQ(KeyMatrixCode(l, 110).has_value(), uk);
-        EXPECT_EQ(KeyMatrixCode(l, 50).has_value(), !uk);
+        EXPECT_EQ(keyMatrixCode(l, 105).has_value(), uk);
+        EXPECT_EQ(keyMatrixCode(l, 110).has_value(), uk);
+        EXPECT_EQ(keyMatrixCode(l, 50).has_value(), !uk);
 
         // Every key a colour of its own: slot 1 (the custom effect) with a
         // table whose colours differ per matrix cell.
-        KeyboardProfile& cur = b.kb->Current();
+        KeyboardProfile& cur = b.kb->current();
         cur.settings.currentSlot = 1;
         ASSERT_EQ(cur.settings.slotType[1], kKeyboardTypeCustom);
         CustomColourTable& t = cur.customTables[1];
@@ -297,15 +297,15 @@ TEST(Binding, UkAndStandardLayouts) {
             t.green[i] = uint8_t(2 * i + 1);
             t.blue[i] = uint8_t(255 - i);
         }
-        b.kb->SendPreview(0, false, false);
-        b.kb->SendPreview(2, false, false);
+        b.kb->sendPreview(0, false, false);
+        b.kb->sendPreview(2, false, false);
         b.emu->setLightingClock(1000);
         b.emu->keys()->setLockLeds(0x01 | 0x04);  // Num Lock, Scroll Lock
         const int paintsBefore = b.paints;
-        ASSERT_TRUE(b.kb->MirrorLeds());
+        ASSERT_TRUE(b.kb->mirrorLeds());
         EXPECT_EQ(b.paints, paintsBefore + 1);
         EXPECT_EQ(b.lastBrightness, cur.settings.brightness);
-        const KeyboardLiveColours& live = b.kb->LiveColours();
+        const KeyboardLiveColours& live = b.kb->liveColours();
         int lit = 0;
         for (int p = 0; p < d55::kKeyPositions; ++p) {
             if (b.emu->matrixCode(p) < 0) {
@@ -323,25 +323,25 @@ TEST(Binding, UkAndStandardLayouts) {
 }
 
 TEST(Binding, UnsupportedFirmwareIsLeftAlone) {
-    Board b(WithVersion(0x0300));
+    Board b(withVersion(0x0300));
     ASSERT_EQ(b.bindResults, std::vector<int>{1});
-    EXPECT_FALSE(b.kb->FirmwareSupported);
-    EXPECT_TRUE(b.kb->Ready);
-    EXPECT_TRUE(b.Commands(0).empty());
-    EXPECT_FALSE(b.kb->Layout().valid);
+    EXPECT_FALSE(b.kb->firmwareSupported);
+    EXPECT_TRUE(b.kb->ready);
+    EXPECT_TRUE(b.commands(0).empty());
+    EXPECT_FALSE(b.kb->layout().valid);
     // Reports are taken and ignored.
-    const uint8_t brightness = b.kb->Current().settings.brightness;
+    const uint8_t brightness = b.kb->current().settings.brightness;
     const int delivered = b.vendor().counters().inputsDelivered;
     b.emu->changeSetting(2, uint8_t(brightness == 1 ? 2 : 1));
-    ASSERT_TRUE(EmulatedRig::WaitFor([&] { return b.vendor().counters().inputsDelivered > delivered; }));
-    b.rig->Settle();
-    EXPECT_EQ(b.kb->Current().settings.brightness, brightness);
-    EXPECT_EQ(b.kb->LastAnswerCode, 0x01);
+    ASSERT_TRUE(EmulatedRig::waitFor([&] { return b.vendor().counters().inputsDelivered > delivered; }));
+    b.rig->settle();
+    EXPECT_EQ(b.kb->current().settings.brightness, brightness);
+    EXPECT_EQ(b.kb->lastAnswerCode, 0x01);
     // Apply saves the files and sends nothing.
-    b.kb->Current().settings.brightness = 2;
-    EXPECT_FALSE(b.kb->WriteCurrentProfile(false));
-    EXPECT_TRUE(b.Commands(0).empty());
-    ExpectProfileFilesValid(b);
+    b.kb->current().settings.brightness = 2;
+    EXPECT_FALSE(b.kb->writeCurrentProfile(false));
+    EXPECT_TRUE(b.commands(0).empty());
+    expectProfileFilesValid(b);
 }
 
 // ---- Writing ----------------------------------------------------------------------------------
@@ -349,19 +349,19 @@ TEST(Binding, UnsupportedFirmwareIsLeftAlone) {
 TEST(Write, OnlyChangedPartsThenNothing) {
     Board b;
     b.rig->desktop().clearCalls();
-    KeyboardProfile& cur = b.kb->Current();
-    cur.actions[2].descriptor = BuiltinDescriptor(ActionId::Mute);
+    KeyboardProfile& cur = b.kb->current();
+    cur.actions[2].descriptor = builtinDescriptor(ActionId::Mute);
     cur.repeatDelay.set(3);
 
-    size_t m = b.Mark();
-    b.kb->ApplySettings(true);
+    size_t m = b.mark();
+    b.kb->applySettings(true);
     std::vector<EmulatedRig::Command> expected = {{0x01, 0, 0}, {0x02, 0, 0}};
-    for (uint16_t p : KeyBlockPieces({2})) expected.push_back({0x04, p, uint8_t(std::min(59, 0x0C00 - p))});
+    for (uint16_t p : keyBlockPieces({2})) expected.push_back({0x04, p, uint8_t(std::min(59, 0x0C00 - p))});
     expected.push_back({0x07, 0, 0});
     expected.push_back({0x01, 0, 0});
-    EXPECT_EQ(b.Commands(m), expected);
-    ExpectKeyboardHoldsActiveProfile(b);
-    EXPECT_TRUE(b.kb->LastWriteSucceeded());
+    EXPECT_EQ(b.commands(m), expected);
+    expectKeyboardHoldsActiveProfile(b);
+    EXPECT_TRUE(b.kb->lastWriteSucceeded());
     // The repeat delay went to the desktop as the user's setting.
     auto sets = b.rig->desktop().sets();
     ASSERT_FALSE(sets.empty());
@@ -371,19 +371,19 @@ TEST(Write, OnlyChangedPartsThenNothing) {
     EXPECT_EQ(b.rig->uiDisabledDepth, 0);
     EXPECT_GE(b.rig->uiDisabledMost, 1);
 
-    m = b.Mark();
-    b.kb->ApplySettings(true);
-    EXPECT_EQ(b.Codes(m), (Bytes{0x01, 0x02, 0x07, 0x01}));
+    m = b.mark();
+    b.kb->applySettings(true);
+    EXPECT_EQ(b.codes(m), (Bytes{0x01, 0x02, 0x07, 0x01}));
 
     // Another profile applied becomes the active one, in the ini file too.
-    b.kb->SuppressPreview = true;
-    b.kb->SelectProfile(3);
-    b.kb->ApplySettings(true);
-    EXPECT_EQ(b.kb->ActiveProfile, 3);
-    EXPECT_EQ(b.kb->AppliedProfile, 3);
-    EXPECT_EQ(ReadIniInt(b.rig->configFile("config_D55.ini"), "Setting", "ActiveProfile", -1, false), 3);
-    ExpectKeyboardHoldsActiveProfile(b);
-    ExpectProfileFilesValid(b);
+    b.kb->suppressPreview = true;
+    b.kb->selectProfile(3);
+    b.kb->applySettings(true);
+    EXPECT_EQ(b.kb->activeProfile, 3);
+    EXPECT_EQ(b.kb->appliedProfile, 3);
+    EXPECT_EQ(readIniInt(b.rig->configFile("config_D55.ini"), "Setting", "ActiveProfile", -1, false), 3);
+    expectKeyboardHoldsActiveProfile(b);
+    expectProfileFilesValid(b);
 }
 
 TEST(Write, StatusThatDiffersDuringAWriteWritesTheSettingsAgain) {
@@ -394,9 +394,9 @@ TEST(Write, StatusThatDiffersDuringAWriteWritesTheSettingsAgain) {
     for (const Case& c : {Case{"differs", true}, Case{"the same", false}}) {
         SCOPED_TRACE(c.name);
         Board b;
-        KeyboardProfile& cur = b.kb->Current();
+        KeyboardProfile& cur = b.kb->current();
         cur.settings.brightness = 2;
-        cur.actions[0].descriptor = BuiltinDescriptor(ActionId::Mute);
+        cur.actions[0].descriptor = builtinDescriptor(ActionId::Mute);
         // Someone presses a brightness key on the keyboard while the first
         // key block is written.
         bool pressed = false;
@@ -408,10 +408,10 @@ TEST(Write, StatusThatDiffersDuringAWriteWritesTheSettingsAgain) {
                                  b.emu->changeSetting(2, c.differs ? 1 : 2);
                              }
                          });
-        size_t m = b.Mark();
-        b.kb->ApplySettings(true);
+        size_t m = b.mark();
+        b.kb->applySettings(true);
         ASSERT_TRUE(pressed);
-        auto cmds = b.Commands(m);
+        auto cmds = b.commands(m);
         size_t lastKey = 0, end = 0;
         for (size_t i = 0; i < cmds.size(); ++i) {
             if (cmds[i].code == 0x04) lastKey = i;
@@ -423,11 +423,11 @@ TEST(Write, StatusThatDiffersDuringAWriteWritesTheSettingsAgain) {
             EXPECT_EQ(cmds[i].code, 0x05);
             between.push_back(cmds[i].param);
         }
-        EXPECT_EQ(between, c.differs ? Pieces(0x0000, 189) : std::vector<uint16_t>{});
+        EXPECT_EQ(between, c.differs ? pieces(0x0000, 189) : std::vector<uint16_t>{});
         // The profile wins: the keyboard ends up with what was applied.
-        EXPECT_EQ(b.kb->Current().settings.brightness, 2);
+        EXPECT_EQ(b.kb->current().settings.brightness, 2);
         EXPECT_EQ(b.emu->storedSettings()[2], 2);
-        ExpectKeyboardHoldsActiveProfile(b);
+        expectKeyboardHoldsActiveProfile(b);
     }
 }
 
@@ -435,13 +435,13 @@ TEST(Status, AnUnsolicitedStatusDoesNotEndACommandsWait) {
     Board b;
     struct Case {
         const char* name;
-        std::function<bool(TClassDeviceD55&)> run;
+        std::function<bool(KeyboardD55&)> run;
         uint8_t code;
     };
     const Case cases[] = {
-        {"begin writing", [](TClassDeviceD55& k) { return k.SendCommand(0x02, 0, nullptr, 0); }, 0x02},
-        {"read memory", [](TClassDeviceD55& k) { return k.ReadMemory(0x0900, 59); }, 0x03},
-        {"end writing", [](TClassDeviceD55& k) { return k.SendCommand(0x07, 0, nullptr, 0); }, 0x07},
+        {"begin writing", [](KeyboardD55& k) { return k.sendCommand(0x02, 0, nullptr, 0); }, 0x02},
+        {"read memory", [](KeyboardD55& k) { return k.readMemory(0x0900, 59); }, 0x03},
+        {"end writing", [](KeyboardD55& k) { return k.sendCommand(0x07, 0, nullptr, 0); }, 0x07},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -449,12 +449,12 @@ TEST(Status, AnUnsolicitedStatusDoesNotEndACommandsWait) {
         b.vendor().delayInput(2, 20000);
         b.emu->sendStatus();
         EXPECT_TRUE(c.run(*b.kb));
-        EXPECT_EQ(b.kb->LastAnswerCode, c.code);
+        EXPECT_EQ(b.kb->lastAnswerCode, c.code);
         b.vendor().clearFaults();
     }
     // The read's answer reached the copy of the keyboard's key blocks.
     const Bytes stored = b.emu->keyBlock(0);
-    const uint8_t* copy = BytesOf(b.kb->DeviceState().keys[0]);
+    const uint8_t* copy = bytesOf(b.kb->deviceState().keys[0]);
     EXPECT_EQ(Bytes(copy, copy + 59), Bytes(stored.begin(), stored.begin() + 59));
 }
 
@@ -473,33 +473,33 @@ TEST(Status, OutsideAWriteItGoesIntoTheCurrentProfile) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Board b;
-        b.kb->Hooks.mainWindowVisible = [&] { return c.visible; };
-        b.kb->CurrentProfile = c.current;
+        b.kb->hooks.mainWindowVisible = [&] { return c.visible; };
+        b.kb->currentProfile = c.current;
         const int refreshes = b.refreshes;
         const int delivered = b.vendor().counters().inputsDelivered;
         b.emu->changeSetting(2, 1);  // brightness on the keyboard, reported by a status
-        ASSERT_TRUE(EmulatedRig::WaitFor([&] { return b.vendor().counters().inputsDelivered > delivered; }));
-        b.rig->Settle();
-        const KeyboardSettingsBlock& s = b.kb->Profile(c.current).settings;
+        ASSERT_TRUE(EmulatedRig::waitFor([&] { return b.vendor().counters().inputsDelivered > delivered; }));
+        b.rig->settle();
+        const KeyboardSettingsBlock& s = b.kb->profile(c.current).settings;
         EXPECT_EQ(s.brightness, c.taken ? 1 : 4);
         EXPECT_EQ(b.refreshes > refreshes, c.taken);
-        EXPECT_EQ(Sum16(kDeviceBlockSeed, BytesOf(s), 187), s.sum.get());
+        EXPECT_EQ(sum16(kDeviceBlockSeed, bytesOf(s), 187), s.sum.get());
     }
 }
 
 TEST(Status, ButtonEventsGoToTheShell) {
     Board b;
     for (uint8_t value : {uint8_t(0x81), uint8_t(0xC2), uint8_t(0xF1)}) b.emu->sendButtonEvent(value);
-    ASSERT_TRUE(EmulatedRig::WaitFor([&] { return b.rig->runActions.size() == 3; }));
+    ASSERT_TRUE(EmulatedRig::waitFor([&] { return b.rig->runActions.size() == 3; }));
     EXPECT_EQ(b.rig->runActions, (Bytes{0x81, 0xC2, 0xF1}));
 }
 
 TEST(Status, DescribedStateAndWhetherItIsKnown) {
     Board b;
-    EXPECT_TRUE(b.kb->DeviceStateKnown());
+    EXPECT_TRUE(b.kb->deviceStateKnown());
     b.emu->breakKeyChecksum(1);
-    ASSERT_TRUE(b.kb->ReadDeviceState());
-    auto lines = b.kb->DescribeDeviceState();
+    ASSERT_TRUE(b.kb->readDeviceState());
+    auto lines = b.kb->describeDeviceState();
     auto has = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
     EXPECT_TRUE(has("settings checksum: valid"));
     EXPECT_TRUE(has("key P2 checksum: WRONG"));
@@ -508,8 +508,8 @@ TEST(Status, DescribedStateAndWhetherItIsKnown) {
     EXPECT_TRUE(has("layout: standard"));
     // A read cut short leaves the copies a mix: not known.
     b.vendor().unplugAfterReports(6);
-    EXPECT_FALSE(b.kb->ReadDeviceState());
-    EXPECT_FALSE(b.kb->DeviceStateKnown());
+    EXPECT_FALSE(b.kb->readDeviceState());
+    EXPECT_FALSE(b.kb->deviceStateKnown());
 }
 
 // ---- Preview ------------------------------------------------------------------------------------
@@ -522,28 +522,28 @@ TEST(Preview, BracketOrderAndTableTakeover) {
     for (const Case& c : {Case{0, 1}, Case{3, 4}, Case{50, 10}}) {
         SCOPED_TRACE(c.takeoverPolls);
         Board b;
-        KeyboardProfile& cur = b.kb->Current();
-        size_t m = b.Mark();
+        KeyboardProfile& cur = b.kb->current();
+        size_t m = b.mark();
         cur.settings.brightness = 2;
-        b.kb->SendPreview(0, false, false);
+        b.kb->sendPreview(0, false, false);
         std::vector<std::string> expected = {"cmd 21@0000/0", "cmd 05@0000/59", "cmd 05@003B/59", "cmd 05@0076/59",
                                              "cmd 05@00B1/12", "cmd 22@0000/2",  "get 19"};
-        EXPECT_EQ(b.Transfers(m), expected);
+        EXPECT_EQ(b.transfers(m), expected);
         EXPECT_TRUE(b.emu->previewing());
         EXPECT_EQ(b.emu->shownSettings()[2], 2);
         EXPECT_EQ(b.emu->storedSettings()[2], 4);
 
-        m = b.Mark();
-        SetCustomKeyColour(cur.customTables[1], 18, {1, 2, 3});
+        m = b.mark();
+        setCustomKeyColour(cur.customTables[1], 18, {1, 2, 3});
         b.emu->setTableTakeoverPolls(c.takeoverPolls);
-        b.kb->SendPreview(2, false, false);
+        b.kb->sendPreview(2, false, false);
         expected = {"cmd 21@0000/0", "set 33"};
         for (int i = 0; i < c.expectedPolls; ++i) expected.push_back("get 22");
         expected.push_back("cmd 22@0000/2");
         expected.push_back("get 19");
-        EXPECT_EQ(b.Transfers(m), expected);
+        EXPECT_EQ(b.transfers(m), expected);
         Bytes shown = b.emu->shownColourTables();
-        EXPECT_EQ(0, std::memcmp(shown.data() + 378, BytesOf(cur.customTables[1]), 378));
+        EXPECT_EQ(0, std::memcmp(shown.data() + 378, bytesOf(cur.customTables[1]), 378));
         EXPECT_EQ(b.emu->malformedPreviewEnds(), 0);
         // Every 0x22 carries 00 00.
         for (const Transfer& t : b.vendor().received())
@@ -553,10 +553,10 @@ TEST(Preview, BracketOrderAndTableTakeover) {
             }
 
         // Ending twice sends 0x23 once, then the keyboard is read again.
-        m = b.Mark();
-        b.kb->SendPreview(0, true, false);
-        b.kb->SendPreview(0, true, false);
-        auto codes = b.Codes(m);
+        m = b.mark();
+        b.kb->sendPreview(0, true, false);
+        b.kb->sendPreview(0, true, false);
+        auto codes = b.codes(m);
         EXPECT_EQ(std::count(codes.begin(), codes.end(), 0x23), 1);
         ASSERT_GE(codes.size(), 2u);
         EXPECT_EQ(codes[0], 0x23);
@@ -570,16 +570,16 @@ TEST(Preview, BracketOrderAndTableTakeover) {
 TEST(Preview, DuringAFirmwareUpdateItWaitsForTheRetry) {
     Board b;
     bool updating = true;
-    b.rig->host().isFirmwareUpdateRunning = [&](const TClassDevice&) { return updating; };
-    SetCustomKeyColour(b.kb->Current().customTables[0], 11, {9, 9, 9});
+    b.rig->host().isFirmwareUpdateRunning = [&](const Device&) { return updating; };
+    setCustomKeyColour(b.kb->current().customTables[0], 11, {9, 9, 9});
     const int begun = b.emu->commandCount(0x21);
-    size_t m = b.Mark();
-    b.kb->SendPreview(1, false, false);
-    EXPECT_TRUE(b.Transfers(m).empty());
-    EXPECT_TRUE(b.kb->PreviewRetryPending());
+    size_t m = b.mark();
+    b.kb->sendPreview(1, false, false);
+    EXPECT_TRUE(b.transfers(m).empty());
+    EXPECT_TRUE(b.kb->previewRetryPending());
     updating = false;
-    ASSERT_TRUE(EmulatedRig::WaitFor([&] { return b.emu->commandCount(0x22) > begun && !b.kb->InExchange(); }));
-    auto t = b.Transfers(m);
+    ASSERT_TRUE(EmulatedRig::waitFor([&] { return b.emu->commandCount(0x22) > begun && !b.kb->inExchange(); }));
+    auto t = b.transfers(m);
     // The retry sends the settings and the table asked for.
     EXPECT_EQ(t.front(), "cmd 21@0000/0");
     EXPECT_NE(std::find(t.begin(), t.end(), "cmd 05@0000/59"), t.end());
@@ -594,35 +594,35 @@ TEST(Preview, AskedForDuringACommandItFollowsThatCommand) {
                      [&](vx::hid::HidDevice*, quint8, const QByteArray& r) {
                          if (!asked && r.size() > 1 && uint8_t(r[1]) == 0x03) {
                              asked = true;
-                             b.kb->SendPreview(0, false, false);
+                             b.kb->sendPreview(0, false, false);
                          }
                      });
-    size_t m = b.Mark();
-    ASSERT_TRUE(b.kb->ReadMemory(0x0900, 118));
+    size_t m = b.mark();
+    ASSERT_TRUE(b.kb->readMemory(0x0900, 118));
     ASSERT_TRUE(asked);
-    EXPECT_TRUE(b.kb->PreviewRetryPending());
-    EXPECT_EQ(b.Codes(m), (Bytes{0x03, 0x03}));
-    ASSERT_TRUE(EmulatedRig::WaitFor([&] { return Contains(b.Codes(m), 0x22) && !b.kb->InExchange(); }));
-    auto codes = b.Codes(m);
+    EXPECT_TRUE(b.kb->previewRetryPending());
+    EXPECT_EQ(b.codes(m), (Bytes{0x03, 0x03}));
+    ASSERT_TRUE(EmulatedRig::waitFor([&] { return contains(b.codes(m), 0x22) && !b.kb->inExchange(); }));
+    auto codes = b.codes(m);
     EXPECT_EQ(Bytes(codes.begin(), codes.begin() + 3), (Bytes{0x03, 0x03, 0x21}));
 }
 
 TEST(Preview, LightSyncEffectIsPreviewedAtOnceOrDeferred) {
     Board b;
-    LightSyncRecord effect = DefaultLightSync();
+    LightSyncRecord effect = defaultLightSync();
     effect.effect = 3;  // light trails
     effect.brightness = 1;
-    const uint8_t slot = b.kb->Current().settings.currentSlot;
+    const uint8_t slot = b.kb->current().settings.currentSlot;
     const int begun = b.emu->commandCount(0x21);
-    b.kb->ApplySyncEffect(&effect, false, true);
-    EXPECT_EQ(b.kb->Current().settings.slotType[slot], 0);
-    EXPECT_EQ(b.kb->Current().settings.brightness, 2);
-    EXPECT_TRUE(b.kb->PreviewRetryPending());
+    b.kb->applySyncEffect(&effect, false, true);
+    EXPECT_EQ(b.kb->current().settings.slotType[slot], 0);
+    EXPECT_EQ(b.kb->current().settings.brightness, 2);
+    EXPECT_TRUE(b.kb->previewRetryPending());
     EXPECT_EQ(b.emu->commandCount(0x21), begun);
-    ASSERT_TRUE(EmulatedRig::WaitFor([&] { return b.emu->shownSettings()[2] == 2 && !b.kb->InExchange(); }));
+    ASSERT_TRUE(EmulatedRig::waitFor([&] { return b.emu->shownSettings()[2] == 2 && !b.kb->inExchange(); }));
     // Leaving the effect restores the settings and previews them at once.
-    b.kb->ApplySyncEffect(nullptr, false, false);
-    EXPECT_EQ(b.kb->Current().settings.brightness, 4);
+    b.kb->applySyncEffect(nullptr, false, false);
+    EXPECT_EQ(b.kb->current().settings.brightness, 4);
     EXPECT_EQ(b.emu->shownSettings()[2], 4);
 }
 
@@ -630,49 +630,49 @@ TEST(Preview, LightSyncEffectIsPreviewedAtOnceOrDeferred) {
 
 TEST(FactoryRestore, TheRestoredKeyboardIsReadBackAndAdopted) {
     Board b;
-    KeyboardProfile& cur = b.kb->Current();
+    KeyboardProfile& cur = b.kb->current();
     cur.settings.brightness = 1;
-    cur.actions[0].descriptor = BuiltinDescriptor(ActionId::Mute);
-    SetCustomKeyColour(cur.customTables[2], 27, {7, 7, 7});
+    cur.actions[0].descriptor = builtinDescriptor(ActionId::Mute);
+    setCustomKeyColour(cur.customTables[2], 27, {7, 7, 7});
     cur.name.set(u"Mine");
-    b.kb->ApplySettings(true);
-    ASSERT_NE(b.emu->storedSettings(), EmulatedKeyboard::DefaultSettings());
+    b.kb->applySettings(true);
+    ASSERT_NE(b.emu->storedSettings(), EmulatedKeyboard::defaultSettings());
 
     const int refreshes = b.refreshes;
-    size_t m = b.Mark();
-    b.kb->ResetToDefaults();
-    auto codes = b.Codes(m);
+    size_t m = b.mark();
+    b.kb->resetToDefaults();
+    auto codes = b.codes(m);
     ASSERT_FALSE(codes.empty());
     EXPECT_EQ(codes[0], 0x71);
-    EXPECT_FALSE(Contains(codes, 0x02));  // the factory state is adopted, not rewritten
-    EXPECT_EQ(b.emu->storedSettings(), EmulatedKeyboard::DefaultSettings());
-    EXPECT_EQ(b.emu->storedColourTables(), EmulatedKeyboard::DefaultColourTables());
-    EXPECT_EQ(b.emu->keyBlocks(), EmulatedKeyboard::DefaultKeyBlocks());
-    ExpectKeyboardHoldsActiveProfile(b);
-    EXPECT_EQ(b.kb->Current().name.str(), u"PROFILE1");
-    EXPECT_EQ(b.kb->Current().actions[0].descriptor, BuiltinDescriptor(ActionId::ACHome));
+    EXPECT_FALSE(contains(codes, 0x02));  // the factory state is adopted, not rewritten
+    EXPECT_EQ(b.emu->storedSettings(), EmulatedKeyboard::defaultSettings());
+    EXPECT_EQ(b.emu->storedColourTables(), EmulatedKeyboard::defaultColourTables());
+    EXPECT_EQ(b.emu->keyBlocks(), EmulatedKeyboard::defaultKeyBlocks());
+    expectKeyboardHoldsActiveProfile(b);
+    EXPECT_EQ(b.kb->current().name.str(), u"PROFILE1");
+    EXPECT_EQ(b.kb->current().actions[0].descriptor, builtinDescriptor(ActionId::ACHome));
     EXPECT_GT(b.refreshes, refreshes);
-    ExpectProfileFilesValid(b);
+    expectProfileFilesValid(b);
 }
 
 TEST(FactoryRestore, ResettingAnotherProfileKeepsTheActiveOne) {
     Board b;
-    b.kb->Current().settings.brightness = 1;
-    b.kb->Current().actions[0].descriptor = BuiltinDescriptor(ActionId::Mute);
-    b.kb->ApplySettings(true);
-    b.kb->SuppressPreview = true;
-    b.kb->SelectProfile(2);
-    b.kb->Current().name.set(u"Other");
-    size_t m = b.Mark();
-    b.kb->ResetToDefaults();
-    EXPECT_EQ(b.Codes(m).front(), 0x71);
-    EXPECT_EQ(b.kb->Profile(2).name.str(), u"PROFILE3");
+    b.kb->current().settings.brightness = 1;
+    b.kb->current().actions[0].descriptor = builtinDescriptor(ActionId::Mute);
+    b.kb->applySettings(true);
+    b.kb->suppressPreview = true;
+    b.kb->selectProfile(2);
+    b.kb->current().name.set(u"Other");
+    size_t m = b.mark();
+    b.kb->resetToDefaults();
+    EXPECT_EQ(b.codes(m).front(), 0x71);
+    EXPECT_EQ(b.kb->profile(2).name.str(), u"PROFILE3");
     // The active profile is still what was applied, and the keyboard holds it.
-    EXPECT_EQ(b.kb->ActiveProfile, 0);
-    EXPECT_EQ(b.Active().settings.brightness, 1);
-    EXPECT_EQ(b.Active().actions[0].descriptor, BuiltinDescriptor(ActionId::Mute));
-    ExpectKeyboardHoldsActiveProfile(b);
-    ExpectProfileFilesValid(b);
+    EXPECT_EQ(b.kb->activeProfile, 0);
+    EXPECT_EQ(b.active().settings.brightness, 1);
+    EXPECT_EQ(b.active().actions[0].descriptor, builtinDescriptor(ActionId::Mute));
+    expectKeyboardHoldsActiveProfile(b);
+    expectProfileFilesValid(b);
 }
 
 TEST(Reread, RequestedByTheKeyboard) {
@@ -690,15 +690,15 @@ TEST(Reread, RequestedByTheKeyboard) {
         Board b;
         c.change(*b.emu);
         const int refreshes = b.refreshes;
-        size_t m = b.Mark();
+        size_t m = b.mark();
         b.emu->requestReread();
-        ASSERT_TRUE(EmulatedRig::WaitFor([&] { return b.refreshes > refreshes && !b.kb->RereadPending(); }));
-        auto codes = b.Codes(m);
-        EXPECT_TRUE(Contains(codes, 0x03));
-        EXPECT_EQ(Contains(codes, 0x02), c.rewrite);
-        ExpectKeyboardHoldsActiveProfile(b);
+        ASSERT_TRUE(EmulatedRig::waitFor([&] { return b.refreshes > refreshes && !b.kb->rereadPending(); }));
+        auto codes = b.codes(m);
+        EXPECT_TRUE(contains(codes, 0x03));
+        EXPECT_EQ(contains(codes, 0x02), c.rewrite);
+        expectKeyboardHoldsActiveProfile(b);
         if (!c.rewrite) {
-            EXPECT_EQ(b.Active().settings.brightness, 1);
+            EXPECT_EQ(b.active().settings.brightness, 1);
         }
     }
 }
@@ -707,111 +707,111 @@ TEST(Reread, RequestedByTheKeyboard) {
 
 TEST(Window, ShownPreviewsAndClosedRevertsOnce) {
     Board b;
-    b.kb->Hooks.mainWindowVisible = [] { return true; };
-    b.kb->CurrentProfile = 2;
-    size_t m = b.Mark();
-    b.kb->OnWindowShown(true);
-    EXPECT_EQ(b.kb->CurrentProfile, b.kb->ActiveProfile);
-    EXPECT_EQ(b.Codes(m), (Bytes{0x21, 0x05, 0x05, 0x05, 0x05, 0x22, 0x01}));
-    EXPECT_TRUE(b.kb->LedMirrorRunning());
+    b.kb->hooks.mainWindowVisible = [] { return true; };
+    b.kb->currentProfile = 2;
+    size_t m = b.mark();
+    b.kb->onWindowShown(true);
+    EXPECT_EQ(b.kb->currentProfile, b.kb->activeProfile);
+    EXPECT_EQ(b.codes(m), (Bytes{0x21, 0x05, 0x05, 0x05, 0x05, 0x22, 0x01}));
+    EXPECT_TRUE(b.kb->ledMirrorRunning());
 
     // An edit that is previewed but never applied.
-    b.kb->Current().settings.brightness = 1;
-    b.kb->SendPreview(0, false, false);
+    b.kb->current().settings.brightness = 1;
+    b.kb->sendPreview(0, false, false);
     EXPECT_EQ(b.emu->shownSettings()[2], 1);
     b.rig->desktop().keyboardRepeatDelay = 3;  // the page's repeat slider
 
     int repeatTests = 0;
-    b.kb->Hooks.endRepeatTest = [&] { ++repeatTests; };
-    m = b.Mark();
-    b.kb->OnWindowClosed(false);
-    EXPECT_FALSE(b.kb->LedMirrorRunning());
+    b.kb->hooks.endRepeatTest = [&] { ++repeatTests; };
+    m = b.mark();
+    b.kb->onWindowClosed(false);
+    EXPECT_FALSE(b.kb->ledMirrorRunning());
     EXPECT_EQ(repeatTests, 1);
-    EXPECT_EQ(b.kb->Current().settings.brightness, 4);  // reloaded from its file
+    EXPECT_EQ(b.kb->current().settings.brightness, 4);  // reloaded from its file
     EXPECT_EQ(b.rig->desktop().keyboardRepeatDelay, 1);  // put back
     EXPECT_FALSE(b.rig->desktop().sets().back().persist);
-    auto codes = b.Codes(m);
+    auto codes = b.codes(m);
     EXPECT_EQ(codes.front(), 0x23);  // no preview on the reselection
-    EXPECT_FALSE(Contains(codes, 0x21));
+    EXPECT_FALSE(contains(codes, 0x21));
     EXPECT_FALSE(b.emu->previewing());
-    m = b.Mark();
-    b.kb->OnWindowClosed(false);
-    EXPECT_FALSE(Contains(b.Codes(m), 0x23));
+    m = b.mark();
+    b.kb->onWindowClosed(false);
+    EXPECT_FALSE(contains(b.codes(m), 0x23));
 }
 
 TEST(Window, LedMirrorRunsOnlyWhenTheShellAllowsIt) {
     Board b;
     bool blocked = false;
     int asked = 0;
-    b.kb->Hooks.isShownDevice = [] { return true; };
-    b.kb->Hooks.keyboardPictureExists = [] { return true; };
-    b.kb->Hooks.mainWindowVisible = [] { return true; };
-    b.kb->Hooks.mainWindowOnDesktop = [] { return true; };
-    b.kb->Hooks.mainWindowInFront = [] { return true; };
-    b.kb->Hooks.popupOrDialogOpen = [&] {
+    b.kb->hooks.isShownDevice = [] { return true; };
+    b.kb->hooks.keyboardPictureExists = [] { return true; };
+    b.kb->hooks.mainWindowVisible = [] { return true; };
+    b.kb->hooks.mainWindowOnDesktop = [] { return true; };
+    b.kb->hooks.mainWindowInFront = [] { return true; };
+    b.kb->hooks.popupOrDialogOpen = [&] {
         ++asked;
         return blocked;
     };
-    EXPECT_EQ(b.kb->BeforePageShow(1), 1);
-    EXPECT_TRUE(b.kb->LedMirrorRunning());
+    EXPECT_EQ(b.kb->beforePageShow(1), 1);
+    EXPECT_TRUE(b.kb->ledMirrorRunning());
     const int paints = b.paints;
-    ASSERT_TRUE(EmulatedRig::WaitFor([&] { return b.paints >= paints + 2; }));
+    ASSERT_TRUE(EmulatedRig::waitFor([&] { return b.paints >= paints + 2; }));
 
     // A dialog open: the timer ticks (the shell is asked) but nothing is read.
     blocked = true;
     const int before = b.paints;
     const int reads = b.vendor().counters().featureGets;
     asked = 0;
-    ASSERT_TRUE(EmulatedRig::WaitFor([&] { return asked >= 3; }));
+    ASSERT_TRUE(EmulatedRig::waitFor([&] { return asked >= 3; }));
     EXPECT_EQ(b.paints, before);
     EXPECT_EQ(b.vendor().counters().featureGets, reads);
-    b.kb->OnWindowMoved();
-    EXPECT_TRUE(b.kb->LedMirrorRunning());
-    b.kb->OnWindowShown(false);  // still connected: keeps running
-    EXPECT_TRUE(b.kb->LedMirrorRunning());
-    b.kb->StopLedMirror();
-    EXPECT_FALSE(b.kb->LedMirrorRunning());
+    b.kb->onWindowMoved();
+    EXPECT_TRUE(b.kb->ledMirrorRunning());
+    b.kb->onWindowShown(false);  // still connected: keeps running
+    EXPECT_TRUE(b.kb->ledMirrorRunning());
+    b.kb->stopLedMirror();
+    EXPECT_FALSE(b.kb->ledMirrorRunning());
 }
 
 TEST(Window, LedMirrorStopsWhileTheWindowIsHiddenAndShowingStartsIt) {
     Board b;
     bool visible = false, minimised = false;
     int asked = 0;  // ticks that got as far as asking whether the window shows
-    b.kb->Hooks.isShownDevice = [] { return true; };
-    b.kb->Hooks.keyboardPictureExists = [] { return true; };
-    b.kb->Hooks.mainWindowVisible = [&] { return ++asked, visible && !minimised; };
-    b.kb->Hooks.mainWindowOnDesktop = [&] { return visible; };
-    b.kb->Hooks.mainWindowInFront = [] { return true; };
+    b.kb->hooks.isShownDevice = [] { return true; };
+    b.kb->hooks.keyboardPictureExists = [] { return true; };
+    b.kb->hooks.mainWindowVisible = [&] { return ++asked, visible && !minimised; };
+    b.kb->hooks.mainWindowOnDesktop = [&] { return visible; };
+    b.kb->hooks.mainWindowInFront = [] { return true; };
 
     // Started for a hidden window (start-up with "Hide"): the first tick
     // stops it without reading the keyboard.
-    b.kb->OnWindowShown(false);
-    EXPECT_TRUE(b.kb->LedMirrorRunning());
+    b.kb->onWindowShown(false);
+    EXPECT_TRUE(b.kb->ledMirrorRunning());
     const int reads = b.vendor().counters().featureGets;
-    ASSERT_TRUE(EmulatedRig::WaitFor([&] { return !b.kb->LedMirrorRunning(); }));
+    ASSERT_TRUE(EmulatedRig::waitFor([&] { return !b.kb->ledMirrorRunning(); }));
     EXPECT_EQ(b.vendor().counters().featureGets, reads);
 
     // Showing the window starts it again, and it mirrors.
     visible = true;
     const int paints = b.paints;
-    b.kb->OnWindowShown(true);
-    EXPECT_TRUE(b.kb->LedMirrorRunning());
-    ASSERT_TRUE(EmulatedRig::WaitFor([&] { return b.paints >= paints + 2; }));
-    EXPECT_TRUE(b.kb->LedMirrorRunning());
+    b.kb->onWindowShown(true);
+    EXPECT_TRUE(b.kb->ledMirrorRunning());
+    ASSERT_TRUE(EmulatedRig::waitFor([&] { return b.paints >= paints + 2; }));
+    EXPECT_TRUE(b.kb->ledMirrorRunning());
 
     // Minimised: nothing is read, but the timer keeps ticking, because a
     // restore does not start it again.
     minimised = true;
     const int whileMinimised = b.vendor().counters().featureGets;
     asked = 0;
-    ASSERT_TRUE(EmulatedRig::WaitFor([&] { return asked >= 3; }));
-    EXPECT_TRUE(b.kb->LedMirrorRunning());
+    ASSERT_TRUE(EmulatedRig::waitFor([&] { return asked >= 3; }));
+    EXPECT_TRUE(b.kb->ledMirrorRunning());
     EXPECT_EQ(b.vendor().counters().featureGets, whileMinimised);
     minimised = false;
 
     // Hidden to the tray again: it stops once more.
     visible = false;
-    ASSERT_TRUE(EmulatedRig::WaitFor([&] { return !b.kb->LedMirrorRunning(); }));
+    ASSERT_TRUE(EmulatedRig::waitFor([&] { return !b.kb->ledMirrorRunning(); }));
 }
 
 // ---- Profile access -----------------------------------------------------------------------------------------
@@ -820,34 +820,34 @@ TEST(Profiles, AccessorsReachIntoTheCurrentProfile) {
     Board b;
     for (int i : {-1, 4, 5}) {
         uint8_t slot = 0xEE;
-        EXPECT_EQ(b.kb->GetButtonAction(i), nullptr) << i;
-        EXPECT_EQ(b.kb->GetLaunchPath(i, &slot), nullptr) << i;
-        EXPECT_EQ(b.kb->GetSendString(i, &slot), nullptr) << i;
+        EXPECT_EQ(b.kb->getButtonAction(i), nullptr) << i;
+        EXPECT_EQ(b.kb->getLaunchPath(i, &slot), nullptr) << i;
+        EXPECT_EQ(b.kb->getSendString(i, &slot), nullptr) << i;
         EXPECT_EQ(slot, 0xEE);
     }
     for (int i = 0; i < 4; ++i) {
         uint8_t slot = 0xEE;
-        EXPECT_EQ(b.kb->GetButtonAction(i), &b.kb->Current().actions[i]);
-        char16_t* path = b.kb->GetLaunchPath(i, &slot);
+        EXPECT_EQ(b.kb->getButtonAction(i), &b.kb->current().actions[i]);
+        char16_t* path = b.kb->getLaunchPath(i, &slot);
         ASSERT_NE(path, nullptr);
         EXPECT_EQ(slot, i);
         path[0] = u'/';
         path[1] = u'x';
         path[2] = 0;
-        EXPECT_EQ(b.kb->Current().launchPaths[i].str(), u"/x");
-        char16_t* text = b.kb->GetSendString(i, &slot);
+        EXPECT_EQ(b.kb->current().launchPaths[i].str(), u"/x");
+        char16_t* text = b.kb->getSendString(i, &slot);
         ASSERT_NE(text, nullptr);
         text[0] = u'T';
         text[1] = 0;
-        EXPECT_EQ(b.kb->Current().sendStrings[i].str(), u"T");
+        EXPECT_EQ(b.kb->current().sendStrings[i].str(), u"T");
     }
     char16_t* program = nullptr;
-    char16_t* name = b.kb->GetProfileInfo(-1, &program);
+    char16_t* name = b.kb->getProfileInfo(-1, &program);
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(std::u16string(name), u"PROFILE1");
-    EXPECT_EQ(program, reinterpret_cast<char16_t*>(b.kb->Current().program.b));
-    EXPECT_EQ(std::u16string(b.kb->GetProfileInfo(4, nullptr)), u"PROFILE5");
-    EXPECT_EQ(b.kb->GetProfileInfo(5, &program), nullptr);
+    EXPECT_EQ(program, reinterpret_cast<char16_t*>(b.kb->current().program.b));
+    EXPECT_EQ(std::u16string(b.kb->getProfileInfo(4, nullptr)), u"PROFILE5");
+    EXPECT_EQ(b.kb->getProfileInfo(5, &program), nullptr);
     EXPECT_EQ(program, nullptr);
 }
 
@@ -855,12 +855,12 @@ TEST(Profiles, ExportImportAndTheProtectedSlotFiles) {
     Board b;
     const std::string file = b.rig->configFile("exported.D55");
     const std::u16string file16 = QString::fromStdString(file).toStdU16String();
-    b.kb->Current().name.set(u"Travel");
-    ASSERT_TRUE(b.kb->TransferProfileFile(false, -1, file16));
-    b.kb->Current().name.set(u"Changed");
+    b.kb->current().name.set(u"Travel");
+    ASSERT_TRUE(b.kb->transferProfileFile(false, -1, file16));
+    b.kb->current().name.set(u"Changed");
     const int refreshes = b.refreshes;
-    ASSERT_TRUE(b.kb->TransferProfileFile(true, 1, file16));
-    EXPECT_EQ(b.kb->Profile(1).name.str(), u"Travel");
+    ASSERT_TRUE(b.kb->transferProfileFile(true, 1, file16));
+    EXPECT_EQ(b.kb->profile(1).name.str(), u"Travel");
     EXPECT_GT(b.refreshes, refreshes);
     // A file one byte too long is refused and changes nothing.
     {
@@ -868,15 +868,15 @@ TEST(Profiles, ExportImportAndTheProtectedSlotFiles) {
         ASSERT_TRUE(f.open(QIODevice::Append));
         f.write("x", 1);
     }
-    EXPECT_FALSE(b.kb->TransferProfileFile(true, 2, file16));
-    EXPECT_EQ(b.kb->Profile(2).name.str(), u"PROFILE3");
-    EXPECT_FALSE(b.kb->IsFreeProfileFileName(b.rig->configFile("Default3.D55")));
-    EXPECT_TRUE(b.kb->IsFreeProfileFileName(file));
+    EXPECT_FALSE(b.kb->transferProfileFile(true, 2, file16));
+    EXPECT_EQ(b.kb->profile(2).name.str(), u"PROFILE3");
+    EXPECT_FALSE(b.kb->isFreeProfileFileName(b.rig->configFile("Default3.D55")));
+    EXPECT_TRUE(b.kb->isFreeProfileFileName(file));
 }
 
 TEST(Profiles, EveryWriteLeavesAllFiveFilesAsTheProfilesAre) {
     Board b;
-    b.kb->ApplySettings(true);
+    b.kb->applySettings(true);
     // A file removed or cut short behind the program's back, and an edit of
     // a profile that is not applied.
     ASSERT_TRUE(QFile::remove(QString::fromStdString(b.rig->configFile("Default4.D55"))));
@@ -884,45 +884,45 @@ TEST(Profiles, EveryWriteLeavesAllFiveFilesAsTheProfilesAre) {
         QFile f(QString::fromStdString(b.rig->configFile("Default5.D55")));
         ASSERT_TRUE(f.resize(100));
     }
-    b.kb->Profile(1).name.set(u"Edited");
-    b.kb->ApplySettings(true);
-    ExpectProfileFilesValid(b);
+    b.kb->profile(1).name.set(u"Edited");
+    b.kb->applySettings(true);
+    expectProfileFilesValid(b);
     QFile f(QString::fromStdString(b.rig->configFile("Default2.D55")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     QByteArray data = f.readAll();
     ASSERT_EQ(data.size(), 13449);
-    EXPECT_EQ(0, std::memcmp(data.constData(), BytesOf(b.kb->Profile(1)), 13449));
+    EXPECT_EQ(0, std::memcmp(data.constData(), bytesOf(b.kb->profile(1)), 13449));
 }
 
 // ---- Unplug sweeps -------------------------------------------------------------------------------------------
 
 TEST(Unplug, SweepOverTheReadOnBinding) {
-    Board b(WithoutTransferGap());
+    Board b(withoutTransferGap());
     int cuts = 0;
-    int attempts = vx::test::UnplugSweep([&](int n) {
-        b.rig->Unplug(b.emu);
+    int attempts = vx::test::unplugSweep([&](int n) {
+        b.rig->unplug(b.emu);
         // Damaged memory, so that the binding reads and rewrites.
         b.emu->resetMemory(MemoryKind::BadChecksum);
         b.vendor().clearFaults();
         b.vendor().unplugAfterReports(n);
-        b.rig->Plug(b.emu);
+        b.rig->plug(b.emu);
         const bool cut = !b.emu->plugged();
         b.vendor().clearFaults();
         if (!cut) {
-            EXPECT_TRUE(b.kb->Ready);
-            ExpectKeyboardHoldsActiveProfile(b);
+            EXPECT_TRUE(b.kb->ready);
+            expectKeyboardHoldsActiveProfile(b);
             return false;
         }
         ++cuts;
-        EXPECT_TRUE(EmulatedRig::WaitFor([&] { return b.kb->HidDevice == nullptr; }));
-        EXPECT_FALSE(b.kb->Ready);
+        EXPECT_TRUE(EmulatedRig::waitFor([&] { return b.kb->hidDevice == nullptr; }));
+        EXPECT_FALSE(b.kb->ready);
         EXPECT_EQ(b.rig->uiDisabledDepth, 0);
-        ExpectProfileFilesValid(b);
+        expectProfileFilesValid(b);
         // Plugged in again: read, then adopted or rewritten.
-        b.rig->Plug(b.emu);
-        EXPECT_TRUE(b.kb->Ready);
-        EXPECT_TRUE(b.kb->IsConnected());
-        ExpectKeyboardHoldsActiveProfile(b);
+        b.rig->plug(b.emu);
+        EXPECT_TRUE(b.kb->ready);
+        EXPECT_TRUE(b.kb->isConnected());
+        expectKeyboardHoldsActiveProfile(b);
         return !::testing::Test::HasFatalFailure();
     });
     EXPECT_GT(cuts, 60);  // the read and the rewrite take more reports than this
@@ -930,37 +930,37 @@ TEST(Unplug, SweepOverTheReadOnBinding) {
 }
 
 TEST(Unplug, SweepOverAFullWrite) {
-    Board b(WithoutTransferGap());
+    Board b(withoutTransferGap());
     int cuts = 0;
-    int attempts = vx::test::UnplugSweep([&](int n) {
-        if (!b.emu->plugged()) b.rig->Plug(b.emu);
-        if (!b.kb->IsConnected()) {
+    int attempts = vx::test::unplugSweep([&](int n) {
+        if (!b.emu->plugged()) b.rig->plug(b.emu);
+        if (!b.kb->isConnected()) {
             ADD_FAILURE() << "not bound before attempt " << n;
             return false;
         }
         // A profile that differs from the keyboard in every part.
-        KeyboardProfile& p = b.kb->Current();
+        KeyboardProfile& p = b.kb->current();
         p.settings.brightness = uint8_t(1 + n % 4);
         p.settings.typeParams[0][0] = uint8_t(n % 7);
         p.customTables[n % 4].red[n % 126] = uint8_t(n);
         for (int k = 0; k < 4; ++k)
-            p.actions[k].descriptor = BuiltinDescriptor((n + k) % 2 ? ActionId::Mute : ActionId::VolInc);
+            p.actions[k].descriptor = builtinDescriptor((n + k) % 2 ? ActionId::Mute : ActionId::VolInc);
         b.vendor().unplugAfterReports(n);
-        const bool ok = b.kb->WriteProfileToDevice(true, true);
+        const bool ok = b.kb->writeProfileToDevice(true, true);
         const bool cut = !b.emu->plugged();
         b.vendor().clearFaults();
         EXPECT_EQ(b.rig->uiDisabledDepth, 0);
-        ExpectProfileFilesValid(b);
+        expectProfileFilesValid(b);
         if (!cut) {
             EXPECT_TRUE(ok);
-            ExpectKeyboardHoldsActiveProfile(b);
+            expectKeyboardHoldsActiveProfile(b);
             return false;
         }
         ++cuts;
-        EXPECT_TRUE(EmulatedRig::WaitFor([&] { return b.kb->HidDevice == nullptr; }));
-        b.rig->Plug(b.emu);
-        EXPECT_TRUE(b.kb->Ready);
-        ExpectKeyboardHoldsActiveProfile(b);
+        EXPECT_TRUE(EmulatedRig::waitFor([&] { return b.kb->hidDevice == nullptr; }));
+        b.rig->plug(b.emu);
+        EXPECT_TRUE(b.kb->ready);
+        expectKeyboardHoldsActiveProfile(b);
         return !::testing::Test::HasFatalFailure();
     });
     EXPECT_GT(cuts, 100);  // a full write is more than 100 reports

@@ -25,7 +25,7 @@ struct Applied {
     }
 };
 
-LanguageTable TableWithOwnFont(const QString& fontFile) {
+LanguageTable tableWithOwnFont(const QString& fontFile) {
     LanguageTable t;
     t.componentName = QStringLiteral("TestTable");
     t.tag = 9;
@@ -38,14 +38,14 @@ LanguageTable TableWithOwnFont(const QString& fontFile) {
 }  // namespace
 
 TEST(SelectInterfaceFont, GermanOnThisDesktopUsesAnInstalledFace) {
-    const QStringList families = InstalledFontFamilies();
+    const QStringList families = installedFontFamilies();
     if (!families.contains("DejaVu Sans") || families.contains("Arial")
         || families.contains("Arial Unicode MS"))
         GTEST_SKIP() << "needs DejaVu Sans without Arial";
     LanguageSelection s;
     s.select(0x0407, -1);
     Applied applied;
-    const auto result = SelectInterfaceFont(applied.applier(), {}, s);
+    const auto result = selectInterfaceFont(applied.applier(), {}, s);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->face, QStringLiteral("DejaVu Sans"));
     EXPECT_EQ(result->charset, kEastEuropeCharset);
@@ -57,13 +57,13 @@ TEST(SelectInterfaceFont, GermanOnThisDesktopUsesAnInstalledFace) {
 }
 
 TEST(SelectInterfaceFont, ChineseSystemGetsItsCharsetWithASubstituteFace) {
-    const QStringList families = InstalledFontFamilies();
+    const QStringList families = installedFontFamilies();
     if (!families.contains("DejaVu Sans") || families.contains("Arial"))
         GTEST_SKIP() << "needs DejaVu Sans without Arial";
     LanguageSelection s;
     s.select(0x0804, kTagEnglish);
     Applied applied;
-    const auto result = SelectInterfaceFont(applied.applier(), {}, s);
+    const auto result = selectInterfaceFont(applied.applier(), {}, s);
     ASSERT_TRUE(result);
     EXPECT_NE(result->face, QStringLiteral("Arial"));
     EXPECT_EQ(applied.charset, kGb2312Charset);
@@ -75,7 +75,7 @@ TEST(SelectInterfaceFont, TerminatingAppliesNothing) {
     Applied applied;
     InterfaceFontOptions options;
     options.terminating = true;
-    EXPECT_FALSE(SelectInterfaceFont(applied.applier(), options, s));
+    EXPECT_FALSE(selectInterfaceFont(applied.applier(), options, s));
     EXPECT_EQ(applied.calls, 0);
     EXPECT_TRUE(s.interfaceFace().isEmpty());
 }
@@ -88,35 +88,35 @@ TEST(SelectInterfaceFont, InstallsTheLanguagesOwnFontAndRemovesItLater) {
     ASSERT_TRUE(QDir(program.path()).mkdir("font"));
     ASSERT_TRUE(QFile::copy(kDejaVuFile, program.filePath("font/own.ttf")));
 
-    const LanguageTable own = TableWithOwnFont(QStringLiteral("own.ttf"));
-    const LanguageTable* english = TableByTag(kTagEnglish);
+    const LanguageTable own = tableWithOwnFont(QStringLiteral("own.ttf"));
+    const LanguageTable* english = tableByTag(kTagEnglish);
     LanguageSelection s;
     s.setTables(&own, english);
     InterfaceFontOptions options;
     options.programFolder = program.path();
     Applied applied;
-    const auto result = SelectInterfaceFont(applied.applier(), options, s);
+    const auto result = selectInterfaceFont(applied.applier(), options, s);
     ASSERT_TRUE(result);
     EXPECT_TRUE(result->privateFont);
-    EXPECT_TRUE(PrivateInterfaceFontInstalled());
+    EXPECT_TRUE(privateInterfaceFontInstalled());
     EXPECT_EQ(result->face, QStringLiteral("No Such Face Anywhere 7f3a"));
     EXPECT_EQ(applied.face, result->face);
 
     // The next selection removes it first; with no font file the chain applies.
-    const LanguageTable missing = TableWithOwnFont(QStringLiteral("missing.ttf"));
+    const LanguageTable missing = tableWithOwnFont(QStringLiteral("missing.ttf"));
     s.setTables(&missing, english);
-    const auto again = SelectInterfaceFont(applied.applier(), options, s);
+    const auto again = selectInterfaceFont(applied.applier(), options, s);
     ASSERT_TRUE(again);
     EXPECT_FALSE(again->privateFont);
-    EXPECT_FALSE(PrivateInterfaceFontInstalled());
+    EXPECT_FALSE(privateInterfaceFontInstalled());
     EXPECT_NE(again->face, QStringLiteral("No Such Face Anywhere 7f3a"));
     EXPECT_EQ(applied.calls, 2);
 
     // Shutdown removes a font that is still installed.
     s.setTables(&own, english);
-    ASSERT_TRUE(SelectInterfaceFont(applied.applier(), options, s));
-    ASSERT_TRUE(PrivateInterfaceFontInstalled());
+    ASSERT_TRUE(selectInterfaceFont(applied.applier(), options, s));
+    ASSERT_TRUE(privateInterfaceFontInstalled());
     options.terminating = true;
-    EXPECT_FALSE(SelectInterfaceFont(applied.applier(), options, s));
-    EXPECT_FALSE(PrivateInterfaceFontInstalled());
+    EXPECT_FALSE(selectInterfaceFont(applied.applier(), options, s));
+    EXPECT_FALSE(privateInterfaceFontInstalled());
 }

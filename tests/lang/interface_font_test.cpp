@@ -10,7 +10,7 @@ namespace {
 const QString kLastResort = QStringLiteral("Desktop Sans");
 
 FaceCandidates For(int currentTag, int systemTag) {
-    return CandidatesFor(TableByTag(currentTag), TableByTag(systemTag));
+    return candidatesFor(tableByTag(currentTag), tableByTag(systemTag));
 }
 
 }  // namespace
@@ -22,12 +22,12 @@ TEST(InterfaceFace, CandidatesComeFromRowsThreeAndFour) {
     EXPECT_EQ(c.systemWanted, QString::fromUtf16(u"微軟正黑體"));
     EXPECT_EQ(c.systemAlternative, QStringLiteral("Microsoft JhengHei"));
 
-    const FaceCandidates none = CandidatesFor(nullptr, nullptr);
+    const FaceCandidates none = candidatesFor(nullptr, nullptr);
     EXPECT_TRUE(none.wanted.isEmpty() && none.alternative.isEmpty() && none.systemWanted.isEmpty()
                 && none.systemAlternative.isEmpty());
     LanguageTable shortTable;
     shortTable.rows = {QStringLiteral("x"), QStringLiteral("y")};
-    EXPECT_TRUE(CandidatesFor(&shortTable, &shortTable).wanted.isEmpty());
+    EXPECT_TRUE(candidatesFor(&shortTable, &shortTable).wanted.isEmpty());
 }
 
 TEST(InterfaceFace, FallbackChainOverInstalledFamilies) {
@@ -59,7 +59,7 @@ TEST(InterfaceFace, FallbackChainOverInstalledFamilies) {
          "DejaVu Sans"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ChooseInterfaceFace(c.candidates, c.installed, {}, kLastResort), c.face) << c.name;
+        EXPECT_EQ(chooseInterfaceFace(c.candidates, c.installed, {}, kLastResort), c.face) << c.name;
 }
 
 TEST(InterfaceFace, PrivateFontIsTriedOnlyWhenTheWantedFaceIsMissing) {
@@ -69,14 +69,14 @@ TEST(InterfaceFace, PrivateFontIsTriedOnlyWhenTheWantedFaceIsMissing) {
     auto installs = [&] { ++calls; return true; };
     auto fails = [&] { ++calls; return false; };
 
-    EXPECT_EQ(ChooseInterfaceFace(c, {"Own Face", "Alt"}, installs, kLastResort), QStringLiteral("Own Face"));
+    EXPECT_EQ(chooseInterfaceFace(c, {"Own Face", "Alt"}, installs, kLastResort), QStringLiteral("Own Face"));
     EXPECT_EQ(calls, 0);
 
     // Installed from the program's font folder: the face stays the wanted one.
-    EXPECT_EQ(ChooseInterfaceFace(c, {"Alt"}, installs, kLastResort), QStringLiteral("Own Face"));
+    EXPECT_EQ(chooseInterfaceFace(c, {"Alt"}, installs, kLastResort), QStringLiteral("Own Face"));
     EXPECT_EQ(calls, 1);
 
-    EXPECT_EQ(ChooseInterfaceFace(c, {"Alt"}, fails, kLastResort), QStringLiteral("Alt"));
+    EXPECT_EQ(chooseInterfaceFace(c, {"Alt"}, fails, kLastResort), QStringLiteral("Alt"));
     EXPECT_EQ(calls, 2);
 }
 
@@ -85,7 +85,7 @@ TEST(InterfaceFace, PrivateFontIsTriedOnlyWhenTheWantedFaceIsMissing) {
 TEST(InterfaceFace, TaiwanSystemWithEnglishUsesJhengHeiWithBig5) {
     LanguageSelection s;
     s.select(0x0404, kTagEnglish);
-    const QString face = ChooseInterfaceFace(CandidatesFor(s.current(), s.system()),
+    const QString face = chooseInterfaceFace(candidatesFor(s.current(), s.system()),
                                              {"Microsoft JhengHei", "DejaVu Sans"}, {}, kLastResort);
     s.setInterfaceFace(face);
     EXPECT_EQ(face, QStringLiteral("Microsoft JhengHei"));
@@ -94,7 +94,7 @@ TEST(InterfaceFace, TaiwanSystemWithEnglishUsesJhengHeiWithBig5) {
 }
 
 TEST(InterfaceFace, PlainFamilyNamesAddNamesWithoutFoundry) {
-    const QStringList out = PlainFamilyNames(
+    const QStringList out = plainFamilyNames(
         {"Foo [Bar]", "Foo [Baz]", "Plain", "Odd]", "[Only]", "Foo"});
     EXPECT_TRUE(out.contains("Foo"));
     EXPECT_TRUE(out.contains("Foo [Bar]"));

@@ -10,8 +10,8 @@ using namespace vx::lang;
 
 namespace {
 
-const LanguageTable& Table(const char* component) {
-    const LanguageTable* t = TableByComponentName(QString::fromLatin1(component));
+const LanguageTable& table(const char* component) {
+    const LanguageTable* t = tableByComponentName(QString::fromLatin1(component));
     EXPECT_NE(t, nullptr) << component;
     static const LanguageTable empty;
     return t ? *t : empty;
@@ -39,7 +39,7 @@ const FixedRows kFixed[] = {
 }  // namespace
 
 TEST(LanguageTables, FiveTablesInTestOrderWith254RowsAndTheirFixedRows) {
-    const auto& tables = BuiltInTables();
+    const auto& tables = builtInTables();
     ASSERT_EQ(tables.size(), std::size(kFixed));
     for (size_t i = 0; i < tables.size(); ++i) {
         const FixedRows& f = kFixed[i];
@@ -47,18 +47,18 @@ TEST(LanguageTables, FiveTablesInTestOrderWith254RowsAndTheirFixedRows) {
         SCOPED_TRACE(f.component);
         EXPECT_EQ(t.componentName, QLatin1String(f.component));
         EXPECT_EQ(t.tag, f.tag);
-        EXPECT_EQ(LanguageCode(t.tag), QLatin1String(f.code));
+        EXPECT_EQ(languageCode(t.tag), QLatin1String(f.code));
         EXPECT_EQ(t.charset, f.charset);
         EXPECT_EQ(t.offered, f.offered);
         ASSERT_EQ(t.rowCount(), kLanguageRowCount);
         for (int r = 0; r < 5; ++r)
             EXPECT_EQ(t.rows[r], QString::fromUtf16(f.rows[r])) << "row " << r;
-        EXPECT_EQ(TableByTag(f.tag), &t);
+        EXPECT_EQ(tableByTag(f.tag), &t);
     }
 }
 
 TEST(LanguageTables, EnglishRowsAreKeptExactlyAsShipped) {
-    const LanguageTable& en = Table("TntListBoxEng");
+    const LanguageTable& en = table("TntListBoxEng");
     const struct {
         int row;
         const char16_t* text;
@@ -86,8 +86,8 @@ TEST(LanguageTables, EnglishRowsAreKeptExactlyAsShipped) {
 
 // Every translated table fills every row the English table fills.
 TEST(LanguageTables, TranslationsFillEveryRowEnglishFills) {
-    const LanguageTable& en = Table("TntListBoxEng");
-    for (const LanguageTable& t : BuiltInTables()) {
+    const LanguageTable& en = table("TntListBoxEng");
+    for (const LanguageTable& t : builtInTables()) {
         ASSERT_EQ(t.rowCount(), en.rowCount());
         for (int r = 0; r < en.rowCount(); ++r) {
             EXPECT_EQ(t.rows[r].isEmpty(), en.rows[r].isEmpty())
@@ -100,8 +100,8 @@ TEST(LanguageTables, TranslationsFillEveryRowEnglishFills) {
 // German is offered: every text is translated except the few that read the
 // same in German, and upper-case captions stay upper case.
 TEST(LanguageTables, GermanIsCompleteAndKeepsUpperCaseCaptions) {
-    const LanguageTable& en = Table("TntListBoxEng");
-    const LanguageTable& de = Table("TntListBoxGerman");
+    const LanguageTable& en = table("TntListBoxEng");
+    const LanguageTable& de = table("TntListBoxGerman");
     const QSet<int> sameInGerman = {
         2, 3, 4, 8, 12, 64, 78, 79, 80, 84, 107, 135, 166, 167, 194, 209, 216, 217, 241, 248,
     };
@@ -117,7 +117,7 @@ TEST(LanguageTables, GermanIsCompleteAndKeepsUpperCaseCaptions) {
 }
 
 TEST(LanguageTables, TextOfMissingRows) {
-    const LanguageTable& en = Table("TntListBoxEng");
+    const LanguageTable& en = table("TntListBoxEng");
     EXPECT_EQ(en.text(254), QStringLiteral("[254]"));
     EXPECT_EQ(en.text(100000), QStringLiteral("[100000]"));
     EXPECT_EQ(en.text(-1), QStringLiteral("[???]"));
@@ -135,7 +135,7 @@ TEST(LanguageTables, LanguageCodeOfAnyTag) {
     } cases[] = {{0, "EN"}, {1, "ZH-CN"}, {2, "ZH-TW"}, {3, "DE"}, {4, "JA"},
                  {-1, "EN"}, {5, "EN"}, {INT_MAX, "EN"}, {INT_MIN, "EN"}};
     for (const auto& c : cases)
-        EXPECT_EQ(LanguageCode(c.tag), QLatin1String(c.code)) << c.tag;
+        EXPECT_EQ(languageCode(c.tag), QLatin1String(c.code)) << c.tag;
 }
 
 TEST(TableText, ParsesRowsEscapesAndLineEnds) {
@@ -149,7 +149,7 @@ TEST(TableText, ParsesRowsEscapesAndLineEnds) {
         "4\tkeeps\ta literal tab and trailing space \n"
         "5\t\xE2\x80\xA6 \xE5\xAE\x8B";  // no final newline
     QString error;
-    const auto rows = ParseTableText(text, &error);
+    const auto rows = parseTableText(text, &error);
     ASSERT_TRUE(rows) << qPrintable(error);
     const QStringList expected = {
         QStringLiteral("plain"),
@@ -180,7 +180,7 @@ TEST(TableText, RejectsMalformedText) {
     };
     for (const auto& c : cases) {
         QString error;
-        EXPECT_FALSE(ParseTableText(c.text, &error)) << c.name;
+        EXPECT_FALSE(parseTableText(c.text, &error)) << c.name;
         EXPECT_TRUE(error.contains(QLatin1String(c.errorPart))) << c.name << ": " << qPrintable(error);
     }
 }
@@ -191,12 +191,12 @@ TEST(TableText, FormatReadsBackExactly) {
         QStringLiteral("a\\nb"), QStringLiteral("line\nbreak\r\n"), QStringLiteral("\ttab"),
         QStringLiteral("#not a comment"), QString::fromUtf16(u"ＭＳ Ｐゴシック"),
     };
-    const QByteArray text = FormatTableText(rows);
+    const QByteArray text = formatTableText(rows);
     QString error;
-    const auto back = ParseTableText(text, &error);
+    const auto back = parseTableText(text, &error);
     ASSERT_TRUE(back) << qPrintable(error);
     EXPECT_EQ(*back, rows);
     // Every built-in table survives the round trip too.
-    for (const LanguageTable& t : BuiltInTables())
-        EXPECT_EQ(ParseTableText(FormatTableText(t.rows)).value_or(QStringList()), t.rows);
+    for (const LanguageTable& t : builtInTables())
+        EXPECT_EQ(parseTableText(formatTableText(t.rows)).value_or(QStringList()), t.rows);
 }

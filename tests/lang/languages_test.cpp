@@ -6,18 +6,18 @@ using namespace vx::lang;
 
 namespace {
 
-QString Component(const LanguageTable* t) {
+QString component(const LanguageTable* t) {
     return t ? t->componentName : QStringLiteral("(none)");
 }
 
-const LanguageTable* T(int tag) {
-    return TableByTag(tag);
+const LanguageTable* t(int tag) {
+    return tableByTag(tag);
 }
 
 class GlobalSelection : public ::testing::Test {
 protected:
-    void SetUp() override { Languages() = LanguageSelection(); }
-    void TearDown() override { Languages() = LanguageSelection(); }
+    void SetUp() override { languages() = LanguageSelection(); }
+    void TearDown() override { languages() = LanguageSelection(); }
 };
 
 }  // namespace
@@ -45,7 +45,7 @@ TEST(SystemTable, ChosenFromTheLanguageId) {
         {0x0489, "TntListBoxGerman"},   // primary 0x89, not English
     };
     for (const auto& c : cases)
-        EXPECT_EQ(SystemTableForLanguageId(c.id).componentName, QLatin1String(c.component))
+        EXPECT_EQ(systemTableForLanguageId(c.id).componentName, QLatin1String(c.component))
             << std::hex << c.id;
 }
 
@@ -73,8 +73,8 @@ TEST(LanguageSelection, CurrentTableFromSystemLanguageAndStoredTag) {
         LanguageSelection s;
         s.select(c.id, c.storedTag);
         SCOPED_TRACE(testing::Message() << std::hex << c.id << std::dec << " tag " << c.storedTag);
-        EXPECT_EQ(Component(s.current()), QLatin1String(c.current));
-        EXPECT_EQ(Component(s.system()), QLatin1String(c.system));
+        EXPECT_EQ(component(s.current()), QLatin1String(c.current));
+        EXPECT_EQ(component(s.system()), QLatin1String(c.system));
     }
 }
 
@@ -99,31 +99,31 @@ TEST(LanguageSelection, InterfaceCharset) {
     };
     for (const auto& c : cases) {
         LanguageSelection s;
-        s.setTables(c.currentTag < 0 ? nullptr : T(c.currentTag), T(c.systemTag));
+        s.setTables(c.currentTag < 0 ? nullptr : t(c.currentTag), t(c.systemTag));
         s.setInterfaceFace(QString::fromUtf16(c.face));
         EXPECT_EQ(s.interfaceCharset(), c.charset) << c.name;
     }
 }
 
 TEST_F(GlobalSelection, TextFollowsTheSelectedTable) {
-    EXPECT_EQ(Text(1), QString());     // no table yet
-    EXPECT_EQ(Text(-1), QString());
-    EXPECT_EQ(InterfaceCharset(), 1);
+    EXPECT_EQ(text(1), QString());     // no table yet
+    EXPECT_EQ(text(-1), QString());
+    EXPECT_EQ(interfaceCharset(), 1);
 
-    SelectLanguageTables(0x0809, -1);
-    EXPECT_EQ(Text(1), QStringLiteral("English"));
-    EXPECT_EQ(Text(81), QStringLiteral("APPLY"));
-    EXPECT_EQ(Text(254), QStringLiteral("[254]"));
-    EXPECT_EQ(Text(-1), QStringLiteral("[???]"));
-    EXPECT_EQ(Languages().currentTag(), 0);
+    selectLanguageTables(0x0809, -1);
+    EXPECT_EQ(text(1), QStringLiteral("English"));
+    EXPECT_EQ(text(81), QStringLiteral("APPLY"));
+    EXPECT_EQ(text(254), QStringLiteral("[254]"));
+    EXPECT_EQ(text(-1), QStringLiteral("[???]"));
+    EXPECT_EQ(languages().currentTag(), 0);
 
-    SelectLanguageTables(0x0409, 3);
-    EXPECT_EQ(Text(1), QStringLiteral("Deutsch"));
-    EXPECT_EQ(Text(136), QStringLiteral("Warnung!"));
-    EXPECT_EQ(Languages().currentTag(), 3);
-    EXPECT_EQ(InterfaceCharset(), 238);
+    selectLanguageTables(0x0409, 3);
+    EXPECT_EQ(text(1), QStringLiteral("Deutsch"));
+    EXPECT_EQ(text(136), QStringLiteral("Warnung!"));
+    EXPECT_EQ(languages().currentTag(), 3);
+    EXPECT_EQ(interfaceCharset(), 238);
 
-    Languages().clear();
-    EXPECT_EQ(Text(1), QString());
-    EXPECT_EQ(Languages().currentTag(), -1);
+    languages().clear();
+    EXPECT_EQ(text(1), QString());
+    EXPECT_EQ(languages().currentTag(), -1);
 }

@@ -31,7 +31,7 @@ TEST(LocaleLanguageId, FromLocaleNames) {
         {"_US", 0},              {".UTF-8", 0},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(WindowsLanguageIdForLocale(QString::fromLatin1(c.locale)), c.id) << c.locale;
+        EXPECT_EQ(windowsLanguageIdForLocale(QString::fromLatin1(c.locale)), c.id) << c.locale;
 }
 
 namespace {
@@ -87,19 +87,19 @@ TEST_F(LocaleEnvironment, MessagesLocaleFollowsThePosixOrder) {
     };
     for (const auto& c : cases) {
         set(c.all, c.messages, c.lang);
-        EXPECT_EQ(SystemMessagesLocaleName(), QLatin1String(c.expected)) << c.expected;
+        EXPECT_EQ(systemMessagesLocaleName(), QLatin1String(c.expected)) << c.expected;
     }
 }
 
 TEST_F(LocaleEnvironment, BritishDesktopStartsInEnglishAndTaiwaneseInGerman) {
     set(nullptr, nullptr, "en_GB.UTF-8");
-    EXPECT_EQ(SystemLanguageId(), 0x0809);
+    EXPECT_EQ(systemLanguageId(), 0x0809);
     LanguageSelection s;
-    s.select(SystemLanguageId(), -1);
+    s.select(systemLanguageId(), -1);
     EXPECT_EQ(s.text(1), QStringLiteral("English"));
 
     set(nullptr, nullptr, "zh_TW.UTF-8");
-    s.select(SystemLanguageId(), -1);
+    s.select(systemLanguageId(), -1);
     EXPECT_EQ(s.text(1), QStringLiteral("Deutsch"));
     EXPECT_EQ(s.system()->componentName, QStringLiteral("TntListBoxChT"));
 }

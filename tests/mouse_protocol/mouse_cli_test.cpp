@@ -28,11 +28,11 @@ struct TracedCommand {
 
 class MouseCli : public ::testing::Test {
 protected:
-    std::string Config() const { return dir.path().toStdString() + "/config"; }
+    std::string config() const { return dir_.path().toStdString() + "/config"; }
 
     Result Run(const QStringList& args) {
         QProcess p;
-        QStringList all{"--emulate", "--config-dir", QString::fromStdString(Config())};
+        QStringList all{"--emulate", "--config-dir", QString::fromStdString(config())};
         all += args;
         p.start(QStringLiteral(VELTRAXCTL_PATH), all);
         EXPECT_TRUE(p.waitForFinished(120000)) << args.join(' ').toStdString();
@@ -41,7 +41,7 @@ protected:
     }
 
     // The output reports of a trace file, in order.
-    static std::vector<TracedCommand> Commands(const QString& trace) {
+    static std::vector<TracedCommand> commands(const QString& trace) {
         QFile f(trace);
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         std::vector<TracedCommand> out;
@@ -56,14 +56,14 @@ protected:
         return out;
     }
 
-    static std::vector<TracedCommand> Read() {
+    static std::vector<TracedCommand> read() {
         std::vector<TracedCommand> v{{1, 0, 0}, {3, 0xBE00, 35}};
         for (int off = 0; off < 4096; off += 59)
             v.push_back({3, uint16_t(0xC000 + off), uint8_t(std::min(59, 4096 - off))});
         return v;
     }
 
-    static std::vector<TracedCommand> FullWrite() {
+    static std::vector<TracedCommand> fullWrite() {
         std::vector<TracedCommand> v{{2, 0, 0}, {5, 0xBE00, 35}};
         for (int j = 0; j < 8; ++j) {
             const uint16_t base = uint16_t(0xC000 + 512 * j);
@@ -75,29 +75,29 @@ protected:
         return v;
     }
 
-    static std::vector<TracedCommand> Join(std::vector<TracedCommand> a, const std::vector<TracedCommand>& b) {
+    static std::vector<TracedCommand> join(std::vector<TracedCommand> a, const std::vector<TracedCommand>& b) {
         a.insert(a.end(), b.begin(), b.end());
         return a;
     }
 
-    QTemporaryDir dir;
+    QTemporaryDir dir_;
 };
 
 TEST_F(MouseCli, ForcedApplyIsTheFullWriteAndASecondApplyOnlyOpensAndCloses) {
-    const QString trace1 = dir.filePath("apply1.trace");
+    const QString trace1 = dir_.filePath("apply1.trace");
     Result r = Run({"--device", "mouse", "--hid-trace", trace1, "apply", "--force"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     // Binding reads the mouse (72 commands); then the 83 commands of the write.
-    const auto first = Commands(trace1);
-    EXPECT_EQ(FullWrite().size(), 83u);
-    EXPECT_EQ(first, Join(Read(), FullWrite()));
+    const auto first = commands(trace1);
+    EXPECT_EQ(fullWrite().size(), 83u);
+    EXPECT_EQ(first, join(read(), fullWrite()));
 
     // The next run finds what the first one wrote and has nothing to send.
-    const QString trace2 = dir.filePath("apply2.trace");
+    const QString trace2 = dir_.filePath("apply2.trace");
     r = Run({"--device", "mouse", "--hid-trace", trace2, "apply"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(Commands(trace2), Join(Read(), {{2, 0, 0}, {7, 0, 0}}));
-    EXPECT_TRUE(QFile::exists(QString::fromStdString(Config() + "/emulator/R17.mem")));
+    EXPECT_EQ(commands(trace2), join(read(), {{2, 0, 0}, {7, 0, 0}}));
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(config() + "/emulator/R17.mem")));
 }
 
 TEST_F(MouseCli, ListReadSelectAndResetAsAUserRunsThem) {
@@ -125,12 +125,12 @@ TEST_F(MouseCli, ListReadSelectAndResetAsAUserRunsThem) {
 }
 
 TEST_F(MouseCli, ExportAndImportCarryAWholeProfile) {
-    const QString file = dir.filePath("one.R17");
+    const QString file = dir_.filePath("one.R17");
     Result r = Run({"--device", "mouse", "export", "1", file});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     r = Run({"--device", "mouse", "import", "4", file});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    QFile exported(file), slot(QString::fromStdString(Config() + "/Default4.R17"));
+    QFile exported(file), slot(QString::fromStdString(config() + "/Default4.R17"));
     ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
     ASSERT_TRUE(slot.open(QIODevice::ReadOnly));
     const QByteArray bytes = exported.readAll();
@@ -150,8 +150,8 @@ class MouseCliExit : public MouseCli, public ::testing::WithParamInterface<ExitC
 TEST_P(MouseCliExit, ClearMessageAndExitCode) {
     const ExitCase& c = GetParam();
     QStringList args = c.args;
-    for (QString& a : args) a.replace("@CONFIG@", QString::fromStdString(Config()));
-    QFile junk(dir.filePath("junk.R17"));
+    for (QString& a : args) a.replace("@CONFIG@", QString::fromStdString(config()));
+    QFile junk(dir_.filePath("junk.R17"));
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
     junk.write(QByteArray(43407, 'x'));
     junk.close();

@@ -33,7 +33,7 @@ const uint8_t kVendor[] = {
 }  // namespace
 
 TEST(ReportDescriptor, BootKeyboard) {
-    DeviceCaps c = ParseReportDescriptor(kBootKeyboard, sizeof kBootKeyboard);
+    DeviceCaps c = parseReportDescriptor(kBootKeyboard, sizeof kBootKeyboard);
     EXPECT_TRUE(c.valid);
     EXPECT_EQ(c.usagePage, 0x01);
     EXPECT_EQ(c.usage, 0x06);
@@ -47,7 +47,7 @@ TEST(ReportDescriptor, BootKeyboard) {
 }
 
 TEST(ReportDescriptor, MouseAxesAreValues) {
-    DeviceCaps c = ParseReportDescriptor(kMouse, sizeof kMouse);
+    DeviceCaps c = parseReportDescriptor(kMouse, sizeof kMouse);
     EXPECT_TRUE(c.valid);
     EXPECT_EQ(c.usagePage, 0x01);
     EXPECT_EQ(c.usage, 0x02);
@@ -61,7 +61,7 @@ TEST(ReportDescriptor, MouseAxesAreValues) {
 }
 
 TEST(ReportDescriptor, VendorCollectionWithReportIds) {
-    DeviceCaps c = ParseReportDescriptor(kVendor, sizeof kVendor);
+    DeviceCaps c = parseReportDescriptor(kVendor, sizeof kVendor);
     EXPECT_TRUE(c.valid);
     EXPECT_EQ(c.usagePage, 0xFF32);
     EXPECT_EQ(c.usage, 0xFF32);
@@ -87,7 +87,7 @@ TEST(ReportDescriptor, BrokenInputGivesNoCapabilities) {
         {"pop without push", {0xB4}},
     };
     for (const auto& k : cases) {
-        DeviceCaps c = ParseReportDescriptor(k.bytes.data(), k.bytes.size());
+        DeviceCaps c = parseReportDescriptor(k.bytes.data(), k.bytes.size());
         EXPECT_FALSE(c.valid) << k.name;
         EXPECT_TRUE(c.valueCaps.empty()) << k.name;
     }
@@ -96,13 +96,13 @@ TEST(ReportDescriptor, BrokenInputGivesNoCapabilities) {
 TEST(ReportDescriptor, DeepNestingAndHugeSizesAreBounded) {
     std::vector<uint8_t> deep = {0x05, 0x01, 0x09, 0x02};
     for (int i = 0; i < 1000; ++i) { deep.push_back(0xA1); deep.push_back(0x00); }
-    DeviceCaps c = ParseReportDescriptor(deep.data(), deep.size());
+    DeviceCaps c = parseReportDescriptor(deep.data(), deep.size());
     EXPECT_FALSE(c.valid);
 
     // Report size 0xFFFFFFFF times count 0xFFFFFFFF must not overflow.
     const uint8_t huge[] = {0x05, 0x01, 0x09, 0x02, 0xA1, 0x01, 0x09, 0x30, 0x77, 0xFF, 0xFF, 0xFF,
                             0xFF, 0x97, 0xFF, 0xFF, 0xFF, 0xFF, 0x81, 0x02, 0xC0};
-    c = ParseReportDescriptor(huge, sizeof huge);
+    c = parseReportDescriptor(huge, sizeof huge);
     EXPECT_TRUE(c.valid);
     EXPECT_GT(c.inputReportLength, 1);
     EXPECT_LE(c.inputReportLength, 8193);
@@ -111,6 +111,6 @@ TEST(ReportDescriptor, DeepNestingAndHugeSizesAreBounded) {
     std::vector<uint8_t> pushes = {0x05, 0x01, 0x09, 0x02, 0xA1, 0x01};
     for (int i = 0; i < 100; ++i) pushes.push_back(0xA4);
     pushes.push_back(0xC0);
-    c = ParseReportDescriptor(pushes.data(), pushes.size());
+    c = parseReportDescriptor(pushes.data(), pushes.size());
     EXPECT_FALSE(c.valid);
 }

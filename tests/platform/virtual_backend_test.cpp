@@ -65,7 +65,7 @@ TEST(VirtualBackend, PlugCheckOutExchangeUnplug) {
 
     auto ep = std::make_shared<EchoEndpoint>();
     backend->plug(ep);
-    ASSERT_TRUE(vx::platform::WaitUntil([&] { return changes.count() > 0; }, 1000));
+    ASSERT_TRUE(vx::platform::waitUntil([&] { return changes.count() > 0; }, 1000));
     ASSERT_EQ(ctl.devices().size(), 1u);
     HidDevice* dev = ctl.devices()[0];
     EXPECT_EQ(dev->caps().usagePage, 0xFF32);
@@ -94,7 +94,7 @@ TEST(VirtualBackend, PlugCheckOutExchangeUnplug) {
     EXPECT_EQ(written, 64u);
     // Input never arrives inside the write call.
     EXPECT_TRUE(inputs.empty());
-    ASSERT_TRUE(vx::platform::WaitUntil([&] { return inputs.size() == 2; }, 1000));
+    ASSERT_TRUE(vx::platform::waitUntil([&] { return inputs.size() == 2; }, 1000));
     EXPECT_EQ(uint8_t(inputs[0][1]), 0x01);
     EXPECT_EQ(uint8_t(inputs[1][1]), 0xFE);
 
@@ -110,7 +110,7 @@ TEST(VirtualBackend, PlugCheckOutExchangeUnplug) {
     int before = changes.count();
     backend->unplug(ep.get());
     EXPECT_FALSE(dev->writeOutput(report, sizeof report));
-    ASSERT_TRUE(vx::platform::WaitUntil([&] { return !dev->pluggedIn(); }, 1000));
+    ASSERT_TRUE(vx::platform::waitUntil([&] { return !dev->pluggedIn(); }, 1000));
     EXPECT_GT(changes.count(), before);
     EXPECT_TRUE(ctl.devices().empty());
     ctl.checkIn(dev);  // releases the orphan
@@ -134,7 +134,7 @@ TEST(VirtualBackend, TraceWritesOneLinePerReport) {
     QObject::connect(&ctl, &HidController::deviceData, [&](auto...) { ++n; });
     uint8_t report[64] = {4, 0x07, 0xBE};
     ASSERT_TRUE(dev->writeOutput(report, sizeof report));
-    ASSERT_TRUE(vx::platform::WaitUntil([&] { return n == 2; }, 1000));
+    ASSERT_TRUE(vx::platform::waitUntil([&] { return n == 2; }, 1000));
 
     QFile f(QString::fromStdString(path));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -149,9 +149,9 @@ TEST(VirtualBackend, TraceWritesOneLinePerReport) {
 TEST(Wait, WakesOnEventNotOnTick) {
     bool flag = false;
     QTimer::singleShot(1, [&] { flag = true; });
-    int64_t start = vx::platform::MonotonicMicros();
-    EXPECT_TRUE(vx::platform::WaitUntil([&] { return flag; }, 5000));
+    int64_t start = vx::platform::monotonicMicros();
+    EXPECT_TRUE(vx::platform::waitUntil([&] { return flag; }, 5000));
     // Generous bound: only checks that the wait did not run to its limit.
-    EXPECT_LT(vx::platform::MonotonicMicros() - start, 2'000'000);
-    EXPECT_FALSE(vx::platform::WaitUntil([] { return false; }, 5));
+    EXPECT_LT(vx::platform::monotonicMicros() - start, 2'000'000);
+    EXPECT_FALSE(vx::platform::waitUntil([] { return false; }, 5));
 }

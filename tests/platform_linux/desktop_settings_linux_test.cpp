@@ -17,12 +17,12 @@ using namespace vx::platform;
 TEST(DesktopSettingsMapping, PointerRoundTripsEverySpeedAndMode) {
     for (int speed = 1; speed <= 20; ++speed) {
         for (bool precision : {false, true}) {
-            PointerControl pc = PointerControlFor(speed, precision);
+            PointerControl pc = pointerControlFor(speed, precision);
             ASSERT_GT(pc.numerator, 0);
             ASSERT_GT(pc.denominator, 0);
             int s = 0;
             bool p = !precision;
-            PointerSettingsOf(pc, s, p);
+            pointerSettingsOf(pc, s, p);
             EXPECT_EQ(s, speed) << "precision " << precision;
             EXPECT_EQ(p, precision) << "speed " << speed;
         }
@@ -46,40 +46,40 @@ TEST(DesktopSettingsMapping, PointerControlValues) {
     for (const Case& c : cases) {
         int s = 0;
         bool p = !c.precision;
-        PointerSettingsOf(c.pc, s, p);
+        pointerSettingsOf(c.pc, s, p);
         EXPECT_EQ(s, c.speed) << c.pc.numerator << "/" << c.pc.denominator << " above " << c.pc.threshold;
         EXPECT_EQ(p, c.precision) << c.pc.numerator << "/" << c.pc.denominator << " above " << c.pc.threshold;
     }
     // Speed 10 is the default in both modes; a speed out of range is clamped.
-    EXPECT_EQ(PointerControlFor(10, true), (PointerControl{10, 5, 4}));
-    EXPECT_EQ(PointerControlFor(10, false), (PointerControl{10, 10, 1}));
-    EXPECT_EQ(PointerControlFor(0, true), (PointerControl{1, 5, 4}));
-    EXPECT_EQ(PointerControlFor(99, false), (PointerControl{20, 10, 1}));
+    EXPECT_EQ(pointerControlFor(10, true), (PointerControl{10, 5, 4}));
+    EXPECT_EQ(pointerControlFor(10, false), (PointerControl{10, 10, 1}));
+    EXPECT_EQ(pointerControlFor(0, true), (PointerControl{1, 5, 4}));
+    EXPECT_EQ(pointerControlFor(99, false), (PointerControl{20, 10, 1}));
 }
 
 TEST(DesktopSettingsMapping, KeyboardRepeat) {
     const int delays[] = {250, 500, 750, 1000};
     for (int d = 0; d <= 3; ++d) {
-        EXPECT_EQ(RepeatDelayToMs(d), delays[d]);
-        EXPECT_EQ(RepeatDelayFromMs(delays[d]), d);
+        EXPECT_EQ(repeatDelayToMs(d), delays[d]);
+        EXPECT_EQ(repeatDelayFromMs(delays[d]), d);
     }
     struct Back {
         int ms, delay;
     } delayBack[] = {{0, 0}, {374, 0}, {376, 1}, {660, 2}, {1200, 3}, {60000, 3}};
-    for (auto c : delayBack) EXPECT_EQ(RepeatDelayFromMs(c.ms), c.delay) << c.ms;
+    for (auto c : delayBack) EXPECT_EQ(repeatDelayFromMs(c.ms), c.delay) << c.ms;
 
     // Every speed survives the trip through whole milliseconds.
-    for (int s = 0; s <= 31; ++s) EXPECT_EQ(RepeatSpeedFromIntervalMs(RepeatSpeedToIntervalMs(s)), s) << s;
-    EXPECT_EQ(RepeatSpeedToIntervalMs(0), 400);    // 2.5 per second
-    EXPECT_EQ(RepeatSpeedToIntervalMs(31), 33);    // 30 per second
+    for (int s = 0; s <= 31; ++s) EXPECT_EQ(repeatSpeedFromIntervalMs(repeatSpeedToIntervalMs(s)), s) << s;
+    EXPECT_EQ(repeatSpeedToIntervalMs(0), 400);    // 2.5 per second
+    EXPECT_EQ(repeatSpeedToIntervalMs(31), 33);    // 30 per second
     struct SpeedBack {
         int ms, speed;
     } speedBack[] = {{0, 31}, {-5, 31}, {5, 31}, {1000, 0}, {400, 0}, {66, 14}};
-    for (auto c : speedBack) EXPECT_EQ(RepeatSpeedFromIntervalMs(c.ms), c.speed) << c.ms;
+    for (auto c : speedBack) EXPECT_EQ(repeatSpeedFromIntervalMs(c.ms), c.speed) << c.ms;
 }
 
 TEST(LinuxDesktopSettings, WithoutADisplayOnlyTheDoubleClickTimeWorks) {
-    auto s = CreateLinuxDesktopSettings(":987654");
+    auto s = createLinuxDesktopSettings(":987654");
     int v = -1;
     bool b = false;
     EXPECT_FALSE(s->getPointerSpeed(v));
@@ -148,7 +148,7 @@ TEST(LinuxDesktopSettings, ChangesTheXServersPointerAndKeyboard) {
     if (server.name().empty()) GTEST_SKIP() << "no Xvfb to test against";
     Display* probe = XOpenDisplay(server.name().c_str());
     ASSERT_NE(probe, nullptr);
-    auto s = CreateLinuxDesktopSettings(server.name().c_str());
+    auto s = createLinuxDesktopSettings(server.name().c_str());
 
     // The server starts at its defaults: 2/1 above 4, our speed 10 with
     // acceleration.
@@ -165,13 +165,13 @@ TEST(LinuxDesktopSettings, ChangesTheXServersPointerAndKeyboard) {
         return pc;
     };
     EXPECT_TRUE(s->setPointerSpeed(15, true));
-    EXPECT_EQ(serverPointer(), PointerControlFor(15, true));
+    EXPECT_EQ(serverPointer(), pointerControlFor(15, true));
     EXPECT_TRUE(s->setEnhancedPointerPrecision(false, true));
-    EXPECT_EQ(serverPointer(), PointerControlFor(15, false));
+    EXPECT_EQ(serverPointer(), pointerControlFor(15, false));
     EXPECT_TRUE(s->setPointerSpeed(3, false));
-    EXPECT_EQ(serverPointer(), PointerControlFor(3, false));
+    EXPECT_EQ(serverPointer(), pointerControlFor(3, false));
     EXPECT_FALSE(s->setPointerSpeed(21, true));
-    EXPECT_EQ(serverPointer(), PointerControlFor(3, false));
+    EXPECT_EQ(serverPointer(), pointerControlFor(3, false));
     ASSERT_TRUE(s->getPointerSpeed(speed));
     ASSERT_TRUE(s->getEnhancedPointerPrecision(precision));
     EXPECT_EQ(speed, 3);

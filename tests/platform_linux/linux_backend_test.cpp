@@ -13,15 +13,15 @@
 #include <unistd.h>
 
 using namespace vx::hid;
-using vx::platform::PumpMessages;
-using vx::platform::WaitUntil;
+using vx::platform::pumpMessages;
+using vx::platform::waitUntil;
 using vxtest::FakeSysfs;
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Report(std::initializer_list<uint8_t> head, size_t len) {
+Bytes report(std::initializer_list<uint8_t> head, size_t len) {
     Bytes r(head);
     r.resize(len, 0);
     return r;
@@ -109,7 +109,7 @@ struct Received {
     Bytes data;
 };
 
-std::vector<Received>* Collect(HidController& ctl, std::vector<Received>& out) {
+std::vector<Received>* collect(HidController& ctl, std::vector<Received>& out) {
     QObject::connect(&ctl, &HidController::deviceData, &ctl,
                      [&out](HidDevice* d, quint8 id, const QByteArray& data) {
                          out.push_back({d, id, Bytes(data.begin(), data.end())});
@@ -181,10 +181,10 @@ TEST_F(LinuxBackendTest, RemovalEventUnplugsTheDeviceForTheController) {
 
     nodes_.erase(nodes_.begin());
     backend_->nodeEvent("remove", vendor_);
-    ASSERT_TRUE(WaitUntil([&] { return changes > 0; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return changes > 0; }, 5000));
     EXPECT_FALSE(dev->pluggedIn());
     EXPECT_EQ(find(*ctl, vendor_), nullptr);
-    Bytes out = Report({4, 1}, 64);
+    Bytes out = report({4, 1}, 64);
     EXPECT_FALSE(dev->writeOutput(out.data(), out.size()));
     ctl->checkIn(dev);
 }
@@ -193,7 +193,7 @@ TEST_F(LinuxBackendTest, WritesExactlyOneOutputReport) {
     auto ctl = makeController();
     HidDevice* dev = find(*ctl, vendor_);
     ASSERT_NE(dev, nullptr);
-    Bytes out = Report({4, 0x21, 0x34, 0x12, 2, 0xAA, 0xBB}, 80);
+    Bytes out = report({4, 0x21, 0x34, 0x12, 2, 0xAA, 0xBB}, 80);
     EXPECT_FALSE(dev->writeOutput(out.data(), 64));   // not checked out
     ASSERT_TRUE(ctl->checkOut(dev));
 
@@ -222,16 +222,16 @@ TEST_F(LinuxBackendTest, WritesExactlyOneOutputReport) {
 TEST_F(LinuxBackendTest, DeliversInputInOrderWithTheReportIdFirst) {
     auto ctl = makeController();
     std::vector<Received> got;
-    Collect(*ctl, got);
+    collect(*ctl, got);
     HidDevice* dev = find(*ctl, vendor_);
     HidDevice* plain = find(*ctl, noId_);
     ASSERT_TRUE(ctl->checkOut(dev));
     ASSERT_TRUE(ctl->checkOut(plain));
 
-    for (uint8_t i = 0; i < 3; ++i) deviceSends(vendor_, Report({4, 0x80, i}, 64));
+    for (uint8_t i = 0; i < 3; ++i) deviceSends(vendor_, report({4, 0x80, i}, 64));
     deviceSends(noId_, {1, 2, 3, 4, 5, 6, 7, 8});
-    ASSERT_TRUE(WaitUntil([&] { return got.size() == 4; }, 5000));
-    PumpMessages();
+    ASSERT_TRUE(waitUntil([&] { return got.size() == 4; }, 5000));
+    pumpMessages();
     ASSERT_EQ(got.size(), 4u);
 
     std::vector<Received> vendorReports, plainReports;
@@ -239,7 +239,7 @@ TEST_F(LinuxBackendTest, DeliversInputInOrderWithTheReportIdFirst) {
     ASSERT_EQ(vendorReports.size(), 3u);
     for (uint8_t i = 0; i < 3; ++i) {
         EXPECT_EQ(vendorReports[i].reportId, 4);
-        EXPECT_EQ(vendorReports[i].data, Report({4, 0x80, i}, 64));
+        EXPECT_EQ(vendorReports[i].data, report({4, 0x80, i}, 64));
     }
     ASSERT_EQ(plainReports.size(), 1u);
     EXPECT_EQ(plainReports[0].reportId, 0);
@@ -258,13 +258,13 @@ TEST_F(LinuxBackendTest, HandlerWaitingForALaterReportGetsIt) {
                      [&](HidDevice*, quint8, const QByteArray& data) {
                          order.push_back(uint8_t(data[1]));
                          if (order.size() == 1) {
-                             deviceSends(vendor_, Report({4, 2}, 64));
-                             deviceSends(vendor_, Report({4, 3}, 64));
-                             nestedOk = WaitUntil([&] { return order.size() == 3; }, 5000);
+                             deviceSends(vendor_, report({4, 2}, 64));
+                             deviceSends(vendor_, report({4, 3}, 64));
+                             nestedOk = waitUntil([&] { return order.size() == 3; }, 5000);
                          }
                      });
-    deviceSends(vendor_, Report({4, 1}, 64));
-    ASSERT_TRUE(WaitUntil([&] { return order.size() >= 3; }, 10000));
+    deviceSends(vendor_, report({4, 1}, 64));
+    ASSERT_TRUE(waitUntil([&] { return order.size() >= 3; }, 10000));
     EXPECT_TRUE(nestedOk);
     EXPECT_EQ(order, (std::vector<uint8_t>{1, 2, 3}));
 }
@@ -279,12 +279,12 @@ TEST_F(LinuxBackendTest, DeviceVanishingFailsCallsAndLeavesTheList) {
     // The device end closes (hidraw: EIO). Its node is still listed, as
     // before udev's removal event, yet the device leaves the list.
     unplugDevice(vendor_);
-    ASSERT_TRUE(WaitUntil([&] { return changes > 0; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return changes > 0; }, 5000));
     EXPECT_FALSE(dev->pluggedIn());
     EXPECT_EQ(find(*ctl, vendor_), nullptr);
     EXPECT_NE(find(*ctl, noId_), nullptr);
 
-    Bytes out = Report({4, 1}, 64);
+    Bytes out = report({4, 1}, 64);
     uint8_t feature[5] = {63};
     EXPECT_FALSE(dev->writeOutput(out.data(), out.size()));
     EXPECT_FALSE(dev->getFeature(feature, sizeof feature));
@@ -293,7 +293,7 @@ TEST_F(LinuxBackendTest, DeviceVanishingFailsCallsAndLeavesTheList) {
 
     // Plugged again: a new device that works.
     backend_->nodeEvent("add", vendor_);
-    ASSERT_TRUE(WaitUntil([&] { return find(*ctl, vendor_) != nullptr; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return find(*ctl, vendor_) != nullptr; }, 5000));
     HidDevice* again = find(*ctl, vendor_);
     ASSERT_TRUE(ctl->checkOut(again));
     EXPECT_TRUE(again->writeOutput(out.data(), out.size()));
@@ -314,9 +314,9 @@ TEST_F(LinuxBackendTest, OwnerMayReleaseTheDeviceWhileAReportIsDelivered) {
         ctl->rescan();
         ctl->checkIn(d);
     });
-    for (uint8_t i = 0; i < 3; ++i) deviceSends(vendor_, Report({4, i}, 64));
-    ASSERT_TRUE(WaitUntil([&] { return delivered > 0; }, 5000));
-    for (int i = 0; i < 5; ++i) PumpMessages();
+    for (uint8_t i = 0; i < 3; ++i) deviceSends(vendor_, report({4, i}, 64));
+    ASSERT_TRUE(waitUntil([&] { return delivered > 0; }, 5000));
+    for (int i = 0; i < 5; ++i) pumpMessages();
     EXPECT_EQ(delivered, 1);
     EXPECT_EQ(find(*ctl, vendor_), nullptr);
 }
@@ -333,23 +333,23 @@ TEST_F(LinuxBackendTest, FeatureAndStringCallsFailOnWhatCannotServeThem) {
     std::u16string s = u"stale";
     EXPECT_FALSE(dev->indexedString(1, s));
     EXPECT_TRUE(s.empty());
-    EXPECT_FALSE(ReadUsbStringDescriptor(250, 7, 2, s));
+    EXPECT_FALSE(readUsbStringDescriptor(250, 7, 2, s));
     // The node still works for reports afterwards.
-    Bytes out = Report({4, 9}, 64);
+    Bytes out = report({4, 9}, 64);
     EXPECT_TRUE(dev->writeOutput(out.data(), out.size()));
 }
 
 TEST(LinuxBackendReal, EnumeratesThisMachine) {
     // Whatever hidraw nodes this machine has: each listed once, with its
     // device node, and the controller starts watching without trouble.
-    auto nodes = LinuxHidBackend::ListUdevNodes();
+    auto nodes = LinuxHidBackend::listUdevNodes();
     QDir classDir("/sys/class/hidraw");
     if (classDir.exists()) {
         EXPECT_EQ(nodes.size(), size_t(classDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System).size()));
     }
     for (auto& n : nodes) EXPECT_EQ(n.devNode.rfind("/dev/", 0), 0u) << n.devNode;
 
-    HidController ctl(CreateLinuxHidBackend());
+    HidController ctl(createLinuxHidBackend());
     auto devices = ctl.devices();
     EXPECT_LE(devices.size(), nodes.size());
     for (HidDevice* d : devices) {
@@ -357,6 +357,6 @@ TEST(LinuxBackendReal, EnumeratesThisMachine) {
         EXPECT_TRUE(d->pluggedIn());
     }
     ctl.rescan(true);
-    PumpMessages();
+    pumpMessages();
     EXPECT_EQ(ctl.devices().size(), devices.size());
 }

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-using vx::platform::HasOption;
-using vx::platform::OptionValue;
-using vx::platform::WantsEmulation;
+using vx::platform::hasOption;
+using vx::platform::optionValue;
+using vx::platform::wantsEmulation;
 
 namespace {
 
@@ -69,13 +69,13 @@ TEST(Options, OptionValue) {
         Args a(c.args);
         std::string shown;
         for (auto& s : c.args) shown += "[" + s + "]";
-        EXPECT_EQ(OptionValue(a.argc(), a.argv(), "--config-dir"), c.value) << shown;
+        EXPECT_EQ(optionValue(a.argc(), a.argv(), "--config-dir"), c.value) << shown;
     }
     // The program name is never an option.
     Args self({});
     self.strings[0] = "--config-dir=x";
     self.ptrs[0] = self.strings[0].data();
-    EXPECT_EQ(OptionValue(self.argc(), self.argv(), "--config-dir"), std::nullopt);
+    EXPECT_EQ(optionValue(self.argc(), self.argv(), "--config-dir"), std::nullopt);
 }
 
 TEST(Options, WantsEmulation) {
@@ -102,13 +102,13 @@ TEST(Options, WantsEmulation) {
         Args a(c.args);
         std::string shown = c.env ? std::string("env=") + c.env : "no env";
         for (auto& s : c.args) shown += " [" + s + "]";
-        EXPECT_EQ(WantsEmulation(a.argc(), a.argv()), c.want) << shown;
+        EXPECT_EQ(wantsEmulation(a.argc(), a.argv()), c.want) << shown;
     }
 }
 
 TEST(Options, HasOptionMatchesWholeWords) {
     Args a({"--emulate", "--hide=1"});
-    EXPECT_TRUE(HasOption(a.argc(), a.argv(), "--emulate"));
-    EXPECT_FALSE(HasOption(a.argc(), a.argv(), "--hide"));
-    EXPECT_FALSE(HasOption(a.argc(), a.argv(), "--emu"));
+    EXPECT_TRUE(hasOption(a.argc(), a.argv(), "--emulate"));
+    EXPECT_FALSE(hasOption(a.argc(), a.argv(), "--hide"));
+    EXPECT_FALSE(hasOption(a.argc(), a.argv(), "--emu"));
 }

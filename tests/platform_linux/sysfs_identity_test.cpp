@@ -31,7 +31,7 @@ TEST(SysfsHid, ParseHidId) {
     };
     for (const Case& c : cases) {
         uint16_t bus = 0xEEEE, vendor = 0xEEEE, product = 0xEEEE;
-        EXPECT_EQ(sysfs::ParseHidId(c.text, bus, vendor, product), c.ok) << c.text;
+        EXPECT_EQ(sysfs::parseHidId(c.text, bus, vendor, product), c.ok) << c.text;
         if (c.ok) {
             EXPECT_EQ(bus, c.bus) << c.text;
             EXPECT_EQ(vendor, c.vendor) << c.text;
@@ -41,7 +41,7 @@ TEST(SysfsHid, ParseHidId) {
 }
 
 TEST(SysfsHid, ParseUevent) {
-    auto f = sysfs::ParseUevent("DRIVER=hid-generic\r\nHID_NAME=A=B  \nnoequals\n=x\nHID_UNIQ=\nHID_ID=1\nHID_ID=2");
+    auto f = sysfs::parseUevent("DRIVER=hid-generic\r\nHID_NAME=A=B  \nnoequals\n=x\nHID_UNIQ=\nHID_ID=1\nHID_ID=2");
     EXPECT_EQ(f.size(), 4u);
     EXPECT_EQ(f["DRIVER"], "hid-generic");
     EXPECT_EQ(f["HID_NAME"], "A=B  ");
@@ -64,7 +64,7 @@ TEST(SysfsHid, DescriptorUsesReportIds) {
         {"empty", {}, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(sysfs::DescriptorUsesReportIds(c.bytes.data(), c.bytes.size()), c.ids) << c.name;
+        EXPECT_EQ(sysfs::descriptorUsesReportIds(c.bytes.data(), c.bytes.size()), c.ids) << c.name;
 }
 
 TEST(SysfsHid, UsbIdentityFromTree) {
@@ -76,7 +76,7 @@ TEST(SysfsHid, UsbIdentityFromTree) {
     d.strings["product"] = "Maus Größe";
     std::string node = fs.addUsb(d);
 
-    auto id = sysfs::ReadHidrawIdentity(node);
+    auto id = sysfs::readHidrawIdentity(node);
     ASSERT_TRUE(id);
     EXPECT_EQ(id->bus, sysfs::kBusUsb);
     EXPECT_EQ(id->info.vendorId, 0x14A5);
@@ -90,9 +90,9 @@ TEST(SysfsHid, UsbIdentityFromTree) {
     EXPECT_EQ(id->hidDevicePath, fs.root() + "/devices/pci0000:00/0000:00:14.0/usb3/3-127/3-127:1.01/0003:14A5:B013.4");
 
     // The descriptor file is read whole, zero bytes included, and parses.
-    auto desc = sysfs::ReadReportDescriptor(id->hidDevicePath);
+    auto desc = sysfs::readReportDescriptor(id->hidDevicePath);
     EXPECT_EQ(desc, vxtest::kVendorDescriptor);
-    DeviceCaps caps = ParseReportDescriptor(desc.data(), desc.size());
+    DeviceCaps caps = parseReportDescriptor(desc.data(), desc.size());
     EXPECT_EQ(caps.usagePage, 0xFF32);
     EXPECT_EQ(caps.inputReportLength, 64);
 }
@@ -104,7 +104,7 @@ TEST(SysfsHid, UsbWithoutStringsKeepsThemEmpty) {
     FakeSysfs::UsbHid d;
     d.strings.clear();
     d.hidName = "HID 14a5:b013";
-    auto id = sysfs::ReadHidrawIdentity(fs.addUsb(d));
+    auto id = sysfs::readHidrawIdentity(fs.addUsb(d));
     ASSERT_TRUE(id);
     EXPECT_EQ(id->info.productName, u"");
     EXPECT_EQ(id->info.manufacturer, u"");
@@ -114,7 +114,7 @@ TEST(SysfsHid, UsbWithoutStringsKeepsThemEmpty) {
 
 TEST(SysfsHid, BluetoothIdentityFromUevent) {
     FakeSysfs fs;
-    auto id = sysfs::ReadHidrawIdentity(fs.addBluetooth(5, "MX Mouse", "aa:bb:cc:dd:ee:ff"));
+    auto id = sysfs::readHidrawIdentity(fs.addBluetooth(5, "MX Mouse", "aa:bb:cc:dd:ee:ff"));
     ASSERT_TRUE(id);
     EXPECT_EQ(id->bus, sysfs::kBusBluetooth);
     EXPECT_EQ(id->info.vendorId, 0x046D);
@@ -130,10 +130,10 @@ TEST(SysfsHid, RefusesTreesWithoutAGoodHidDevice) {
     FakeSysfs fs;
     FakeSysfs::UsbHid bad;
     bad.hidId = "0003:000014A5";
-    EXPECT_FALSE(sysfs::ReadHidrawIdentity(fs.addUsb(bad)));
+    EXPECT_FALSE(sysfs::readHidrawIdentity(fs.addUsb(bad)));
 
     fs.write("devices/virtual/nothing/hidraw/hidraw9/uevent", "DEVNAME=hidraw9\n");
-    EXPECT_FALSE(sysfs::ReadHidrawIdentity(fs.root() + "/devices/virtual/nothing/hidraw/hidraw9"));
-    EXPECT_FALSE(sysfs::ReadHidrawIdentity(fs.root() + "/does/not/exist"));
-    EXPECT_TRUE(sysfs::ReadReportDescriptor(fs.root() + "/does/not/exist").empty());
+    EXPECT_FALSE(sysfs::readHidrawIdentity(fs.root() + "/devices/virtual/nothing/hidraw/hidraw9"));
+    EXPECT_FALSE(sysfs::readHidrawIdentity(fs.root() + "/does/not/exist"));
+    EXPECT_TRUE(sysfs::readReportDescriptor(fs.root() + "/does/not/exist").empty());
 }

@@ -10,8 +10,8 @@
 #include <set>
 
 using namespace vx::devices;
-using vx::test::Hex;
-using vx::test::ToHex;
+using vx::test::hex;
+using vx::test::toHex;
 
 namespace {
 
@@ -85,47 +85,47 @@ const std::pair<const char*, const char*> kBuiltins[] = {
     {"AssignString", "09 65 01 01 C0 30"},
 };
 
-std::vector<uint8_t> Padded(const char* hex) {
-    std::vector<uint8_t> v = Hex(hex);
+std::vector<uint8_t> padded(const char* text) {
+    std::vector<uint8_t> v = hex(text);
     v.resize(sizeof(ActionDescriptor), 0);
     return v;
 }
 
-std::string HexOf(const ActionDescriptor& d) { return ToHex(BytesOf(d), sizeof d); }
+std::string hexOf(const ActionDescriptor& d) { return toHex(bytesOf(d), sizeof d); }
 
-ActionDescriptor FromHex(const char* hex) {
+ActionDescriptor fromHex(const char* hex) {
     ActionDescriptor d;
-    std::vector<uint8_t> v = Padded(hex);
+    std::vector<uint8_t> v = padded(hex);
     std::memcpy(&d, v.data(), sizeof d);
     return d;
 }
 
 TEST(BuiltinActions, EveryEntryHasItsDescriptorByteForByte) {
     for (const auto& [name, hex] : kBuiltins) {
-        auto d = BuiltinDescriptor(name);
+        auto d = builtinDescriptor(name);
         ASSERT_TRUE(d.has_value()) << name;
-        std::vector<uint8_t> want = Padded(hex);
-        EXPECT_EQ(HexOf(*d), ToHex(want.data(), want.size())) << name;
+        std::vector<uint8_t> want = padded(hex);
+        EXPECT_EQ(hexOf(*d), toHex(want.data(), want.size())) << name;
     }
-    EXPECT_EQ(BuiltinActions().size(), std::size(kBuiltins));
-    EXPECT_FALSE(BuiltinDescriptor("Dpi").has_value());
-    EXPECT_EQ(HexOf(DefaultMacroDescriptor()), HexOf(FromHex("08 07 01 00 0A C0")));
+    EXPECT_EQ(builtinActions().size(), std::size(kBuiltins));
+    EXPECT_FALSE(builtinDescriptor("Dpi").has_value());
+    EXPECT_EQ(hexOf(defaultMacroDescriptor()), hexOf(fromHex("08 07 01 00 0A C0")));
 }
 
-void CollectLeaves(const ActionMenuEntry& e, std::vector<const ActionMenuEntry*>& out) {
+void collectLeaves(const ActionMenuEntry& e, std::vector<const ActionMenuEntry*>& out) {
     for (const ActionMenuEntry& c : e.children) {
         if (c.tag) out.push_back(&c);
-        CollectLeaves(c, out);
+        collectLeaves(c, out);
     }
 }
 
 TEST(ButtonConfigMenu, EveryBuiltinOnceCaptionedWithItsId) {
     std::vector<const ActionMenuEntry*> leaves;
-    CollectLeaves(ButtonConfigMenu(), leaves);
+    collectLeaves(buttonConfigMenu(), leaves);
     std::map<std::string, int> seen;
     for (const ActionMenuEntry* e : leaves) {
         ++seen[e->name];
-        auto d = BuiltinDescriptor(e->name);
+        auto d = builtinDescriptor(e->name);
         ASSERT_TRUE(d) << e->name;
         EXPECT_TRUE(*d == *e->tag) << e->name;
         if (e->name == "MacroSelect")
@@ -147,7 +147,7 @@ TEST(ButtonConfigMenu, VisibilityFollowsTheDevice) {
             walk(c);
         }
     };
-    walk(ButtonConfigMenu());
+    walk(buttonConfigMenu());
     struct Case {
         const char* entry;
         bool keyboard;  // no mouse functions
@@ -160,11 +160,11 @@ TEST(ButtonConfigMenu, VisibilityFollowsTheDevice) {
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(byName.count(c.entry)) << c.entry;
-        EXPECT_EQ(MenuEntryShown(*byName[c.entry], false, false, false), c.keyboard) << c.entry;
-        EXPECT_EQ(MenuEntryShown(*byName[c.entry], true, true, true), c.mouse) << c.entry;
+        EXPECT_EQ(menuEntryShown(*byName[c.entry], false, false, false), c.keyboard) << c.entry;
+        EXPECT_EQ(menuEntryShown(*byName[c.entry], true, true, true), c.mouse) << c.entry;
     }
-    EXPECT_FALSE(MenuEntryShown(*byName["Dpi"], true, false, true));
-    EXPECT_FALSE(MenuEntryShown(*byName["ReportRate"], true, true, false));
+    EXPECT_FALSE(menuEntryShown(*byName["Dpi"], true, false, true));
+    EXPECT_FALSE(menuEntryShown(*byName["ReportRate"], true, true, false));
 }
 
 TEST(FindMenuAction, MatchesByTypeRepeatAndItems) {
@@ -188,7 +188,7 @@ TEST(FindMenuAction, MatchesByTypeRepeatAndItems) {
         {"01 00 00 00", nullptr},                         // type 1 is unused
     };
     for (const Case& c : cases) {
-        const ActionMenuEntry* e = FindMenuAction(ButtonConfigMenu(), FromHex(c.descriptor));
+        const ActionMenuEntry* e = findMenuAction(buttonConfigMenu(), fromHex(c.descriptor));
         if (!c.entry) {
             EXPECT_EQ(e, nullptr) << c.descriptor << " matched " << (e ? e->name : "");
         } else {
@@ -212,7 +212,7 @@ TEST(DescribeMenuAction, NamesTheEntryAndWhatDiffersFromIt) {
         {"88 31 00 01 1E 00", "MacroSelect: type 8+80 id 0x31 repeat 0 items 1: 001E"},
         {"05 00 00 01 99 10", "no menu entry: type 5 id 0x00 repeat 0 items 1: 1099"},
     };
-    for (const Case& c : cases) EXPECT_EQ(DescribeMenuAction(FromHex(c.descriptor)), c.text) << c.descriptor;
+    for (const Case& c : cases) EXPECT_EQ(describeMenuAction(fromHex(c.descriptor)), c.text) << c.descriptor;
 }
 
 TEST(NormalizeAction, GivesIdsOrDisablesUnknownActions) {
@@ -230,9 +230,9 @@ TEST(NormalizeAction, GivesIdsOrDisablesUnknownActions) {
         {"00 0E 00 01 01 20", false, "00 0E 00 01 01 20"},             // has an id: left alone
     };
     for (const Case& c : cases) {
-        ActionDescriptor d = FromHex(c.in);
-        EXPECT_EQ(NormalizeAction(d), c.changed) << c.in;
-        EXPECT_EQ(HexOf(d), HexOf(FromHex(c.out))) << c.in;
+        ActionDescriptor d = fromHex(c.in);
+        EXPECT_EQ(normalizeAction(d), c.changed) << c.in;
+        EXPECT_EQ(hexOf(d), hexOf(fromHex(c.out))) << c.in;
     }
 }
 
@@ -257,7 +257,7 @@ TEST(ActionCaption, ChoosesDescriptionTextOrRow) {
         {"00 0D 00 01 01 20", u"/bin/x", u"t", K::Row, 13, u""},
     };
     for (const Case& c : cases) {
-        ActionCaptionSource s = ActionCaptionOf(FromHex(c.descriptor), c.launch, c.text);
+        ActionCaptionSource s = actionCaptionOf(fromHex(c.descriptor), c.launch, c.text);
         EXPECT_EQ(int(s.kind), int(c.kind)) << c.descriptor;
         if (c.kind == K::Describe) {
             EXPECT_EQ(s.describeType, c.value) << c.descriptor;

@@ -18,13 +18,13 @@ public:
     std::map<std::pair<int, bool>, std::u16string> names;
     std::vector<std::pair<int, bool>> asked;
     FakeLayout() {
-        SetSystemKeyNameSource([this](int scan, bool ext) {
+        setSystemKeyNameSource([this](int scan, bool ext) {
             asked.push_back({scan, ext});
             auto it = names.find({scan, ext});
             return it == names.end() ? std::u16string() : it->second;
         });
     }
-    ~FakeLayout() { SetSystemKeyNameSource({}); }
+    ~FakeLayout() { setSystemKeyNameSource({}); }
 };
 
 TEST(KeyNames, HookEventsWithoutSystemNames) {
@@ -55,7 +55,7 @@ TEST(KeyNames, HookEventsWithoutSystemNames) {
         {0, 0xF1, 0x00, 0x00, u""},
     };
     for (const Case& c : cases) {
-        KeyInfo k = KeyFromHookEvent(c.vk, c.scan, c.flags);
+        KeyInfo k = keyFromHookEvent(c.vk, c.scan, c.flags);
         EXPECT_EQ(k.code, c.code) << std::hex << c.scan << "/" << c.flags;
         EXPECT_EQ(k.name, c.name) << std::hex << c.scan << "/" << c.flags;
     }
@@ -66,29 +66,29 @@ TEST(KeyNames, MediaKeyWithoutScanCodeIsMappedThroughItsVirtualKey) {
     auto mapVk = [](unsigned vk) { return vk == 0xB1 ? 0x10u : 0u; };
     FakeLayout layout;
     layout.names[{0x10, true}] = u"system Q";
-    KeyInfo k = KeyFromHookEvent(VK_MEDIA_PREV_TRACK, 0, 0x11, mapVk);
+    KeyInfo k = keyFromHookEvent(VK_MEDIA_PREV_TRACK, 0, 0x11, mapVk);
     EXPECT_EQ(k.scan, 0x10);
     EXPECT_EQ(k.code, 0x80B6);
     EXPECT_EQ(k.name, u"Prev Track");  // consumer keys never take the system's name
     EXPECT_TRUE(layout.asked.empty());
     // Scan code 0 without both flags is not mapped.
-    EXPECT_EQ(KeyFromHookEvent(VK_MEDIA_PREV_TRACK, 0, 0x01, mapVk).code, 0);
+    EXPECT_EQ(keyFromHookEvent(VK_MEDIA_PREV_TRACK, 0, 0x01, mapVk).code, 0);
 }
 
 TEST(KeyNames, SystemNamesComeFirstWithTheRightShiftFallback) {
     FakeLayout layout;
     layout.names[{0x1E, false}] = u"A (system)";
     layout.names[{0x36, false}] = u"Shift right";
-    EXPECT_EQ(KeyFromHookEvent(0, 0x1E, 0).name, u"A (system)");
-    KeyInfo rs = KeyFromHookEvent(0, 0x36, 0x01);
+    EXPECT_EQ(keyFromHookEvent(0, 0x1E, 0).name, u"A (system)");
+    KeyInfo rs = keyFromHookEvent(0, 0x36, 0x01);
     EXPECT_EQ(rs.code, 0xE5);
     EXPECT_EQ(rs.name, u"Shift right");
     EXPECT_EQ(layout.asked, (std::vector<std::pair<int, bool>>{{0x1E, false}, {0x36, true}, {0x36, false}}));
     // Numeric-pad Enter without a system name keeps the table's.
-    EXPECT_EQ(KeyFromHookEvent(0, 0x1C, 0x01).name, u"NPAD Enter");
+    EXPECT_EQ(keyFromHookEvent(0, 0x1C, 0x01).name, u"NPAD Enter");
     // Other extended keys with an empty answer are not asked again.
     layout.asked.clear();
-    EXPECT_EQ(SystemKeyName(0x1D, true), u"");
+    EXPECT_EQ(systemKeyName(0x1D, true), u"");
     EXPECT_EQ(layout.asked.size(), 1u);
 }
 
@@ -117,7 +117,7 @@ TEST(KeyNames, NamesOfStoredCodes) {
         {0x0100, u"", 0, 0},
     };
     for (const Case& c : cases) {
-        KeyInfo k = KeyNameOfCode(c.code);
+        KeyInfo k = keyNameOfCode(c.code);
         EXPECT_EQ(k.name, c.name) << std::hex << c.code;
         EXPECT_EQ(k.scan, c.scan) << std::hex << c.code;
         EXPECT_EQ(k.variant, c.variant) << std::hex << c.code;
@@ -125,21 +125,21 @@ TEST(KeyNames, NamesOfStoredCodes) {
     FakeLayout layout;
     layout.names[{0x1E, false}] = u"a";
     layout.names[{0x10, true}] = u"never asked";
-    EXPECT_EQ(KeyNameOfCode(0x04).name, u"a");
-    EXPECT_EQ(KeyNameOfCode(0x80B6).name, u"Prev Track");
+    EXPECT_EQ(keyNameOfCode(0x04).name, u"a");
+    EXPECT_EQ(keyNameOfCode(0x80B6).name, u"Prev Track");
 }
 
 TEST(KeyNames, EveryTableCodeNamesBackToItsKey) {
     // Each key code the table produces has a name; the reverse lookup finds
     // a row whose variant gives the same code (fix-ups aside).
     for (int s = 0; s < kKeyTableRows; ++s) {
-        const KeyRow& row = KeyNameRow(s);
+        const KeyRow& row = keyNameRow(s);
         for (const KeyVariant* v : {&row.plain, &row.extended, &row.injected}) {
             if (!v->code) continue;
-            KeyInfo k = KeyNameOfCode(v->code);
+            KeyInfo k = keyNameOfCode(v->code);
             EXPECT_FALSE(k.name.empty()) << std::hex << v->code;
             if (v->code == 0x90 || v->code == 0x91) continue;
-            const KeyRow& back = KeyNameRow(k.scan);
+            const KeyRow& back = keyNameRow(k.scan);
             const KeyVariant* bv = k.variant == kVariantPlain      ? &back.plain
                                    : k.variant == kVariantExtended ? &back.extended
                                                                    : &back.injected;
@@ -169,17 +169,17 @@ TEST(KeyNames, LinuxKeyCodes) {
         {KEY_POWER, 0, u""},              {0, 0, u""},
     };
     for (const Case& c : cases) {
-        KeyInfo k = KeyFromLinuxKey(c.linuxKey);
+        KeyInfo k = keyFromLinuxKey(c.linuxKey);
         EXPECT_EQ(k.code, c.code) << c.linuxKey;
         EXPECT_EQ(k.name, c.name) << c.linuxKey;
     }
     // Back from scan codes to Linux keys, for the desktop's names.
-    EXPECT_EQ(HookKeyToLinuxKey(0x1E, false), unsigned(KEY_A));
-    EXPECT_EQ(HookKeyToLinuxKey(0x1C, true), unsigned(KEY_KPENTER));
-    EXPECT_EQ(HookKeyToLinuxKey(0x45, false), unsigned(KEY_PAUSE));
-    EXPECT_EQ(HookKeyToLinuxKey(0x45, true), unsigned(KEY_NUMLOCK));
-    EXPECT_EQ(HookKeyToLinuxKey(0x36, false), unsigned(KEY_RIGHTSHIFT));
-    EXPECT_EQ(HookKeyToLinuxKey(0x54, false), 0u);
+    EXPECT_EQ(hookKeyToLinuxKey(0x1E, false), unsigned(KEY_A));
+    EXPECT_EQ(hookKeyToLinuxKey(0x1C, true), unsigned(KEY_KPENTER));
+    EXPECT_EQ(hookKeyToLinuxKey(0x45, false), unsigned(KEY_PAUSE));
+    EXPECT_EQ(hookKeyToLinuxKey(0x45, true), unsigned(KEY_NUMLOCK));
+    EXPECT_EQ(hookKeyToLinuxKey(0x36, false), unsigned(KEY_RIGHTSHIFT));
+    EXPECT_EQ(hookKeyToLinuxKey(0x54, false), 0u);
 }
 
 }  // namespace

@@ -10,10 +10,10 @@
 #include <gtest/gtest.h>
 
 using namespace vx::devices;
-using vx::test::Hex;
-using vx::test::ReadAll;
-using vx::test::ToHex;
-using vx::test::WriteAll;
+using vx::test::hex;
+using vx::test::readAll;
+using vx::test::toHex;
+using vx::test::writeAll;
 
 namespace {
 
@@ -23,11 +23,11 @@ const char* kDefaultFile =
     "F0 64";
 
 TEST(LightSync, DefaultRecordAndChecksum) {
-    LightSyncRecord r = DefaultLightSync();
-    EXPECT_EQ(LightSyncChecksum(r), 0x64F0);
-    std::vector<uint8_t> bytes = LightSyncFileBytes(r);
-    std::vector<uint8_t> want = Hex(kDefaultFile);
-    EXPECT_EQ(ToHex(bytes.data(), bytes.size()), ToHex(want.data(), want.size()));
+    LightSyncRecord r = defaultLightSync();
+    EXPECT_EQ(lightSyncChecksum(r), 0x64F0);
+    std::vector<uint8_t> bytes = lightSyncFileBytes(r);
+    std::vector<uint8_t> want = hex(kDefaultFile);
+    EXPECT_EQ(toHex(bytes.data(), bytes.size()), toHex(want.data(), want.size()));
 }
 
 TEST(LightSync, BadFilesAreReplacedByTheDefault) {
@@ -46,47 +46,47 @@ TEST(LightSync, BadFilesAreReplacedByTheDefault) {
         QTemporaryDir tmp;
         const std::string folder = tmp.path().toStdString();
         const std::string file = folder + "/lightSyncData.bin";
-        LightSyncRecord custom = DefaultLightSync();
+        LightSyncRecord custom = defaultLightSync();
         custom.effect = 3;
         custom.kindMask.set(3);
-        std::vector<uint8_t> v = LightSyncFileBytes(custom);
+        std::vector<uint8_t> v = lightSyncFileBytes(custom);
         if (c.damage) {
             c.damage(v);
-            ASSERT_TRUE(WriteAll(file, v));
+            ASSERT_TRUE(writeAll(file, v));
         }
         bool repaired = false;
-        LightSyncRecord r = LoadLightSync(folder, &repaired);
+        LightSyncRecord r = loadLightSync(folder, &repaired);
         EXPECT_TRUE(repaired) << c.what;
         EXPECT_EQ(r.effect, 1) << c.what;
-        std::vector<uint8_t> onDisk = ReadAll(file);
-        std::vector<uint8_t> want = Hex(kDefaultFile);
-        EXPECT_EQ(ToHex(onDisk.data(), onDisk.size()), ToHex(want.data(), want.size())) << c.what;
+        std::vector<uint8_t> onDisk = readAll(file);
+        std::vector<uint8_t> want = hex(kDefaultFile);
+        EXPECT_EQ(toHex(onDisk.data(), onDisk.size()), toHex(want.data(), want.size())) << c.what;
     }
 }
 
 TEST(LightSync, ValidFileIsReadAndWrittenUnchanged) {
     QTemporaryDir tmp;
     const std::string folder = tmp.path().toStdString();
-    LightSyncRecord custom = DefaultLightSync();
+    LightSyncRecord custom = defaultLightSync();
     custom.effect = 2;
     custom.option = 1;
     custom.kindMask.set(0x80000003u);
     custom.palette[8] = {1, 2, 3, 0};
-    ASSERT_TRUE(SaveLightSync(folder, custom));
-    const std::vector<uint8_t> written = ReadAll(folder + "/lightSyncData.bin");
+    ASSERT_TRUE(saveLightSync(folder, custom));
+    const std::vector<uint8_t> written = readAll(folder + "/lightSyncData.bin");
     ASSERT_EQ(written.size(), 50u);
     bool repaired = true;
-    LightSyncRecord r = LoadLightSync(folder, &repaired);
+    LightSyncRecord r = loadLightSync(folder, &repaired);
     EXPECT_FALSE(repaired);
     EXPECT_EQ(std::memcmp(&r, &custom, sizeof r), 0);
-    ASSERT_TRUE(SaveLightSync(folder, r));
-    EXPECT_EQ(ReadAll(folder + "/lightSyncData.bin"), written);
+    ASSERT_TRUE(saveLightSync(folder, r));
+    EXPECT_EQ(readAll(folder + "/lightSyncData.bin"), written);
 }
 
 TEST(LightSync, ChoiceOfDevices) {
     // Registry order: keyboard (kind 1), mouse (kind 2).
     const SyncCandidate keyboard{1, true, true}, mouse{2, true, true};
-    LightSyncRecord rec = DefaultLightSync();
+    LightSyncRecord rec = defaultLightSync();
     struct Case {
         const char* what;
         std::vector<SyncCandidate> devices;
@@ -109,7 +109,7 @@ TEST(LightSync, ChoiceOfDevices) {
     };
     for (const Case& c : cases) {
         rec.kindMask.set(c.recordMask);
-        auto got = ChooseSyncTargets(c.devices, c.withRecord ? &rec : nullptr, c.kindBit);
+        auto got = chooseSyncTargets(c.devices, c.withRecord ? &rec : nullptr, c.kindBit);
         std::vector<std::pair<int, bool>> flat;
         for (const SyncTarget& t : got) flat.push_back({t.index, t.takesEffect});
         EXPECT_EQ(flat, c.targets) << c.what;

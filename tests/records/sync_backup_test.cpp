@@ -27,7 +27,7 @@ struct Step {
 
 // Runs `steps` from a block holding 1 and an empty backup, as the models'
 // ApplySyncEffect functions do: begin, apply the effect, end.
-void RunSteps(const char* name, std::initializer_list<Step> steps) {
+void runSteps(const char* name, std::initializer_list<Step> steps) {
     Block current{1};
     SyncBackup<Block> backup;
     int n = 0;
@@ -45,34 +45,34 @@ void RunSteps(const char* name, std::initializer_list<Step> steps) {
 }
 
 TEST(SyncBackup, KeepsRestoresAndLetsGo) {
-    RunSteps("withdrawal without a copy does nothing", {
+    runSteps("withdrawal without a copy does nothing", {
         {false, false, 0, false, 1, false},
         {false, true, 0, false, 1, false},
     });
-    RunSteps("a preview is undone", {
+    runSteps("a preview is undone", {
         {true, false, 7, true, 7, true},
         {false, false, 0, true, 1, false},
     });
-    RunSteps("a second preview keeps the first copy", {
+    runSteps("a second preview keeps the first copy", {
         {true, false, 7, true, 7, true},
         {true, false, 9, true, 9, true},
         {false, false, 0, true, 1, false},
     });
-    RunSteps("a committed preview stays", {
+    runSteps("a committed preview stays", {
         {true, false, 7, true, 7, true},
         {true, true, 8, true, 8, false},
         {false, false, 0, false, 8, false},
     });
-    RunSteps("a commit without a preview keeps no copy", {
+    runSteps("a commit without a preview keeps no copy", {
         {true, true, 5, true, 5, false},
         {false, false, 0, false, 5, false},
     });
-    RunSteps("a preview after a commit copies the committed block", {
+    runSteps("a preview after a commit copies the committed block", {
         {true, true, 5, true, 5, false},
         {true, false, 6, true, 6, true},
         {false, false, 0, true, 5, false},
     });
-    RunSteps("a committed withdrawal still restores", {
+    runSteps("a committed withdrawal still restores", {
         {true, false, 7, true, 7, true},
         {false, true, 0, true, 1, false},
     });

@@ -1,7 +1,7 @@
 #include "shell/core/device_events.h"
 
-#include "devices/keyboard/device_d55.h"
-#include "devices/mouse/device_r17.h"
+#include "devices/keyboard/keyboard_d55.h"
+#include "devices/mouse/mouse_r17.h"
 #include "platform/hid_controller.h"
 #include "platform/hid_virtual.h"
 #include "platform/wait.h"
@@ -16,9 +16,9 @@
 
 using namespace vx::shell;
 using vx::devices::DeviceHost;
-using vx::devices::TClassDevice;
-using vx::test::KeyboardEndpoint;
-using vx::test::MouseEndpoint;
+using vx::devices::Device;
+using vx::test::keyboardEndpoint;
+using vx::test::mouseEndpoint;
 using vx::test::TestEndpoint;
 
 namespace {
@@ -26,18 +26,18 @@ namespace {
 // The two models, with a record of the calls the dispatcher makes.
 template <class Base>
 struct Logged : Base {
-    Logged(DeviceHost& host, std::function<void(std::string)> note, std::string name)
-        : Base(host), note_(std::move(note)), name_(std::move(name)) {}
-    void OnWindowShown(bool visible) override {
-        note_(name_ + " shown " + (visible ? "1" : "0"));
-        Base::OnWindowShown(visible);
+    Logged(DeviceHost& host, std::function<void(std::string)> noteFn, std::string deviceName)
+        : Base(host), note(std::move(noteFn)), name(std::move(deviceName)) {}
+    void onWindowShown(bool visible) override {
+        note(name + " shown " + (visible ? "1" : "0"));
+        Base::onWindowShown(visible);
     }
-    bool HandleInputReport(uint8_t id, const uint8_t* data, uint16_t size) override {
-        note_(name_ + " report");
-        return Base::HandleInputReport(id, data, size);
+    bool handleInputReport(uint8_t id, const uint8_t* data, uint16_t size) override {
+        note(name + " report");
+        return Base::handleInputReport(id, data, size);
     }
-    std::function<void(std::string)> note_;
-    std::string name_;
+    std::function<void(std::string)> note;
+    std::string name;
 };
 
 struct Shell {
@@ -62,11 +62,11 @@ struct Shell {
         controller = std::make_unique<vx::hid::HidController>(std::move(b));
         host.controller = controller.get();
         host.configFolder = dir.path().toStdString() + "/";
-        host.isTerminating = [this] { return flags.Terminating; };
-        flags.DemoMode = demo;
-        EXPECT_TRUE(registry.Build(
-            {[this] { return std::make_unique<Logged<vx::devices::TClassDeviceD55>>(host, Note(), "keyboard"); },
-             [this] { return std::make_unique<Logged<vx::devices::TClassDeviceR17>>(host, Note(), "mouse"); }},
+        host.isTerminating = [this] { return flags.terminating; };
+        flags.demoMode = demo;
+        EXPECT_TRUE(registry.build(
+            {[this] { return std::make_unique<Logged<vx::devices::KeyboardD55>>(host, note(), "keyboard"); },
+             [this] { return std::make_unique<Logged<vx::devices::MouseR17>>(host, note(), "mouse"); }},
             demo));
         DeviceEventHooks h;
         h.refreshBootBindings = [this] { log.push_back("boot bindings"); };
@@ -95,32 +95,32 @@ struct Shell {
                                  [this](vx::hid::HidDevice* dev, quint8, const QByteArray& data) {
                                      const bool was = routing;
                                      routing = true;
-                                     events->HidCtrlDeviceData(dev, data);
+                                     events->hidCtrlDeviceData(dev, data);
                                      routing = was;
                                  });
-        flags.EventsEnabled = true;
+        flags.eventsEnabled = true;
     }
     ~Shell() {
         QObject::disconnect(route);
         events.reset();
-        registry.Clear();  // before the controller goes
+        registry.clear();  // before the controller goes
     }
-    std::function<void(std::string)> Note() {
+    std::function<void(std::string)> note() {
         return [this](std::string line) {
             if (!routing) log.push_back(std::move(line));
         };
     }
-    void Plug(const std::shared_ptr<TestEndpoint>& ep) {
+    void plug(const std::shared_ptr<TestEndpoint>& ep) {
         backend->plug(ep);
         controller->rescan();
     }
-    void Unplug(const std::shared_ptr<TestEndpoint>& ep) {
+    void unplug(const std::shared_ptr<TestEndpoint>& ep) {
         backend->unplug(ep.get());
         controller->rescan();
     }
-    std::vector<std::string> Change() {
+    std::vector<std::string> change() {
         log.clear();
-        events->HidCtrlDeviceChange();
+        events->hidCtrlDeviceChange();
         return log;
     }
 };
@@ -129,103 +129,103 @@ using Log = std::vector<std::string>;
 
 TEST(DeviceChange, ArrivalsLossesAndTheCurrentDevice) {
     Shell s;
-    auto mouse = MouseEndpoint();
-    auto keyboard = KeyboardEndpoint();
+    auto mouse = mouseEndpoint();
+    auto keyboard = keyboardEndpoint();
 
     // The first arrival selects the device and opens the window.
-    s.Plug(mouse);
-    EXPECT_EQ(s.Change(), (Log{"boot bindings", "tray", "selected 1 changed hint", "show window 1 force", "stamp -1",
+    s.plug(mouse);
+    EXPECT_EQ(s.change(), (Log{"boot bindings", "tray", "selected 1 changed hint", "show window 1 force", "stamp -1",
                                "shell hook on", "device set changed", "kinds 2 refresh"}));
-    EXPECT_EQ(s.registry.CurrentDevice, 1);
-    EXPECT_FALSE(s.flags.ShowOnFirstArrival);
+    EXPECT_EQ(s.registry.currentDevice, 1);
+    EXPECT_FALSE(s.flags.showOnFirstArrival);
 
     // Another device while one is connected: the window stays on the mouse.
-    s.Plug(keyboard);
-    EXPECT_EQ(s.Change(), (Log{"boot bindings", "tray", "keyboard shown 0", "captions", "stamp -1", "shell hook on",
+    s.plug(keyboard);
+    EXPECT_EQ(s.change(), (Log{"boot bindings", "tray", "keyboard shown 0", "captions", "stamp -1", "shell hook on",
                                "device set changed", "kinds 3 refresh"}));
-    EXPECT_EQ(s.registry.CurrentDevice, 1);
+    EXPECT_EQ(s.registry.currentDevice, 1);
 
     // A spurious change: stamps and the shell hook only.
-    EXPECT_EQ(s.Change(), (Log{"boot bindings", "stamp -1", "shell hook on"}));
+    EXPECT_EQ(s.change(), (Log{"boot bindings", "stamp -1", "shell hook on"}));
 
     // Losing the current device selects the next available one.
-    s.Unplug(mouse);
-    EXPECT_EQ(s.Change(), (Log{"boot bindings", "selected 0 changed hint", "stamp -1", "shell hook on",
+    s.unplug(mouse);
+    EXPECT_EQ(s.change(), (Log{"boot bindings", "selected 0 changed hint", "stamp -1", "shell hook on",
                                "device set changed", "kinds 1 refresh"}));
-    EXPECT_EQ(s.registry.CurrentDevice, 0);
+    EXPECT_EQ(s.registry.currentDevice, 0);
 
     // Losing the last one hides everything.
-    s.Unplug(keyboard);
-    EXPECT_EQ(s.Change(), (Log{"boot bindings", "shell hook off", "tray", "close window", "device set changed",
+    s.unplug(keyboard);
+    EXPECT_EQ(s.change(), (Log{"boot bindings", "shell hook off", "tray", "close window", "device set changed",
                                "kinds 0 refresh"}));
 
     // Back again: selected, but the window opens only on the very first arrival.
-    auto again = MouseEndpoint();
-    s.Plug(again);
-    EXPECT_EQ(s.Change(), (Log{"boot bindings", "tray", "selected 1 changed hint", "show window 0 force", "stamp -1",
+    auto again = mouseEndpoint();
+    s.plug(again);
+    EXPECT_EQ(s.change(), (Log{"boot bindings", "tray", "selected 1 changed hint", "show window 0 force", "stamp -1",
                                "shell hook on", "device set changed", "kinds 2 refresh"}));
 }
 
 TEST(DeviceChange, LosingTheOtherDeviceKeepsTheCurrentOne) {
     Shell s;
-    auto mouse = MouseEndpoint();
-    auto keyboard = KeyboardEndpoint();
-    s.Plug(keyboard);
-    s.Plug(mouse);
-    s.Change();
-    EXPECT_EQ(s.registry.CurrentDevice, 0);  // the first in registry order
-    s.Unplug(mouse);
-    EXPECT_EQ(s.Change(), (Log{"boot bindings", "selected 0", "stamp -1", "shell hook on", "device set changed",
+    auto mouse = mouseEndpoint();
+    auto keyboard = keyboardEndpoint();
+    s.plug(keyboard);
+    s.plug(mouse);
+    s.change();
+    EXPECT_EQ(s.registry.currentDevice, 0);  // the first in registry order
+    s.unplug(mouse);
+    EXPECT_EQ(s.change(), (Log{"boot bindings", "selected 0", "stamp -1", "shell hook on", "device set changed",
                                "kinds 1 refresh"}));
-    EXPECT_EQ(s.registry.CurrentDevice, 0);
+    EXPECT_EQ(s.registry.currentDevice, 0);
 }
 
 TEST(DeviceChange, HideKeepsTheWindowClosed) {
     Shell s;
-    s.flags.ShowOnFirstArrival = false;
-    s.Plug(KeyboardEndpoint());
-    Log log = s.Change();
+    s.flags.showOnFirstArrival = false;
+    s.plug(keyboardEndpoint());
+    Log log = s.change();
     EXPECT_NE(std::find(log.begin(), log.end(), "show window 0 force"), log.end());
 }
 
 TEST(DeviceChange, DemoDevicesArriveOnTheFirstPassOnly) {
     Shell s(true);
-    EXPECT_EQ(s.Change(), (Log{"boot bindings", "tray", "show window 1 force", "stamp -1", "shell hook on",
+    EXPECT_EQ(s.change(), (Log{"boot bindings", "tray", "show window 1 force", "stamp -1", "shell hook on",
                                "device set changed", "kinds 3 refresh"}));
-    EXPECT_EQ(s.registry.CurrentDevice, 0);
-    EXPECT_EQ(s.Change(), (Log{"boot bindings", "stamp -1", "shell hook on"}));
+    EXPECT_EQ(s.registry.currentDevice, 0);
+    EXPECT_EQ(s.change(), (Log{"boot bindings", "stamp -1", "shell hook on"}));
 }
 
 TEST(DeviceChange, GatedUntilEventsAreEnabledAndWhileTerminating) {
     Shell s;
-    auto mouse = MouseEndpoint();
-    s.Plug(mouse);
-    s.flags.EventsEnabled = false;
-    EXPECT_TRUE(s.Change().empty());
-    EXPECT_FALSE(s.registry.DeviceAt(1)->IsConnected());
-    s.flags.EventsEnabled = true;
-    s.flags.Terminating = true;
-    EXPECT_TRUE(s.Change().empty());
-    s.flags.Terminating = false;
-    EXPECT_FALSE(s.Change().empty());
-    EXPECT_TRUE(s.registry.DeviceAt(1)->IsConnected());
+    auto mouse = mouseEndpoint();
+    s.plug(mouse);
+    s.flags.eventsEnabled = false;
+    EXPECT_TRUE(s.change().empty());
+    EXPECT_FALSE(s.registry.deviceAt(1)->isConnected());
+    s.flags.eventsEnabled = true;
+    s.flags.terminating = true;
+    EXPECT_TRUE(s.change().empty());
+    s.flags.terminating = false;
+    EXPECT_FALSE(s.change().empty());
+    EXPECT_TRUE(s.registry.deviceAt(1)->isConnected());
 }
 
 TEST(DeviceChange, WithoutAStampHookEveryDeviceSendsItsStamp) {
     Shell s;
-    auto mouse = MouseEndpoint();
-    auto keyboard = KeyboardEndpoint();
-    s.Plug(mouse);
-    s.Plug(keyboard);
-    s.events->Hooks().stampAndRestart = nullptr;
-    s.Change();  // binding sends one stamp each, the handler another
+    auto mouse = mouseEndpoint();
+    auto keyboard = keyboardEndpoint();
+    s.plug(mouse);
+    s.plug(keyboard);
+    s.events->hooks().stampAndRestart = nullptr;
+    s.change();  // binding sends one stamp each, the handler another
     EXPECT_EQ(mouse->featureSets.size(), 2u);
     EXPECT_EQ(keyboard->featureSets.size(), 2u);
 }
 
 // ---- Input reports ----------------------------------------------------------------------------
 
-QByteArray Report(uint8_t id, uint8_t code, int size = 64) {
+QByteArray report(uint8_t id, uint8_t code, int size = 64) {
     QByteArray r(size, '\0');
     r[0] = char(id);
     if (size > 1) r[1] = char(code);
@@ -234,60 +234,60 @@ QByteArray Report(uint8_t id, uint8_t code, int size = 64) {
 
 TEST(DeviceData, OfferedInRegistryOrderThenToTheReceivers) {
     Shell s;
-    auto mouse = MouseEndpoint();
-    auto keyboard = KeyboardEndpoint();
-    s.Plug(mouse);
-    s.Plug(keyboard);
-    s.Change();
-    TClassDevice* kb = s.registry.DeviceAt(0);
-    TClassDevice* ms = s.registry.DeviceAt(1);
+    auto mouse = mouseEndpoint();
+    auto keyboard = keyboardEndpoint();
+    s.plug(mouse);
+    s.plug(keyboard);
+    s.change();
+    Device* kb = s.registry.deviceAt(0);
+    Device* ms = s.registry.deviceAt(1);
     // The bindings' answers are behind; from here a changed code shows who
     // took a report.
-    kb->LastAnswerCode = -1;
-    ms->LastAnswerCode = -1;
+    kb->lastAnswerCode = -1;
+    ms->lastAnswerCode = -1;
 
     s.log.clear();
-    s.events->HidCtrlDeviceData(ms->HidDevice, Report(4, 0x21));
+    s.events->hidCtrlDeviceData(ms->hidDevice, report(4, 0x21));
     EXPECT_EQ(s.log, (Log{"mouse report", "receivers 64 code 33"}));
-    EXPECT_EQ(ms->LastAnswerCode, 0x21);
-    EXPECT_EQ(kb->LastAnswerCode, -1);
+    EXPECT_EQ(ms->lastAnswerCode, 0x21);
+    EXPECT_EQ(kb->lastAnswerCode, -1);
 
     // Not consumed by anyone (wrong length): still seen by the receivers.
     s.log.clear();
-    s.events->HidCtrlDeviceData(kb->HidDevice, Report(9, 0x05, 20));
+    s.events->hidCtrlDeviceData(kb->hidDevice, report(9, 0x05, 20));
     EXPECT_EQ(s.log, (Log{"keyboard report", "receivers 20 code 5"}));
-    EXPECT_EQ(kb->LastAnswerCode, -1);
+    EXPECT_EQ(kb->lastAnswerCode, -1);
 
     s.log.clear();
-    s.events->HidCtrlDeviceData(kb->HidDevice, QByteArray());
+    s.events->hidCtrlDeviceData(kb->hidDevice, QByteArray());
     EXPECT_EQ(s.log, (Log{"receivers 0 code -1"}));
 
     // Two objects that would both take the report: only the first gets it.
-    vx::hid::HidDevice* own = ms->HidDevice;
-    ms->HidDevice = kb->HidDevice;
+    vx::hid::HidDevice* own = ms->hidDevice;
+    ms->hidDevice = kb->hidDevice;
     s.log.clear();
-    s.events->HidCtrlDeviceData(kb->HidDevice, Report(9, 0x06));
-    ms->HidDevice = own;
+    s.events->hidCtrlDeviceData(kb->hidDevice, report(9, 0x06));
+    ms->hidDevice = own;
     EXPECT_EQ(s.log, (Log{"keyboard report", "receivers 64 code 6"}));
 
-    s.flags.EventsEnabled = false;
+    s.flags.eventsEnabled = false;
     s.log.clear();
-    s.events->HidCtrlDeviceData(kb->HidDevice, Report(9, 0x07));
+    s.events->hidCtrlDeviceData(kb->hidDevice, report(9, 0x07));
     EXPECT_TRUE(s.log.empty());
 }
 
 TEST(DeviceData, ConnectedToTheController) {
     Shell s;
     QObject::disconnect(s.route);  // the dispatcher's own connection takes over
-    s.events->Connect(*s.controller);
-    auto mouse = MouseEndpoint();
+    s.events->connect(*s.controller);
+    auto mouse = mouseEndpoint();
     s.backend->plug(mouse);
-    TClassDevice* ms = s.registry.DeviceAt(1);
-    ASSERT_TRUE(vx::platform::WaitUntil([&] { return ms->IsConnected(); }, 5000));
+    Device* ms = s.registry.deviceAt(1);
+    ASSERT_TRUE(vx::platform::waitUntil([&] { return ms->isConnected(); }, 5000));
     // A command answered through the controller's data event and the dispatcher.
-    EXPECT_TRUE(ms->SendCommand(0x01, 0, nullptr, 0));
+    EXPECT_TRUE(ms->sendCommand(0x01, 0, nullptr, 0));
     s.backend->unplug(mouse.get());
-    ASSERT_TRUE(vx::platform::WaitUntil([&] { return !ms->IsConnected() && ms->HidDevice == nullptr; }, 5000));
+    ASSERT_TRUE(vx::platform::waitUntil([&] { return !ms->isConnected() && ms->hidDevice == nullptr; }, 5000));
 }
 
 }  // namespace

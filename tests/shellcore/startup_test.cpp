@@ -1,8 +1,8 @@
 #include "shell/core/registry.h"
 #include "shell/core/startup.h"
 
-#include "devices/keyboard/device_d55.h"
-#include "devices/mouse/device_r17.h"
+#include "devices/keyboard/keyboard_d55.h"
+#include "devices/mouse/mouse_r17.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -20,9 +20,9 @@ struct SwitchCase {
     StartupSwitches expected;
 };
 
-bool Same(const StartupSwitches& a, const StartupSwitches& b) {
-    return a.Destroy == b.Destroy && a.DestroyDelete == b.DestroyDelete && a.Hide == b.Hide && a.Demo == b.Demo &&
-           a.Beta == b.Beta;
+bool same(const StartupSwitches& a, const StartupSwitches& b) {
+    return a.destroy == b.destroy && a.destroyDelete == b.destroyDelete && a.hide == b.hide && a.demo == b.demo &&
+           a.beta == b.beta;
 }
 
 TEST(Switches, Table) {
@@ -45,15 +45,15 @@ TEST(Switches, Table) {
         std::string joined;
         for (const auto& a : c.args) joined += "[" + a + "]";
         SCOPED_TRACE(joined);
-        EXPECT_TRUE(Same(ParseStartupSwitches(c.args), c.expected));
+        EXPECT_TRUE(same(parseStartupSwitches(c.args), c.expected));
     }
 }
 
 TEST(Switches, FromArgvSkipsTheProgramName) {
     const char* argv[] = {"Demo", "Hide", nullptr};
-    StartupSwitches s = ParseStartupSwitches(2, const_cast<char**>(argv));
-    EXPECT_FALSE(s.Demo);
-    EXPECT_TRUE(s.Hide);
+    StartupSwitches s = parseStartupSwitches(2, const_cast<char**>(argv));
+    EXPECT_FALSE(s.demo);
+    EXPECT_TRUE(s.hide);
 }
 
 TEST(Folders, ConfigFolderPrecedence) {
@@ -92,12 +92,12 @@ TEST(Folders, ConfigFolderPrecedence) {
             auto it = c.env.find(name);
             return it == c.env.end() ? nullptr : it->second.c_str();
         };
-        EXPECT_EQ(ConfigFolder(c.args, c.program, env), c.expected);
+        EXPECT_EQ(configFolder(c.args, c.program, env), c.expected);
     }
 }
 
 TEST(Folders, RelativeConfigDirBecomesAbsolute) {
-    std::string got = ConfigFolder({"--config-dir", "some/dir"}, "", [](const char*) { return nullptr; });
+    std::string got = configFolder({"--config-dir", "some/dir"}, "", [](const char*) { return nullptr; });
     EXPECT_EQ(got, QDir::current().absoluteFilePath("some/dir").toStdString() + "/");
 }
 
@@ -105,9 +105,9 @@ TEST(Folders, SkinsFolderBesideProgramElseInstalled) {
     QTemporaryDir tmp;
     std::string program = tmp.path().toStdString() + "/bin/";
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(program)));
-    EXPECT_EQ(SkinsFolder(program, "/usr/share/veltrax"), "/usr/share/veltrax/skins/");
+    EXPECT_EQ(skinsFolder(program, "/usr/share/veltrax"), "/usr/share/veltrax/skins/");
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(program + "skins")));
-    EXPECT_EQ(SkinsFolder(program, "/usr/share/veltrax"), program + "skins/");
+    EXPECT_EQ(skinsFolder(program, "/usr/share/veltrax"), program + "skins/");
 }
 
 // ---- Registry -------------------------------------------------------------------------------
@@ -116,54 +116,54 @@ TEST(Registry, KeyboardFirstThenMouse) {
     vx::devices::DeviceHost host;
     DeviceRegistry reg;
     std::string message = "x";
-    ASSERT_TRUE(reg.Build(host, false, &message));
+    ASSERT_TRUE(reg.build(host, false, &message));
     EXPECT_TRUE(message.empty());
-    ASSERT_EQ(reg.Count(), 2);
-    EXPECT_NE(dynamic_cast<vx::devices::TClassDeviceD55*>(reg.DeviceAt(0)), nullptr);
-    EXPECT_NE(dynamic_cast<vx::devices::TClassDeviceR17*>(reg.DeviceAt(1)), nullptr);
-    EXPECT_EQ(reg.DeviceAt(2), nullptr);
-    EXPECT_EQ(reg.DeviceAt(-1), nullptr);
-    EXPECT_EQ(reg.CurrentDevice, 0);
-    EXPECT_FALSE(reg.DeviceAt(0)->IsVirtual());
+    ASSERT_EQ(reg.count(), 2);
+    EXPECT_NE(dynamic_cast<vx::devices::KeyboardD55*>(reg.deviceAt(0)), nullptr);
+    EXPECT_NE(dynamic_cast<vx::devices::MouseR17*>(reg.deviceAt(1)), nullptr);
+    EXPECT_EQ(reg.deviceAt(2), nullptr);
+    EXPECT_EQ(reg.deviceAt(-1), nullptr);
+    EXPECT_EQ(reg.currentDevice, 0);
+    EXPECT_FALSE(reg.deviceAt(0)->isVirtual());
 
     // Building again replaces the objects; demo mode marks them virtual.
-    ASSERT_TRUE(reg.Build(host, true));
-    ASSERT_EQ(reg.Count(), 2);
-    EXPECT_TRUE(reg.DeviceAt(0)->IsVirtual());
-    EXPECT_TRUE(reg.DeviceAt(1)->IsVirtual());
-    EXPECT_EQ(vx::devices::TClassDeviceR17::Instance(), reg.DeviceAt(1));
+    ASSERT_TRUE(reg.build(host, true));
+    ASSERT_EQ(reg.count(), 2);
+    EXPECT_TRUE(reg.deviceAt(0)->isVirtual());
+    EXPECT_TRUE(reg.deviceAt(1)->isVirtual());
+    EXPECT_EQ(vx::devices::MouseR17::instance(), reg.deviceAt(1));
 
-    reg.Clear();
-    EXPECT_EQ(reg.Count(), 0);
-    EXPECT_EQ(vx::devices::TClassDeviceR17::Instance(), nullptr);  // objects destroyed
+    reg.clear();
+    EXPECT_EQ(reg.count(), 0);
+    EXPECT_EQ(vx::devices::MouseR17::instance(), nullptr);  // objects destroyed
 }
 
 TEST(Registry, FailedBuilds) {
     vx::devices::DeviceHost host;
-    auto mouse = [&host] { return std::make_unique<vx::devices::TClassDeviceR17>(host); };
-    auto nothing = [] { return std::unique_ptr<vx::devices::TClassDevice>(); };
+    auto mouse = [&host] { return std::make_unique<vx::devices::MouseR17>(host); };
+    auto nothing = [] { return std::unique_ptr<vx::devices::Device>(); };
     DeviceRegistry reg;
     std::string message;
 
-    EXPECT_FALSE(reg.Build(std::vector<DeviceRegistry::Factory>{}, false, &message));
+    EXPECT_FALSE(reg.build(std::vector<DeviceRegistry::Factory>{}, false, &message));
     EXPECT_EQ(message, "deviceMaxCount <= 0");
-    EXPECT_EQ(reg.Count(), 0);
+    EXPECT_EQ(reg.count(), 0);
 
     std::vector<DeviceRegistry::Factory> many(DEVICE_MAX_COUNT + 1, nothing);
     many[0] = mouse;
-    EXPECT_FALSE(reg.Build(many, false, &message));
+    EXPECT_FALSE(reg.build(many, false, &message));
     EXPECT_EQ(message, "deviceMaxCount > DEVICE_MAX_COUNT!!");
-    EXPECT_EQ(reg.Count(), 0);
+    EXPECT_EQ(reg.count(), 0);
 
     // A creation that yields nothing still counts, and fails without a message.
-    EXPECT_FALSE(reg.Build({mouse, nothing}, false, &message));
+    EXPECT_FALSE(reg.build({mouse, nothing}, false, &message));
     EXPECT_TRUE(message.empty());
-    EXPECT_EQ(reg.Count(), 2);
-    EXPECT_EQ(reg.DeviceAt(1), nullptr);
+    EXPECT_EQ(reg.count(), 2);
+    EXPECT_EQ(reg.deviceAt(1), nullptr);
 
     std::vector<DeviceRegistry::Factory> full(DEVICE_MAX_COUNT, mouse);
-    EXPECT_TRUE(reg.Build(full, false, &message));
-    EXPECT_EQ(reg.Count(), DEVICE_MAX_COUNT);
+    EXPECT_TRUE(reg.build(full, false, &message));
+    EXPECT_EQ(reg.count(), DEVICE_MAX_COUNT);
 }
 
 }  // namespace

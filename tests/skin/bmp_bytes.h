@@ -33,7 +33,7 @@ struct Bytes {
 
 // File header + BITMAPINFOHEADER (40 bytes). The pixel data offset is
 // computed from the palette/mask bytes that follow the header.
-inline Bytes InfoHeader(int32_t width, int32_t height, int bpp, uint32_t compression, uint32_t colours,
+inline Bytes infoHeader(int32_t width, int32_t height, int bpp, uint32_t compression, uint32_t colours,
                         size_t extraBytes) {
     Bytes f;
     f.u8('B');

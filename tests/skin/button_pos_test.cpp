@@ -8,8 +8,8 @@
 
 using vx::skin::ButtonPosEntry;
 using vx::skin::kMaxSkinCoordinate;
-using vx::skin::ParseButtonPos;
-using vx::skin::ScanButtonPos;
+using vx::skin::parseButtonPos;
+using vx::skin::scanButtonPos;
 
 namespace {
 
@@ -30,7 +30,7 @@ class ButtonPosTable : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ButtonPosTable, ParsesAsTheRulesSay) {
     const Case& c = GetParam();
-    const std::optional<ButtonPosEntry> e = ParseButtonPos(QString::fromUtf8(c.value));
+    const std::optional<ButtonPosEntry> e = parseButtonPos(QString::fromUtf8(c.value));
     ASSERT_EQ(e.has_value(), c.button) << c.value;
     if (!c.button) return;
     EXPECT_EQ(e->left, c.rect.l) << c.value;
@@ -85,21 +85,21 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"A,b2,3,4,5", true, {2, 3, 6, 8}, {2, 3, 6, 8}, 0, 0, false}));
 
 TEST(ButtonPos, ScanCountsTheNumbersRead) {
-    const auto s = ScanButtonPos(QStringLiteral("Name,flag text,1,-2,3,4,5,6,7,8,9"));
+    const auto s = scanButtonPos(QStringLiteral("Name,flag text,1,-2,3,4,5,6,7,8,9"));
     EXPECT_EQ(s.name, QStringLiteral("Name"));
     EXPECT_EQ(s.flags, QStringLiteral("flag text,"));
     EXPECT_EQ(s.count, 8);
     EXPECT_EQ(s.numbers[1], -2);
     EXPECT_EQ(s.numbers[7], 8);
-    EXPECT_EQ(ScanButtonPos(QStringLiteral("N, 1,2;3")).count, 2);
+    EXPECT_EQ(scanButtonPos(QStringLiteral("N, 1,2;3")).count, 2);
 }
 
 TEST(ButtonPos, NumbersBeyondThirtyTwoBitsAreCapped) {
-    const auto s = ScanButtonPos(QStringLiteral("N, 99999999999999999999,-99999999999999999999"));
+    const auto s = scanButtonPos(QStringLiteral("N, 99999999999999999999,-99999999999999999999"));
     EXPECT_EQ(s.numbers[0], INT_MAX);
     EXPECT_EQ(s.numbers[1], INT_MIN);
     // The rectangle keeps its width instead of overflowing past INT_MAX.
-    const auto e = ParseButtonPos(QStringLiteral("N, 99999999999,2147483647,30,40,2147483647,2147483647,99,99"));
+    const auto e = parseButtonPos(QStringLiteral("N, 99999999999,2147483647,30,40,2147483647,2147483647,99,99"));
     ASSERT_TRUE(e);
     EXPECT_EQ(e->left, kMaxSkinCoordinate);
     EXPECT_EQ(e->right - e->left, 30);
@@ -109,15 +109,15 @@ TEST(ButtonPos, NumbersBeyondThirtyTwoBitsAreCapped) {
 
 TEST(ButtonPos, FieldsLongerThan259CharactersEndTheScan) {
     const QString name259(259, u'n'), name260(260, u'n');
-    EXPECT_TRUE(ParseButtonPos(name259 + QStringLiteral(", 1,2,3,4")));
-    EXPECT_FALSE(ParseButtonPos(name260 + QStringLiteral(", 1,2,3,4")));
+    EXPECT_TRUE(parseButtonPos(name259 + QStringLiteral(", 1,2,3,4")));
+    EXPECT_FALSE(parseButtonPos(name260 + QStringLiteral(", 1,2,3,4")));
     // A flag text of 260 characters: the first number is read where the
     // 259 characters end (a blank is skipped, then the number).
     const QString flags(259, u'x');
-    const auto e = ParseButtonPos(QStringLiteral("N,") + flags + QStringLiteral(" 7,8,9,10"));
+    const auto e = parseButtonPos(QStringLiteral("N,") + flags + QStringLiteral(" 7,8,9,10"));
     ASSERT_TRUE(e);
     EXPECT_EQ(e->left, 7);
-    EXPECT_FALSE(ParseButtonPos(QStringLiteral("N,") + flags + QStringLiteral("x7,8,9,10")));
+    EXPECT_FALSE(parseButtonPos(QStringLiteral("N,") + flags + QStringLiteral("x7,8,9,10")));
 }
 
 }  // namespace

@@ -22,104 +22,104 @@ const QString kSkins = QStringLiteral(VX_SKINS_DIR);
 
 struct Loaded {
     std::unique_ptr<QWidget> parent = std::make_unique<QWidget>();
-    std::unique_ptr<TSkin> skin;
+    std::unique_ptr<Skin> skin;
 };
 
-Loaded Load(const char* file) {
+Loaded load(const char* file) {
     Loaded l;
-    l.skin = TSkin::Create(kSkins, QString::fromUtf8(file), l.parent.get(), nullptr);
+    l.skin = Skin::create(kSkins, QString::fromUtf8(file), l.parent.get(), nullptr);
     return l;
 }
 
-QString KindOf(const TSkinButton& b) { return b.Flags.section(u',', 0, 0).trimmed(); }
+QString kindOf(const SkinButton& b) { return b.flags.section(u',', 0, 0).trimmed(); }
 
 }  // namespace
 
 TEST(DefaultSet, EveryScreenLoadsWithEveryElementTheProgramLooksUp) {
     for (const n::ScreenNames& screen : n::kAllScreens) {
-        Loaded l = Load(screen.file);
+        Loaded l = load(screen.file);
         ASSERT_NE(l.skin, nullptr) << screen.file;
-        const TSkin& s = *l.skin;
-        for (const QImage* sheet : {&s.OverSheet(), &s.DownSheet(), &s.DisableSheet(), &s.HideSheet()}) {
+        const Skin& s = *l.skin;
+        for (const QImage* sheet : {&s.overSheet(), &s.downSheet(), &s.disableSheet(), &s.hideSheet()}) {
             ASSERT_FALSE(sheet->isNull()) << screen.file;
-            EXPECT_EQ(sheet->size(), s.NormalSheet().size()) << screen.file;
+            EXPECT_EQ(sheet->size(), s.normalSheet().size()) << screen.file;
         }
         for (const char* name : screen.elements) {
-            const TSkinButton* b = s.FindButton(QString::fromUtf8(name));
+            const SkinButton* b = s.findButton(QString::fromUtf8(name));
             ASSERT_NE(b, nullptr) << screen.file << ": " << name;
-            EXPECT_TRUE(SkinRect({0, 0, s.Canvas.width(), s.Canvas.height()}).intersected(b->FileRect) == b->FileRect)
+            EXPECT_TRUE(SkinRect({0, 0, s.canvas.width(), s.canvas.height()}).intersected(b->fileRect) == b->fileRect)
                 << screen.file << ": " << name << " lies outside the screen";
         }
-        for (const auto& b : s.Buttons) {
+        for (const auto& b : s.buttons) {
             int same = 0;
-            for (const auto& o : s.Buttons) same += o->Name == b->Name;
-            EXPECT_EQ(same, 1) << screen.file << ": " << b->Name.toStdString() << " twice";
+            for (const auto& o : s.buttons) same += o->name == b->name;
+            EXPECT_EQ(same, 1) << screen.file << ": " << b->name.toStdString() << " twice";
         }
     }
 }
 
 TEST(DefaultSet, WindowsAreShapedAndKeyboardsHaveTheirKeys) {
     for (const char* file : {n::main_window::kFile, n::message::kFile, n::macro_manager::kFile}) {
-        Loaded l = Load(file);
+        Loaded l = load(file);
         ASSERT_NE(l.skin, nullptr);
-        const QImage mask = LoadSkinSheet(l.skin->MaskPath);
+        const QImage mask = loadSkinSheet(l.skin->maskPath);
         ASSERT_FALSE(mask.isNull()) << file;
-        const QRegion shape = RegionFromMask(mask, Rgb(255, 255, 255));
+        const QRegion shape = regionFromMask(mask, rgb(255, 255, 255));
         EXPECT_FALSE(shape.contains(QPoint(0, 0))) << file;  // rounded corner cut away
         EXPECT_TRUE(shape.contains(QPoint(mask.width() / 2, mask.height() / 2))) << file;
     }
     for (const char* file : {n::d55_keyboard::kFile, n::d55_keyboard::kFileUK}) {
-        Loaded l = Load(file);
+        Loaded l = load(file);
         ASSERT_NE(l.skin, nullptr);
-        EXPECT_FALSE(l.skin->ColorMaskSheet().isNull());
+        EXPECT_FALSE(l.skin->colorMaskSheet().isNull());
         // Every key position plus the Enter key's second part; keys the
         // layout lacks are tiny invisible elements.
         int keys = 0, ghosts = 0, leds = 0;
-        for (const auto& b : l.skin->Buttons) {
-            keys += KindOf(*b) == u"key";
-            ghosts += KindOf(*b) == u"ghost";
-            leds += KindOf(*b) == u"led";
+        for (const auto& b : l.skin->buttons) {
+            keys += kindOf(*b) == u"key";
+            ghosts += kindOf(*b) == u"ghost";
+            leds += kindOf(*b) == u"led";
         }
         EXPECT_EQ(keys + ghosts, int(n::d55_keyboard::kKeyCount) + 1) << file;
         EXPECT_LE(ghosts, 3) << file;
         EXPECT_EQ(leds, 4) << file;
         // The keys a layout has sit in key-map order in the file, and their
         // faces take the program's colours.
-        TSkin& s = *l.skin;
-        TSkinButton* esc = s.FindButton("KEY_ESC");
+        Skin& s = *l.skin;
+        SkinButton* esc = s.findButton("KEY_ESC");
         ASSERT_NE(esc, nullptr);
-        s.SetTinted("KEY_ESC", 255);
-        s.SetTint("KEY_ESC", Rgb(255, 0, 0), 255, true);
-        const int cx = esc->FileRect.left + esc->FileRect.width() / 2;
-        const int cy = esc->FileRect.top + esc->FileRect.height() / 2 - 2;
-        EXPECT_EQ(s.Canvas.pixelColor(cx, cy), QColor(254, 0, 0)) << file;
-        EXPECT_NE(s.Canvas.pixelColor(esc->FileRect.left + 2, esc->FileRect.bottom - 2), QColor(254, 0, 0)) << file;
+        s.setTinted("KEY_ESC", 255);
+        s.setTint("KEY_ESC", rgb(255, 0, 0), 255, true);
+        const int cx = esc->fileRect.left + esc->fileRect.width() / 2;
+        const int cy = esc->fileRect.top + esc->fileRect.height() / 2 - 2;
+        EXPECT_EQ(s.canvas.pixelColor(cx, cy), QColor(254, 0, 0)) << file;
+        EXPECT_NE(s.canvas.pixelColor(esc->fileRect.left + 2, esc->fileRect.bottom - 2), QColor(254, 0, 0)) << file;
     }
 }
 
 TEST(DefaultSet, PagesFitThePageAreaAndLeaveTheKeyboardFree) {
-    Loaded main = Load(n::main_window::kFile);
+    Loaded main = load(n::main_window::kFile);
     ASSERT_NE(main.skin, nullptr);
-    const TSkinButton* pagePos = main.skin->FindButton(n::main_window::kPagePos);
+    const SkinButton* pagePos = main.skin->findButton(n::main_window::kPagePos);
     ASSERT_NE(pagePos, nullptr);
-    Loaded backlight = Load(n::d55_backlight::kFile);
+    Loaded backlight = load(n::d55_backlight::kFile);
     ASSERT_NE(backlight.skin, nullptr);
-    const SkinRect keyboard = backlight.skin->FindButton(n::d55_backlight::kKeyboardPos)->FileRect;
+    const SkinRect keyboard = backlight.skin->findButton(n::d55_backlight::kKeyboardPos)->fileRect;
     for (const char* kb : {n::d55_keyboard::kFile, n::d55_keyboard::kFileUK}) {
-        Loaded k = Load(kb);
+        Loaded k = load(kb);
         ASSERT_NE(k.skin, nullptr);
-        EXPECT_EQ(k.skin->Canvas.size(), QSize(keyboard.width(), keyboard.height())) << kb;
+        EXPECT_EQ(k.skin->canvas.size(), QSize(keyboard.width(), keyboard.height())) << kb;
     }
     for (const char* page : {n::r17_performance::kFile, n::r17_backlight::kFile, n::r17_assignment::kFile,
                              n::d55_performance::kFile, n::d55_backlight::kFile, n::d55_assignment::kFile}) {
-        Loaded l = Load(page);
+        Loaded l = load(page);
         ASSERT_NE(l.skin, nullptr) << page;
-        EXPECT_EQ(l.skin->Canvas.size(), QSize(pagePos->FileRect.width(), pagePos->FileRect.height())) << page;
+        EXPECT_EQ(l.skin->canvas.size(), QSize(pagePos->fileRect.width(), pagePos->fileRect.height())) << page;
         if (QByteArray(page).startsWith("D55"))
-            for (const auto& b : l.skin->Buttons)
-                if (b->Name != QLatin1String(n::d55_backlight::kKeyboardPos)) {
-                    EXPECT_TRUE(b->FileRect.intersected(keyboard).isEmpty())
-                        << page << ": " << b->Name.toStdString() << " lies under the keyboard picture";
+            for (const auto& b : l.skin->buttons)
+                if (b->name != QLatin1String(n::d55_backlight::kKeyboardPos)) {
+                    EXPECT_TRUE(b->fileRect.intersected(keyboard).isEmpty())
+                        << page << ": " << b->name.toStdString() << " lies under the keyboard picture";
                 }
     }
 }
@@ -136,38 +136,38 @@ TEST(DefaultSet, PicturesLoadAndMatchTheirFrames) {
             EXPECT_GE(uint8_t(head[4]), 1) << pic;
             continue;
         }
-        EXPECT_FALSE(LoadSkinSheet(path).isNull()) << pic;
+        EXPECT_FALSE(loadSkinSheet(path).isNull()) << pic;
     }
-    EXPECT_FALSE(LoadScrollBarSprite(kSkins + u'/' + QString::fromLatin1(n::pictures::kScrollBar)).isNull());
+    EXPECT_FALSE(loadScrollBarSprite(kSkins + u'/' + QString::fromLatin1(n::pictures::kScrollBar)).isNull());
 
-    Loaded main = Load(n::main_window::kFile);
-    const TSkinButton* image = main.skin->FindButton(n::main_window::kDeviceImage);
+    Loaded main = load(n::main_window::kFile);
+    const SkinButton* image = main.skin->findButton(n::main_window::kDeviceImage);
     for (const char* pic : {n::pictures::kDeviceImageR17, n::pictures::kDeviceImageD55})
-        EXPECT_EQ(LoadSkinSheet(kSkins + u'/' + QString::fromLatin1(pic)).size(),
-                  QSize(image->FileRect.width(), image->FileRect.height()));
-    Loaded backlight = Load(n::d55_backlight::kFile);
-    const TSkinButton* change = backlight.skin->FindButton(n::d55_backlight::kColorChange);
+        EXPECT_EQ(loadSkinSheet(kSkins + u'/' + QString::fromLatin1(pic)).size(),
+                  QSize(image->fileRect.width(), image->fileRect.height()));
+    Loaded backlight = load(n::d55_backlight::kFile);
+    const SkinButton* change = backlight.skin->findButton(n::d55_backlight::kColorChange);
     for (const char* pic : {n::pictures::kColorChangeNormal, n::pictures::kColorChangeDisable, n::pictures::kTwoColorDown})
-        EXPECT_EQ(LoadSkinSheet(kSkins + u'/' + QString::fromLatin1(pic)).size(),
-                  QSize(change->FileRect.width(), change->FileRect.height()));
+        EXPECT_EQ(loadSkinSheet(kSkins + u'/' + QString::fromLatin1(pic)).size(),
+                  QSize(change->fileRect.width(), change->fileRect.height()));
     for (const char* file : {n::macro_manager::kFile, n::macro_insert::kFile, n::macro_insert_delay::kFile}) {
-        Loaded l = Load(file);
-        const TSkinButton* edit = l.skin->FindButton("Edit_Fixed_Delay");
-        EXPECT_EQ(LoadSkinSheet(kSkins + u'/' + QString::fromLatin1(n::pictures::kMacroDelayEdit)).size(),
-                  QSize(edit->FileRect.width(), edit->FileRect.height()))
+        Loaded l = load(file);
+        const SkinButton* edit = l.skin->findButton("Edit_Fixed_Delay");
+        EXPECT_EQ(loadSkinSheet(kSkins + u'/' + QString::fromLatin1(n::pictures::kMacroDelayEdit)).size(),
+                  QSize(edit->fileRect.width(), edit->fileRect.height()))
             << file;
     }
 }
 
 TEST(DefaultSet, EverySliderOfTheSetGetsAThumb) {
     for (const n::ScreenNames& screen : n::kAllScreens) {
-        Loaded l = Load(screen.file);
+        Loaded l = load(screen.file);
         ASSERT_NE(l.skin, nullptr);
-        for (const auto& b : l.skin->Buttons) {
-            if (KindOf(*b) != u"slider") continue;
-            l.skin->SetupSlider(b->Name, 0, 10, 5, false, true, false);
-            EXPECT_TRUE(b->ThumbMode) << screen.file << ": " << b->Name.toStdString();
-            EXPECT_FALSE(b->ThumbPart.Rect.isEmpty()) << screen.file << ": " << b->Name.toStdString();
+        for (const auto& b : l.skin->buttons) {
+            if (kindOf(*b) != u"slider") continue;
+            l.skin->setupSlider(b->name, 0, 10, 5, false, true, false);
+            EXPECT_TRUE(b->thumbMode) << screen.file << ": " << b->name.toStdString();
+            EXPECT_FALSE(b->thumbPart.rect.isEmpty()) << screen.file << ": " << b->name.toStdString();
         }
     }
 }

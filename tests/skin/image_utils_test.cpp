@@ -14,8 +14,8 @@ using namespace vx::skin;
 
 namespace {
 
-QImage Solid(int w, int h, const QColor& c) {
-    QImage img = NewBitmap24(w, h);
+QImage solid(int w, int h, const QColor& c) {
+    QImage img = newBitmap24(w, h);
     img.fill(c);
     return img;
 }
@@ -23,77 +23,77 @@ QImage Solid(int w, int h, const QColor& c) {
 }  // namespace
 
 TEST(Bitmaps, NewBitmap24RefusesEmptyAndAbsurdSizes) {
-    EXPECT_TRUE(NewBitmap24(0, 5).isNull());
-    EXPECT_TRUE(NewBitmap24(5, -1).isNull());
-    EXPECT_TRUE(NewBitmap24(100000, 100000).isNull());
-    const QImage img = NewBitmap24(3, 2);
+    EXPECT_TRUE(newBitmap24(0, 5).isNull());
+    EXPECT_TRUE(newBitmap24(5, -1).isNull());
+    EXPECT_TRUE(newBitmap24(100000, 100000).isNull());
+    const QImage img = newBitmap24(3, 2);
     ASSERT_FALSE(img.isNull());
     EXPECT_EQ(img.format(), kFormat24);
     EXPECT_EQ(img.pixelColor(2, 1), QColor(Qt::black));
 }
 
 TEST(Bitmaps, BlendBitmaps) {
-    QImage white = Solid(2, 2, Qt::white);
-    const QImage black = Solid(2, 2, Qt::black);
-    BlendBitmaps(white, black, 128);
+    QImage white = solid(2, 2, Qt::white);
+    const QImage black = solid(2, 2, Qt::black);
+    blendBitmaps(white, black, 128);
     EXPECT_EQ(white.pixelColor(1, 1), QColor(127, 127, 127));
-    QImage t = Solid(2, 2, QColor(200, 100, 0));
-    BlendBitmaps(t, black, 256);  // opaque: unchanged
+    QImage t = solid(2, 2, QColor(200, 100, 0));
+    blendBitmaps(t, black, 256);  // opaque: unchanged
     EXPECT_EQ(t.pixelColor(0, 0), QColor(200, 100, 0));
-    BlendBitmaps(t, Solid(2, 2, QColor(1, 2, 3)), 0);  // fully the other
+    blendBitmaps(t, solid(2, 2, QColor(1, 2, 3)), 0);  // fully the other
     EXPECT_EQ(t.pixelColor(0, 0), QColor(1, 2, 3));
-    QImage small = Solid(2, 2, Qt::white);
-    BlendBitmaps(small, Solid(3, 2, Qt::black), 128);  // sizes differ: nothing
+    QImage small = solid(2, 2, Qt::white);
+    blendBitmaps(small, solid(3, 2, Qt::black), 128);  // sizes differ: nothing
     EXPECT_EQ(small.pixelColor(0, 0), QColor(Qt::white));
-    BlendBitmaps(small, small, 0);  // the same bitmap: nothing
+    blendBitmaps(small, small, 0);  // the same bitmap: nothing
     EXPECT_EQ(small.pixelColor(0, 0), QColor(Qt::white));
     QImage argb(2, 2, QImage::Format_ARGB32);
     argb.fill(Qt::white);
-    BlendBitmaps(argb, Solid(2, 2, Qt::black), 128);  // not 24-bit: nothing
+    blendBitmaps(argb, solid(2, 2, Qt::black), 128);  // not 24-bit: nothing
     EXPECT_EQ(argb.pixelColor(0, 0), QColor(Qt::white));
 }
 
 TEST(Bitmaps, BlurBitmap) {
-    QImage one = Solid(1, 1, QColor(10, 20, 30));
-    BlurBitmap(one, 5, 0);
+    QImage one = solid(1, 1, QColor(10, 20, 30));
+    blurBitmap(one, 5, 0);
     EXPECT_EQ(one.pixelColor(0, 0), QColor(10, 20, 30));
     // 3 x 1: 0, 90, 0 with radius 1 and weight 0.
-    QImage row = NewBitmap24(3, 1);
+    QImage row = newBitmap24(3, 1);
     row.setPixelColor(1, 0, QColor(90, 90, 90));
     QImage weighted = row.copy();
-    BlurBitmap(row, 1, 0);
+    blurBitmap(row, 1, 0);
     EXPECT_EQ(row.pixelColor(0, 0).red(), 45);  // (0 + 90) / 2
     EXPECT_EQ(row.pixelColor(1, 0).red(), 30);  // 90 / 3
     EXPECT_EQ(row.pixelColor(2, 0).red(), 45);
-    BlurBitmap(weighted, 1, 3);
+    blurBitmap(weighted, 1, 3);
     EXPECT_EQ(weighted.pixelColor(1, 0).red(), (3 * 90 + 90) / (3 + 3));
     EXPECT_EQ(weighted.pixelColor(0, 0).red(), 90 / (3 + 2));
     QImage untouched = row.copy();
-    BlurBitmap(untouched, 0, 0);
+    blurBitmap(untouched, 0, 0);
     EXPECT_EQ(untouched, row);
-    QImage wide = Solid(5, 5, QColor(50, 60, 70));
-    BlurBitmap(wide, 1000, -4);  // radius capped, weight 0: a flat picture stays flat
+    QImage wide = solid(5, 5, QColor(50, 60, 70));
+    blurBitmap(wide, 1000, -4);  // radius capped, weight 0: a flat picture stays flat
     EXPECT_EQ(wide.pixelColor(4, 4), QColor(50, 60, 70));
 }
 
 TEST(Bitmaps, StretchHalftoneCopiesAndCombines) {
-    QImage dst = Solid(8, 8, QColor(0, 0, 0));
-    const QImage src = Solid(2, 2, QColor(200, 100, 50));
-    EXPECT_TRUE(StretchHalftone(dst, QRect(2, 2, 4, 4), src, src.rect()));
+    QImage dst = solid(8, 8, QColor(0, 0, 0));
+    const QImage src = solid(2, 2, QColor(200, 100, 50));
+    EXPECT_TRUE(stretchHalftone(dst, QRect(2, 2, 4, 4), src, src.rect()));
     EXPECT_EQ(dst.pixelColor(3, 3), QColor(200, 100, 50));
     EXPECT_EQ(dst.pixelColor(0, 0), QColor(0, 0, 0));
-    EXPECT_TRUE(StretchHalftone(dst, QRect(2, 2, 4, 4), Solid(1, 1, QColor(255, 255, 255)), QRect(0, 0, 1, 1),
+    EXPECT_TRUE(stretchHalftone(dst, QRect(2, 2, 4, 4), solid(1, 1, QColor(255, 255, 255)), QRect(0, 0, 1, 1),
                                 RasterOp::Xor));
     EXPECT_EQ(dst.pixelColor(3, 3), QColor(55, 155, 205));
-    EXPECT_FALSE(StretchHalftone(dst, QRect(), src, src.rect()));
+    EXPECT_FALSE(stretchHalftone(dst, QRect(), src, src.rect()));
     QImage null;
-    EXPECT_FALSE(StretchHalftone(null, QRect(0, 0, 1, 1), src, src.rect()));
+    EXPECT_FALSE(stretchHalftone(null, QRect(0, 0, 1, 1), src, src.rect()));
 }
 
 TEST(Bitmaps, ColorBytesReadsAndWrites) {
     uint8_t bytes[3] = {1, 2, 3};
-    EXPECT_EQ(ColorBytes(bytes, kNoColour), Rgb(1, 2, 3));
-    EXPECT_EQ(ColorBytes(bytes, Rgb(9, 8, 7)), Rgb(9, 8, 7));
+    EXPECT_EQ(colorBytes(bytes, kNoColour), rgb(1, 2, 3));
+    EXPECT_EQ(colorBytes(bytes, rgb(9, 8, 7)), rgb(9, 8, 7));
     EXPECT_EQ(bytes[0], 9);
     EXPECT_EQ(bytes[2], 7);
 }
@@ -110,12 +110,12 @@ TEST(Controls, PlaceInZOrder) {
         return o;
     };
     const auto before = order();
-    PlaceInZOrder(a, a, true);
-    PlaceInZOrder(a, stranger, true);
+    placeInZOrder(a, a, true);
+    placeInZOrder(a, stranger, true);
     EXPECT_EQ(order(), before);
-    PlaceInZOrder(c, a, true);  // directly above a
+    placeInZOrder(c, a, true);  // directly above a
     EXPECT_EQ(order(), (QList<QObject*>{a, c, b}));
-    PlaceInZOrder(b, a, false);  // directly below a
+    placeInZOrder(b, a, false);  // directly below a
     EXPECT_EQ(order(), (QList<QObject*>{b, a, c}));
 }
 
@@ -131,32 +131,32 @@ TEST(Controls, FindObjectPropertyChecksTheClassName) {
     WithProperty owner;
     QWidget widget;
     owner.target_ = &widget;
-    EXPECT_EQ(FindObjectProperty(&owner, "target", "QWidget"), &widget);
-    EXPECT_EQ(FindObjectProperty(&owner, "target", "QObject"), nullptr);
-    EXPECT_EQ(FindObjectProperty(&owner, "missing", "QWidget"), nullptr);
-    EXPECT_EQ(FindObjectProperty(&owner, "objectName", "QString"), nullptr);  // not an object
+    EXPECT_EQ(findObjectProperty(&owner, "target", "QWidget"), &widget);
+    EXPECT_EQ(findObjectProperty(&owner, "target", "QObject"), nullptr);
+    EXPECT_EQ(findObjectProperty(&owner, "missing", "QWidget"), nullptr);
+    EXPECT_EQ(findObjectProperty(&owner, "objectName", "QString"), nullptr);  // not an object
 }
 
 TEST(Controls, SetDoubleBufferedAllReachesOwnedWidgets) {
     QWidget parent;
     auto* child = new QWidget(&parent);
     auto* grandchild = new QWidget(child);
-    SetDoubleBufferedAll(&parent, false);
+    setDoubleBufferedAll(&parent, false);
     EXPECT_TRUE(grandchild->testAttribute(Qt::WA_PaintOnScreen));
-    SetDoubleBufferedAll(&parent, true);
+    setDoubleBufferedAll(&parent, true);
     EXPECT_FALSE(grandchild->testAttribute(Qt::WA_PaintOnScreen));
     EXPECT_FALSE(parent.testAttribute(Qt::WA_PaintOnScreen));
 }
 
 TEST(Controls, RegionFromMaskCutsTheTransparentColour) {
-    QImage mask = Solid(10, 10, Qt::black);
+    QImage mask = solid(10, 10, Qt::black);
     for (int y = 0; y < 10; ++y) mask.setPixelColor(0, y, Qt::white);
-    const QRegion r = RegionFromMask(mask, Rgb(255, 255, 255));
+    const QRegion r = regionFromMask(mask, rgb(255, 255, 255));
     EXPECT_FALSE(r.contains(QPoint(0, 5)));
     EXPECT_TRUE(r.contains(QPoint(1, 5)));
     EXPECT_TRUE(r.contains(QPoint(9, 9)));
     QWidget w;
-    EXPECT_FALSE(ShapeWindowFromFile(&w, "/nonexistent/mask.bmp", Rgb(255, 255, 255)));
+    EXPECT_FALSE(shapeWindowFromFile(&w, "/nonexistent/mask.bmp", rgb(255, 255, 255)));
     EXPECT_TRUE(w.mask().isEmpty());
 }
 
@@ -191,7 +191,7 @@ TEST(Controls, RegionFromMaskKeepsExactlyTheOtherPixels) {
                     const int k = c.kind(x, y);
                     m.setPixelColor(x, y, k == 0 ? t : k == 2 ? near : QColor(10, 200, 30));
                 }
-            const QRegion got = RegionFromMask(m, FromQColor(t));
+            const QRegion got = regionFromMask(m, fromQColor(t));
             const QImage bits = m.convertToFormat(QImage::Format_RGB32).createMaskFromColor(t.rgb(), Qt::MaskInColor);
             const QRegion want(QBitmap::fromImage(bits));
             int differing = 0;

@@ -9,47 +9,47 @@ namespace skintest {
 
 using namespace vx::skin;
 
-QColor PixelOf(const QImage& img, int x, int y) { return img.pixelColor(x, y); }
+QColor pixelOf(const QImage& img, int x, int y) { return img.pixelColor(x, y); }
 
 SkinFixture::SkinFixture() : parent_(std::make_unique<QWidget>()) {
     parent_->resize(400, 300);
-    SkinEnvironment& env = SkinEnv();
-    env.CursorPos = [this] { return cursor; };
-    env.LeftButtonDown = [this] { return leftDown; };
-    env.IsForeground = [this](QWidget*) { return foreground; };
-    env.TopLevelAt = [this](QPoint) { return parent_.get(); };
-    env.ScreenRect = [] { return QRect(0, 0, 1280, 800); };
-    env.BalloonHint = nullptr;
-    env.WindowMoved = nullptr;
-    env.SkinHandlerDepth = 0;
+    SkinEnvironment& env = skinEnv();
+    env.queryCursorPos = [this] { return cursor; };
+    env.queryLeftButtonDown = [this] { return leftDown; };
+    env.queryIsForeground = [this](QWidget*) { return foreground; };
+    env.queryTopLevelAt = [this](QPoint) { return parent_.get(); };
+    env.queryScreenRect = [] { return QRect(0, 0, 1280, 800); };
+    env.balloonHint = nullptr;
+    env.windowMoved = nullptr;
+    env.skinHandlerDepth = 0;
 }
 
 SkinFixture::~SkinFixture() {
-    SkinEnvironment& env = SkinEnv();
-    env.CursorPos = nullptr;
-    env.LeftButtonDown = nullptr;
-    env.IsForeground = nullptr;
-    env.TopLevelAt = nullptr;
-    env.ScreenRect = nullptr;
-    env.BalloonHint = nullptr;
-    env.WindowMoved = nullptr;
+    SkinEnvironment& env = skinEnv();
+    env.queryCursorPos = nullptr;
+    env.queryLeftButtonDown = nullptr;
+    env.queryIsForeground = nullptr;
+    env.queryTopLevelAt = nullptr;
+    env.queryScreenRect = nullptr;
+    env.balloonHint = nullptr;
+    env.windowMoved = nullptr;
 }
 
-void SkinFixture::WriteImage(const QString& name, const QImage& img) {
+void SkinFixture::writeImage(const QString& name, const QImage& img) {
     QImage rgb = img.convertToFormat(QImage::Format_RGB32);
     const QString path = dir_.filePath(name);
     QDir().mkpath(QFileInfo(path).path());
     rgb.save(path, "BMP");
 }
 
-void SkinFixture::WriteSheet(const QString& name, const QColor& colour, int w, int h) {
+void SkinFixture::writeSheet(const QString& name, const QColor& colour, int w, int h) {
     QImage img(w, h, QImage::Format_RGB32);
     img.fill(colour);
-    WriteImage(name, img);
+    writeImage(name, img);
 }
 
-void SkinFixture::WriteArrows() {
-    const QStringList& names = TSkin::ArrowFileNames();
+void SkinFixture::writeArrows() {
+    const QStringList& names = Skin::arrowFileNames();
     for (int i = 0; i < 8; ++i) {
         const bool horizontalTrack = i < 4;  // up/down arrows are thumbs of horizontal sliders
         const int w = horizontalTrack ? 6 : 10, h = horizontalTrack ? 10 : 6;
@@ -63,11 +63,11 @@ void SkinFixture::WriteArrows() {
             if (dir == 2) img.setPixelColor(k, 0, kKey);
             if (dir == 3) img.setPixelColor(k, h - 1, kKey);
         }
-        WriteImage(names[i], img);
+        writeImage(names[i], img);
     }
 }
 
-void SkinFixture::WriteIni(const QStringList& entries, const QString& sheets, const QString& extraScreen) {
+void SkinFixture::writeIni(const QStringList& entries, const QString& sheets, const QString& extraScreen) {
     QString ini = QStringLiteral("[SCREEN]\n");
     const struct {
         const char* key;
@@ -76,7 +76,7 @@ void SkinFixture::WriteIni(const QStringList& entries, const QString& sheets, co
     for (const auto& s : all) {
         if (!sheets.split(u' ').contains(QLatin1String(s.key))) continue;
         const QString file = QString::fromLatin1(s.key).toLower() + QStringLiteral(".bmp");
-        WriteSheet(file, s.colour);
+        writeSheet(file, s.colour);
         ini += QString::fromLatin1(s.key) + u'=' + file + u'\n';
     }
     ini += extraScreen;
@@ -88,14 +88,14 @@ void SkinFixture::WriteIni(const QStringList& entries, const QString& sheets, co
     f.write(ini.toUtf8());
 }
 
-std::unique_ptr<TSkin> SkinFixture::Create(SkinClickEvent onClick, int maxW, int maxH) {
+std::unique_ptr<Skin> SkinFixture::create(SkinClickEvent onClick, int maxW, int maxH) {
     if (!onClick) {
-        onClick = [this](TSkin*, TSkinButton* b) {
+        onClick = [this](Skin*, SkinButton* b) {
             ++clicks;
-            clicked << (b ? b->Name : QStringLiteral("<none>"));
+            clicked << (b ? b->name : QStringLiteral("<none>"));
         };
     }
-    return TSkin::Create(Folder(), QStringLiteral("skin.ini"), parent_.get(), std::move(onClick), 0, 0, maxW, maxH);
+    return Skin::create(folder(), QStringLiteral("skin.ini"), parent_.get(), std::move(onClick), 0, 0, maxW, maxH);
 }
 
 }  // namespace skintest

@@ -28,27 +28,27 @@ inline const QColor kThumb(250, 200, 100);
 inline const QColor kThumbDisabled(90, 90, 90);
 inline const QColor kKey(255, 0, 255);
 
-QColor PixelOf(const QImage& img, int x, int y);
+QColor pixelOf(const QImage& img, int x, int y);
 
 class SkinFixture {
 public:
     SkinFixture();
     ~SkinFixture();
 
-    QString Folder() const { return dir_.path() + u'/'; }
+    QString folder() const { return dir_.path() + u'/'; }
     // Writes a 24-bit bitmap (solid colour) into the folder.
-    void WriteSheet(const QString& name, const QColor& colour, int w = 100, int h = 60);
-    void WriteImage(const QString& name, const QImage& img);
+    void writeSheet(const QString& name, const QColor& colour, int w = 100, int h = 60);
+    void writeImage(const QString& name, const QImage& img);
     // The standard arrows: 6 x 10 (up/down) and 10 x 6 (left/right), thumb
     // colour with the key colour along their sampled edge.
-    void WriteArrows();
+    void writeArrows();
     // Writes skin.ini with the five solid sheets (states listed in
     // `sheets`, e.g. "Normal Over Down Disable Hide") and the given entries.
-    void WriteIni(const QStringList& entries, const QString& sheets = QStringLiteral("Normal Over Down Disable Hide"),
+    void writeIni(const QStringList& entries, const QString& sheets = QStringLiteral("Normal Over Down Disable Hide"),
                   const QString& extraScreen = QString());
-    std::unique_ptr<vx::skin::TSkin> Create(vx::skin::SkinClickEvent onClick = nullptr, int maxW = 0, int maxH = 0);
+    std::unique_ptr<vx::skin::Skin> create(vx::skin::SkinClickEvent onClick = nullptr, int maxW = 0, int maxH = 0);
 
-    QWidget* Parent() { return parent_.get(); }
+    QWidget* parent() { return parent_.get(); }
     int clicks = 0;
     QStringList clicked;  // names; "<none>" for a selection end
 
@@ -63,13 +63,13 @@ private:
 };
 
 // Pointer helpers: one event each.
-inline void Move(vx::skin::TSkin& s, int x, int y) { s.PointerUpdate(x, y, false, true); }
-inline void Press(vx::skin::TSkin& s, int x, int y) { s.PointerUpdate(x, y, true, true); }
-inline void Release(vx::skin::TSkin& s, int x, int y) { s.PointerUpdate(x, y, false, true); }
-inline void Click(vx::skin::TSkin& s, int x, int y) {
-    Move(s, x, y);
-    Press(s, x, y);
-    Release(s, x, y);
+inline void movePointer(vx::skin::Skin& s, int x, int y) { s.pointerUpdate(x, y, false, true); }
+inline void pressAt(vx::skin::Skin& s, int x, int y) { s.pointerUpdate(x, y, true, true); }
+inline void releaseAt(vx::skin::Skin& s, int x, int y) { s.pointerUpdate(x, y, false, true); }
+inline void clickAt(vx::skin::Skin& s, int x, int y) {
+    movePointer(s, x, y);
+    pressAt(s, x, y);
+    releaseAt(s, x, y);
 }
 
 }  // namespace skintest

@@ -16,240 +16,240 @@ using namespace skintest;
 
 TEST(Pointer, DraggingOffCancelsAndComingBackPressesAgain) {
     SkinFixture f;
-    f.WriteIni({"B, 10,10,20,20"});
-    auto skin = f.Create();
+    f.writeIni({"B, 10,10,20,20"});
+    auto skin = f.create();
     ASSERT_NE(skin, nullptr);
-    TSkinButton* b = skin->FindButton("B");
-    Move(*skin, 15, 15);
-    EXPECT_EQ(PixelOf(skin->Canvas, 15, 15), kOver);
-    Press(*skin, 15, 15);
-    EXPECT_EQ(PixelOf(skin->Canvas, 15, 15), kDown);
-    EXPECT_EQ(skin->CapturedButton, b);
-    Press(*skin, 50, 50);  // dragged off while held
-    EXPECT_EQ(PixelOf(skin->Canvas, 15, 15), kNormal);
-    EXPECT_TRUE(b->Main.Held);
-    Press(*skin, 16, 16);  // back on: pressed look again
-    EXPECT_EQ(PixelOf(skin->Canvas, 15, 15), kDown);
-    Release(*skin, 16, 16);
+    SkinButton* b = skin->findButton("B");
+    movePointer(*skin, 15, 15);
+    EXPECT_EQ(pixelOf(skin->canvas, 15, 15), kOver);
+    pressAt(*skin, 15, 15);
+    EXPECT_EQ(pixelOf(skin->canvas, 15, 15), kDown);
+    EXPECT_EQ(skin->capturedButton, b);
+    pressAt(*skin, 50, 50);  // dragged off while held
+    EXPECT_EQ(pixelOf(skin->canvas, 15, 15), kNormal);
+    EXPECT_TRUE(b->main.held);
+    pressAt(*skin, 16, 16);  // back on: pressed look again
+    EXPECT_EQ(pixelOf(skin->canvas, 15, 15), kDown);
+    releaseAt(*skin, 16, 16);
     EXPECT_EQ(f.clicks, 1);
-    EXPECT_EQ(skin->CapturedButton, nullptr);
+    EXPECT_EQ(skin->capturedButton, nullptr);
 
-    Move(*skin, 15, 15);  // the button seen up ends the swallowed press
-    Press(*skin, 15, 15);
-    Press(*skin, 50, 50);
-    Release(*skin, 50, 50);  // released off the button: no click
+    movePointer(*skin, 15, 15);  // the button seen up ends the swallowed press
+    pressAt(*skin, 15, 15);
+    pressAt(*skin, 50, 50);
+    releaseAt(*skin, 50, 50);  // released off the button: no click
     EXPECT_EQ(f.clicks, 1);
-    EXPECT_FALSE(b->Main.Held);
-    Move(*skin, 15, 15);
-    EXPECT_EQ(PixelOf(skin->Canvas, 15, 15), kOver);
+    EXPECT_FALSE(b->main.held);
+    movePointer(*skin, 15, 15);
+    EXPECT_EQ(pixelOf(skin->canvas, 15, 15), kOver);
     EXPECT_EQ(f.clicks, 1);
 }
 
 TEST(Pointer, BackgroundPressDoesNotPressButtonsAndDisabledOnesDoNotClick) {
     SkinFixture f;
-    f.WriteIni({"B, 10,10,20,20", "D, 50,10,20,20"});
-    auto skin = f.Create();
+    f.writeIni({"B, 10,10,20,20", "D, 50,10,20,20"});
+    auto skin = f.create();
     ASSERT_NE(skin, nullptr);
-    skin->DragWindow = false;
-    skin->SetEnabled("D", false);
-    Click(*skin, 55, 15);
+    skin->dragWindow = false;
+    skin->setEnabled("D", false);
+    clickAt(*skin, 55, 15);
     EXPECT_EQ(f.clicks, 0);
-    EXPECT_EQ(PixelOf(skin->Canvas, 55, 15), kDisable);
+    EXPECT_EQ(pixelOf(skin->canvas, 55, 15), kDisable);
     // Not in front: no hover and no press.
-    skin->PointerUpdate(15, 15, false, false);
-    EXPECT_EQ(PixelOf(skin->Canvas, 15, 15), kNormal);
-    skin->PointerUpdate(15, 15, true, false);
-    skin->PointerUpdate(15, 15, false, false);
+    skin->pointerUpdate(15, 15, false, false);
+    EXPECT_EQ(pixelOf(skin->canvas, 15, 15), kNormal);
+    skin->pointerUpdate(15, 15, true, false);
+    skin->pointerUpdate(15, 15, false, false);
     EXPECT_EQ(f.clicks, 0);
 }
 
 TEST(Pointer, CheckButtonsToggleAndRadioButtonsDoNotNotifyTwice) {
     SkinFixture f;
-    f.WriteIni({"C, 0,0,20,20", "R1, 30,0,20,20", "R2, 60,0,20,20"});
-    auto skin = f.Create();
+    f.writeIni({"C, 0,0,20,20", "R1, 30,0,20,20", "R2, 60,0,20,20"});
+    auto skin = f.create();
     ASSERT_NE(skin, nullptr);
-    skin->SetCheckButton("C", -1, false);
-    skin->SetCheckButton(QStringList{"R1", "R2"}, 3, false);
-    Click(*skin, 5, 5);
-    EXPECT_TRUE(skin->IsChecked("C"));
-    Click(*skin, 5, 5);
-    EXPECT_FALSE(skin->IsChecked("C"));
+    skin->setCheckButton("C", -1, false);
+    skin->setCheckButton(QStringList{"R1", "R2"}, 3, false);
+    clickAt(*skin, 5, 5);
+    EXPECT_TRUE(skin->isChecked("C"));
+    clickAt(*skin, 5, 5);
+    EXPECT_FALSE(skin->isChecked("C"));
     EXPECT_EQ(f.clicks, 2);
 
-    Click(*skin, 35, 5);
-    EXPECT_TRUE(skin->IsChecked("R1"));
+    clickAt(*skin, 35, 5);
+    EXPECT_TRUE(skin->isChecked("R1"));
     EXPECT_EQ(f.clicks, 3);
-    Click(*skin, 35, 5);  // already checked: nothing at all
-    EXPECT_TRUE(skin->IsChecked("R1"));
+    clickAt(*skin, 35, 5);  // already checked: nothing at all
+    EXPECT_TRUE(skin->isChecked("R1"));
     EXPECT_EQ(f.clicks, 3);
-    Click(*skin, 65, 5);
-    EXPECT_TRUE(skin->IsChecked("R2"));
-    EXPECT_FALSE(skin->IsChecked("R1"));  // its group raised it
-    EXPECT_EQ(PixelOf(skin->Canvas, 35, 5), kNormal);
+    clickAt(*skin, 65, 5);
+    EXPECT_TRUE(skin->isChecked("R2"));
+    EXPECT_FALSE(skin->isChecked("R1"));  // its group raised it
+    EXPECT_EQ(pixelOf(skin->canvas, 35, 5), kNormal);
     EXPECT_EQ(f.clicks, 4);
 }
 
 TEST(Pointer, PressRightAfterANotificationIsSwallowedUntilTheButtonIsUp) {
     SkinFixture f;
-    f.WriteIni({"B, 10,10,20,20"});
-    auto skin = f.Create();
+    f.writeIni({"B, 10,10,20,20"});
+    auto skin = f.create();
     ASSERT_NE(skin, nullptr);
-    TSkinButton* b = skin->FindButton("B");
-    Click(*skin, 15, 15);
-    EXPECT_TRUE(skin->SwallowPress);
+    SkinButton* b = skin->findButton("B");
+    clickAt(*skin, 15, 15);
+    EXPECT_TRUE(skin->swallowPress);
     // A handler that ran a modal dialog ate the release; the next event
     // reports the button down: it is taken as up.
-    Press(*skin, 15, 15);
-    EXPECT_FALSE(b->Main.Pressed);
-    Release(*skin, 15, 15);
-    EXPECT_FALSE(skin->SwallowPress);
+    pressAt(*skin, 15, 15);
+    EXPECT_FALSE(b->main.pressed);
+    releaseAt(*skin, 15, 15);
+    EXPECT_FALSE(skin->swallowPress);
     EXPECT_EQ(f.clicks, 1);
-    Press(*skin, 15, 15);
-    EXPECT_TRUE(b->Main.Pressed);
+    pressAt(*skin, 15, 15);
+    EXPECT_TRUE(b->main.pressed);
 }
 
 TEST(Pointer, LeaveTimerEndsHoverWhenThePointerLeaves) {
     SkinFixture f;
-    f.WriteIni({"B, 10,10,20,20"});
-    auto skin = f.Create();
+    f.writeIni({"B, 10,10,20,20"});
+    auto skin = f.create();
     ASSERT_NE(skin, nullptr);
-    f.Parent()->show();
-    TSkinButton* b = skin->FindButton("B");
-    EXPECT_FALSE(skin->LeaveTimerRunning());
-    f.cursor = skin->Image->mapToGlobal(QPoint(15, 15));
-    Move(*skin, 15, 15);
-    EXPECT_TRUE(b->Main.Hover);
-    EXPECT_TRUE(skin->LeaveTimerRunning());
-    skin->LeaveTimerTick();  // still over the image
-    EXPECT_TRUE(b->Main.Hover);
-    EXPECT_TRUE(skin->LeaveTimerRunning());
+    f.parent()->show();
+    SkinButton* b = skin->findButton("B");
+    EXPECT_FALSE(skin->leaveTimerRunning());
+    f.cursor = skin->image->mapToGlobal(QPoint(15, 15));
+    movePointer(*skin, 15, 15);
+    EXPECT_TRUE(b->main.hover);
+    EXPECT_TRUE(skin->leaveTimerRunning());
+    skin->leaveTimerTick();  // still over the image
+    EXPECT_TRUE(b->main.hover);
+    EXPECT_TRUE(skin->leaveTimerRunning());
 
-    f.cursor = skin->Image->mapToGlobal(QPoint(300, 250));  // off the image
+    f.cursor = skin->image->mapToGlobal(QPoint(300, 250));  // off the image
     f.leftDown = true;
-    skin->LeaveTimerTick();  // held button: keep waiting
-    EXPECT_TRUE(b->Main.Hover);
-    EXPECT_TRUE(skin->LeaveTimerRunning());
+    skin->leaveTimerTick();  // held button: keep waiting
+    EXPECT_TRUE(b->main.hover);
+    EXPECT_TRUE(skin->leaveTimerRunning());
     f.leftDown = false;
-    skin->LeaveTimerTick();
-    EXPECT_FALSE(b->Main.Hover);
-    EXPECT_EQ(PixelOf(skin->Canvas, 15, 15), kNormal);
-    EXPECT_FALSE(skin->LeaveTimerRunning());
+    skin->leaveTimerTick();
+    EXPECT_FALSE(b->main.hover);
+    EXPECT_EQ(pixelOf(skin->canvas, 15, 15), kNormal);
+    EXPECT_FALSE(skin->leaveTimerRunning());
 
     // Over the image but another window is in front.
-    f.cursor = skin->Image->mapToGlobal(QPoint(15, 15));
-    Move(*skin, 15, 15);
+    f.cursor = skin->image->mapToGlobal(QPoint(15, 15));
+    movePointer(*skin, 15, 15);
     f.foreground = false;
-    skin->LeaveTimerTick();
-    EXPECT_FALSE(b->Main.Hover);
+    skin->leaveTimerTick();
+    EXPECT_FALSE(b->main.hover);
 }
 
 TEST(Pointer, DraggingTheBackgroundMovesTheWindow) {
     SkinFixture f;
-    f.WriteIni({"B, 10,10,20,20"});
-    auto skin = f.Create();
+    f.writeIni({"B, 10,10,20,20"});
+    auto skin = f.create();
     ASSERT_NE(skin, nullptr);
-    QWidget* window = f.Parent();
+    QWidget* window = f.parent();
     window->move(100, 100);
     int moved = 0;
-    SkinEnv().WindowMoved = [&](QWidget* w) {
+    skinEnv().windowMoved = [&](QWidget* w) {
         EXPECT_EQ(w, window);
         ++moved;
     };
     f.cursor = QPoint(200, 200);
-    Press(*skin, 60, 40);
-    EXPECT_TRUE(skin->Dragging);
+    pressAt(*skin, 60, 40);
+    EXPECT_TRUE(skin->dragging);
     f.cursor = QPoint(230, 190);
-    Press(*skin, 90, 30);
+    pressAt(*skin, 90, 30);
     EXPECT_EQ(window->pos(), QPoint(130, 90));
     EXPECT_EQ(moved, 1);
-    Press(*skin, 90, 30);  // cursor did not move: nothing
+    pressAt(*skin, 90, 30);  // cursor did not move: nothing
     EXPECT_EQ(moved, 1);
-    Release(*skin, 90, 30);
-    EXPECT_FALSE(skin->Dragging);
+    releaseAt(*skin, 90, 30);
+    EXPECT_FALSE(skin->dragging);
     // A press on a button never drags.
-    Press(*skin, 15, 15);
-    EXPECT_FALSE(skin->Dragging);
-    Release(*skin, 15, 15);
-    skin->DragWindow = false;
-    Move(*skin, 60, 40);
-    Press(*skin, 60, 40);
-    EXPECT_FALSE(skin->Dragging);
+    pressAt(*skin, 15, 15);
+    EXPECT_FALSE(skin->dragging);
+    releaseAt(*skin, 15, 15);
+    skin->dragWindow = false;
+    movePointer(*skin, 60, 40);
+    pressAt(*skin, 60, 40);
+    EXPECT_FALSE(skin->dragging);
 }
 
 TEST(Pointer, SelectionDragChecksTheButtonsInside) {
     SkinFixture f;
-    f.WriteIni({"A, 10,10,10,10", "B, 30,10,10,10", "C, 70,40,10,10"});
-    auto skin = f.Create();
+    f.writeIni({"A, 10,10,10,10", "B, 30,10,10,10", "C, 70,40,10,10"});
+    auto skin = f.create();
     ASSERT_NE(skin, nullptr);
-    f.Parent()->move(0, 0);
-    f.Parent()->show();
-    skin->SelectMode = true;
-    skin->SelectAllowed = true;
-    const QPoint origin = skin->Image->mapToGlobal(QPoint(5, 5));
+    f.parent()->move(0, 0);
+    f.parent()->show();
+    skin->selectMode = true;
+    skin->selectAllowed = true;
+    const QPoint origin = skin->image->mapToGlobal(QPoint(5, 5));
     f.cursor = origin;
-    Press(*skin, 5, 5);
-    ASSERT_TRUE(skin->Dragging);
-    f.cursor = skin->Image->mapToGlobal(QPoint(45, 25));
-    Press(*skin, 45, 25);  // preview: the rectangle is drawn on the image, not the working bitmap
-    EXPECT_EQ(PixelOf(skin->Image->Picture(), 20, 5), QColor(Qt::white));
-    EXPECT_EQ(PixelOf(skin->Canvas, 20, 5), kNormal);
-    EXPECT_EQ(PixelOf(skin->Canvas, 15, 15), kOver);  // inside: shown hovered
-    Release(*skin, 45, 25);
-    EXPECT_TRUE(skin->IsChecked("A"));
-    EXPECT_TRUE(skin->IsChecked("B"));
-    EXPECT_FALSE(skin->IsChecked("C"));
+    pressAt(*skin, 5, 5);
+    ASSERT_TRUE(skin->dragging);
+    f.cursor = skin->image->mapToGlobal(QPoint(45, 25));
+    pressAt(*skin, 45, 25);  // preview: the rectangle is drawn on the image, not the working bitmap
+    EXPECT_EQ(pixelOf(skin->image->picture(), 20, 5), QColor(Qt::white));
+    EXPECT_EQ(pixelOf(skin->canvas, 20, 5), kNormal);
+    EXPECT_EQ(pixelOf(skin->canvas, 15, 15), kOver);  // inside: shown hovered
+    releaseAt(*skin, 45, 25);
+    EXPECT_TRUE(skin->isChecked("A"));
+    EXPECT_TRUE(skin->isChecked("B"));
+    EXPECT_FALSE(skin->isChecked("C"));
     EXPECT_EQ(f.clicked, QStringList{"<none>"});
 }
 
 TEST(Pointer, OnceButtonIsDisarmedWhileItsHandlerRuns) {
     SkinFixture f;
-    f.WriteIni({"O,ONCE,10,10,20,20"});
+    f.writeIni({"O,ONCE,10,10,20,20"});
     bool armedInside = true, enabledInside = true;
     int depthInside = 0;
-    auto skin = f.Create([&](TSkin*, TSkinButton* b) {
-        armedInside = b->Armed;
-        enabledInside = b->EffectivelyEnabled();
-        depthInside = SkinEnv().SkinHandlerDepth;
+    auto skin = f.create([&](Skin*, SkinButton* b) {
+        armedInside = b->armed;
+        enabledInside = b->effectivelyEnabled();
+        depthInside = skinEnv().skinHandlerDepth;
     });
     ASSERT_NE(skin, nullptr);
-    TSkinButton* b = skin->FindButton("O");
-    EXPECT_TRUE(b->Once);
-    Click(*skin, 15, 15);
+    SkinButton* b = skin->findButton("O");
+    EXPECT_TRUE(b->once);
+    clickAt(*skin, 15, 15);
     EXPECT_FALSE(armedInside);
     EXPECT_FALSE(enabledInside);
     EXPECT_EQ(depthInside, 1);
-    EXPECT_TRUE(b->Armed);
-    EXPECT_EQ(SkinEnv().SkinHandlerDepth, 0);
-    EXPECT_TRUE(skin->IsButtonActive("O"));  // re-armed and still under the pointer
+    EXPECT_TRUE(b->armed);
+    EXPECT_EQ(skinEnv().skinHandlerDepth, 0);
+    EXPECT_TRUE(skin->isButtonActive("O"));  // re-armed and still under the pointer
 }
 
 TEST(Pointer, AHandlerThatFreesItsSkinEndsTheDispatchSafely) {
     SkinFixture f;
-    f.WriteIni({"A, 10,10,20,20", "B, 10,10,20,20"});  // both clicked by one release
-    std::unique_ptr<TSkin> skin;
+    f.writeIni({"A, 10,10,20,20", "B, 10,10,20,20"});  // both clicked by one release
+    std::unique_ptr<Skin> skin;
     int calls = 0;
-    skin = f.Create([&](TSkin*, TSkinButton*) {
+    skin = f.create([&](Skin*, SkinButton*) {
         ++calls;
         skin.reset();
     });
     ASSERT_NE(skin, nullptr);
-    TSkin* raw = skin.get();
-    Move(*raw, 15, 15);
-    Press(*raw, 15, 15);
-    Release(*raw, 15, 15);
+    Skin* raw = skin.get();
+    movePointer(*raw, 15, 15);
+    pressAt(*raw, 15, 15);
+    releaseAt(*raw, 15, 15);
     EXPECT_EQ(skin, nullptr);
     EXPECT_EQ(calls, 1);  // the second click of the freed skin is not delivered
-    EXPECT_EQ(SkinEnv().SkinHandlerDepth, 0);
+    EXPECT_EQ(skinEnv().skinHandlerDepth, 0);
 }
 
 TEST(Pointer, AHandlerThatFreesItsSkinFromAMouseEventOfItsImage) {
     SkinFixture f;
-    f.WriteIni({"A, 10,10,20,20"});
-    std::unique_ptr<TSkin> skin;
-    skin = f.Create([&](TSkin*, TSkinButton*) { skin.reset(); });
+    f.writeIni({"A, 10,10,20,20"});
+    std::unique_ptr<Skin> skin;
+    skin = f.create([&](Skin*, SkinButton*) { skin.reset(); });
     ASSERT_NE(skin, nullptr);
-    QPointer<TSkinImage> image = skin->Image.data();
-    f.Parent()->show();
+    QPointer<SkinImage> image = skin->image.data();
+    f.parent()->show();
     QTest::mouseMove(image, QPoint(15, 15));
     QTest::mousePress(image, Qt::LeftButton, {}, QPoint(15, 15));
     QTest::mouseRelease(image, Qt::LeftButton, {}, QPoint(15, 15));
@@ -261,62 +261,62 @@ TEST(Pointer, AHandlerThatFreesItsSkinFromAMouseEventOfItsImage) {
 
 TEST(Pointer, CursorIsAHandOverActiveButtons) {
     SkinFixture f;
-    f.WriteIni({"B, 10,10,20,20", "D, 50,10,20,20"});
-    auto skin = f.Create();
+    f.writeIni({"B, 10,10,20,20", "D, 50,10,20,20"});
+    auto skin = f.create();
     ASSERT_NE(skin, nullptr);
-    skin->SetEnabled("D", false);
-    Move(*skin, 15, 15);
-    EXPECT_EQ(skin->Image->cursor().shape(), Qt::PointingHandCursor);
-    EXPECT_TRUE(skin->AnyButtonActive());
-    Move(*skin, 55, 15);
-    EXPECT_EQ(skin->Image->cursor().shape(), Qt::ArrowCursor);
-    EXPECT_FALSE(skin->AnyButtonActive());
+    skin->setEnabled("D", false);
+    movePointer(*skin, 15, 15);
+    EXPECT_EQ(skin->image->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_TRUE(skin->anyButtonActive());
+    movePointer(*skin, 55, 15);
+    EXPECT_EQ(skin->image->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_FALSE(skin->anyButtonActive());
 }
 
 TEST(Pointer, BalloonHintOpensTowardsTheScreen) {
     SkinFixture f;
-    f.WriteIni({"B, 10,10,20,20", "C, 50,10,20,20"});
-    TSkinBalloonHint hint;
-    SkinEnv().BalloonHint = &hint;
-    auto skin = f.Create();
+    f.writeIni({"B, 10,10,20,20", "C, 50,10,20,20"});
+    BalloonHint hint;
+    skinEnv().balloonHint = &hint;
+    auto skin = f.create();
     ASSERT_NE(skin, nullptr);
-    skin->SetHint("B", "Hello", true, false);
-    skin->SetHint("C", "", true, true);
-    skin->SetText("C", "From caption", TSkin::TextSettings{}, 8, kNoColour, 0);
-    f.Parent()->move(0, 0);  // near the top of the screen: opens downwards
-    f.Parent()->show();
-    Move(*skin, 15, 15);
-    ASSERT_TRUE(hint.IsShowing());
-    EXPECT_EQ(hint.Header(), QStringLiteral("Hello"));
-    EXPECT_TRUE(hint.OpensDown());
-    EXPECT_EQ(hint.TipScreenPos(), f.Parent()->mapToGlobal(QPoint(20, 30)));
-    Press(*skin, 15, 15);  // pressing cancels it
-    EXPECT_FALSE(hint.IsShowing());
-    Release(*skin, 15, 15);
-    Move(*skin, 55, 15);
-    ASSERT_TRUE(hint.IsShowing());
-    EXPECT_EQ(hint.Header(), QStringLiteral("From caption"));
-    Move(*skin, 90, 50);
-    EXPECT_FALSE(hint.IsShowing());
-    f.Parent()->move(0, 600);  // low on the screen: opens upwards at the button's top
-    Move(*skin, 15, 15);
-    ASSERT_TRUE(hint.IsShowing());
-    EXPECT_FALSE(hint.OpensDown());
-    EXPECT_EQ(hint.TipScreenPos(), f.Parent()->mapToGlobal(QPoint(20, 10)));
-    SkinEnv().BalloonHint = nullptr;
+    skin->setHint("B", "Hello", true, false);
+    skin->setHint("C", "", true, true);
+    skin->setText("C", "From caption", Skin::TextSettings{}, 8, kNoColour, 0);
+    f.parent()->move(0, 0);  // near the top of the screen: opens downwards
+    f.parent()->show();
+    movePointer(*skin, 15, 15);
+    ASSERT_TRUE(hint.isShowing());
+    EXPECT_EQ(hint.header(), QStringLiteral("Hello"));
+    EXPECT_TRUE(hint.opensDown());
+    EXPECT_EQ(hint.tipScreenPos(), f.parent()->mapToGlobal(QPoint(20, 30)));
+    pressAt(*skin, 15, 15);  // pressing cancels it
+    EXPECT_FALSE(hint.isShowing());
+    releaseAt(*skin, 15, 15);
+    movePointer(*skin, 55, 15);
+    ASSERT_TRUE(hint.isShowing());
+    EXPECT_EQ(hint.header(), QStringLiteral("From caption"));
+    movePointer(*skin, 90, 50);
+    EXPECT_FALSE(hint.isShowing());
+    f.parent()->move(0, 600);  // low on the screen: opens upwards at the button's top
+    movePointer(*skin, 15, 15);
+    ASSERT_TRUE(hint.isShowing());
+    EXPECT_FALSE(hint.opensDown());
+    EXPECT_EQ(hint.tipScreenPos(), f.parent()->mapToGlobal(QPoint(20, 10)));
+    skinEnv().balloonHint = nullptr;
 }
 
 TEST(Pointer, InvokeClickAndResetPointer) {
     SkinFixture f;
-    f.WriteIni({"B, 10,10,20,20"});
-    auto skin = f.Create();
+    f.writeIni({"B, 10,10,20,20"});
+    auto skin = f.create();
     ASSERT_NE(skin, nullptr);
-    skin->InvokeClick("B");
-    skin->InvokeClick("missing");
+    skin->invokeClick("B");
+    skin->invokeClick("missing");
     EXPECT_EQ(f.clicked, QStringList{"B"});
-    Press(*skin, 15, 15);
-    skin->ResetPointer();
-    EXPECT_FALSE(skin->FindButton("B")->Main.Pressed);
-    EXPECT_EQ(skin->CapturedButton, nullptr);
-    EXPECT_EQ(PixelOf(skin->Canvas, 15, 15), kNormal);
+    pressAt(*skin, 15, 15);
+    skin->resetPointer();
+    EXPECT_FALSE(skin->findButton("B")->main.pressed);
+    EXPECT_EQ(skin->capturedButton, nullptr);
+    EXPECT_EQ(pixelOf(skin->canvas, 15, 15), kNormal);
 }

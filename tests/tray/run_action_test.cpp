@@ -10,27 +10,27 @@
 #include <QTest>
 
 using vx::shell::LaunchPlatform;
-using vx::shell::PackRunAction;
-using vx::shell::TRunActionDispatcher;
-using Outcome = vx::shell::TRunActionDispatcher::Outcome;
+using vx::shell::packRunAction;
+using vx::shell::RunActionDispatcher;
+using Outcome = vx::shell::RunActionDispatcher::Outcome;
 
 namespace {
 
-class RecordingTyper : public vx::shell::TTextTyper {
+class RecordingTyper : public vx::shell::TextTyper {
 public:
-    bool TypeText(const QString& text) override {
+    bool typeText(const QString& text) override {
         typed << text;
         return true;
     }
     QStringList typed;
 };
 
-void SetSlotText(std::array<char16_t, vx::devices::TClassDevice::kPathUnits>& buffer, const QString& text) {
+void setSlotText(std::array<char16_t, vx::devices::Device::kPathUnits>& buffer, const QString& text) {
     buffer.fill(0);
     for (int i = 0; i < text.size(); ++i) buffer[size_t(i)] = text[i].unicode();
 }
 
-QString WriteScript(const QString& path, const QString& body) {
+QString writeScript(const QString& path, const QString& body) {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly)) return {};
     f.write(("#!/bin/sh\n" + body + "\n").toUtf8());
@@ -39,7 +39,7 @@ QString WriteScript(const QString& path, const QString& body) {
     return path;
 }
 
-QString ReadAll(const QString& path) {
+QString readAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
 }
@@ -47,7 +47,7 @@ QString ReadAll(const QString& path) {
 struct UrlLog {
     QList<QUrl> urls;
     LaunchPlatform platform() {
-        LaunchPlatform p = vx::shell::DefaultLaunchPlatform();
+        LaunchPlatform p = vx::shell::defaultLaunchPlatform();
         p.openUrl = [this](const QUrl& u) {
             urls << u;
             return true;
@@ -61,28 +61,28 @@ struct UrlLog {
 TEST(RunActionTest, RequestsAreCheckedAndRouted) {
     vx::devices::DeviceHost host;
     vx::test::FakeDevice device(host, true, true, true);
-    SetSlotText(device.send[3], QString::fromUtf16(u"hi \U0001F600"));
-    SetSlotText(device.launch[3], "https://example.org/x");
+    setSlotText(device.send[3], QString::fromUtf16(u"hi \U0001F600"));
+    setSlotText(device.launch[3], "https://example.org/x");
     RecordingTyper typer;
     UrlLog log;
-    TRunActionDispatcher dispatcher({[&](int i) { return i == 0 ? static_cast<vx::devices::TClassDevice*>(&device) : nullptr; },
+    RunActionDispatcher dispatcher({[&](int i) { return i == 0 ? static_cast<vx::devices::Device*>(&device) : nullptr; },
                                      [] { return 0; }},
                                     &typer, log.platform());
-    const quintptr guard = dispatcher.Guard();
+    const quintptr guard = dispatcher.currentGuard();
     struct Case {
         uint32_t request;
         quintptr guard;
         Outcome outcome;
     };
     const Case cases[] = {
-        {PackRunAction(0, 0xF1), guard, Outcome::Ignored},   {PackRunAction(0, 0xF0), guard, Outcome::Ignored},
-        {PackRunAction(0, 0x43), guard, Outcome::Ignored},   {PackRunAction(1, 0xC3), guard, Outcome::Ignored},
-        {PackRunAction(0, 0xC3), guard + 1, Outcome::Ignored}, {PackRunAction(0, 0xC2), guard, Outcome::NothingToDo},
-        {PackRunAction(0, 0xC3), guard, Outcome::Typed},     {PackRunAction(0, 0x83), guard, Outcome::Launched},
-        {PackRunAction(0, 0x82), guard, Outcome::NothingToDo},
+        {packRunAction(0, 0xF1), guard, Outcome::Ignored},   {packRunAction(0, 0xF0), guard, Outcome::Ignored},
+        {packRunAction(0, 0x43), guard, Outcome::Ignored},   {packRunAction(1, 0xC3), guard, Outcome::Ignored},
+        {packRunAction(0, 0xC3), guard + 1, Outcome::Ignored}, {packRunAction(0, 0xC2), guard, Outcome::NothingToDo},
+        {packRunAction(0, 0xC3), guard, Outcome::Typed},     {packRunAction(0, 0x83), guard, Outcome::Launched},
+        {packRunAction(0, 0x82), guard, Outcome::NothingToDo},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(dispatcher.HandleRunAction(c.request, c.guard), c.outcome) << std::hex << c.request;
+        EXPECT_EQ(dispatcher.handleRunAction(c.request, c.guard), c.outcome) << std::hex << c.request;
     EXPECT_EQ(typer.typed, QStringList{QString::fromUtf16(u"hi \U0001F600")});
     ASSERT_EQ(log.urls.size(), 1);
     EXPECT_EQ(log.urls[0], QUrl("https://example.org/x"));
@@ -91,14 +91,14 @@ TEST(RunActionTest, RequestsAreCheckedAndRouted) {
 TEST(RunActionTest, PostedRequestsRunFromTheEventLoop) {
     vx::devices::DeviceHost host;
     vx::test::FakeDevice device(host, true, true, true);
-    SetSlotText(device.send[0], "abc");
+    setSlotText(device.send[0], "abc");
     RecordingTyper typer;
     std::vector<Outcome> outcomes;
-    TRunActionDispatcher dispatcher({[&](int i) { return i == 2 ? static_cast<vx::devices::TClassDevice*>(&device) : nullptr; },
+    RunActionDispatcher dispatcher({[&](int i) { return i == 2 ? static_cast<vx::devices::Device*>(&device) : nullptr; },
                                      [] { return 2; }},
                                     &typer);
     dispatcher.onHandled = [&](Outcome o) { outcomes.push_back(o); };
-    dispatcher.PostRunAction(0xC0);
+    dispatcher.postRunAction(0xC0);
     EXPECT_TRUE(outcomes.empty());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !outcomes.empty(); }));
     EXPECT_EQ(outcomes.front(), Outcome::Typed);
@@ -111,13 +111,13 @@ TEST(RunActionTest, LaunchPathRunsThatExactFileWithoutAShell) {
     const QString folder = dir.filePath("my tools;touch injected");
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString marker = dir.filePath("marker");
-    const QString script = WriteScript(folder + "/run me;touch injected2 $(touch injected3)",
+    const QString script = writeScript(folder + "/run me;touch injected2 $(touch injected3)",
                                        "pwd > '" + marker + ".tmp' && mv '" + marker + ".tmp' '" + marker + "'");
     ASSERT_FALSE(script.isEmpty());
     UrlLog log;
-    ASSERT_TRUE(vx::shell::OpenLaunchPath(script, log.platform()));
+    ASSERT_TRUE(vx::shell::openLaunchPath(script, log.platform()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(marker); }, 10000));
-    EXPECT_EQ(ReadAll(marker), QDir(folder).absolutePath());  // started in its own folder
+    EXPECT_EQ(readAll(marker), QDir(folder).absolutePath());  // started in its own folder
     for (const char* name : {"injected", "injected2", "injected3"}) {
         EXPECT_FALSE(QFile::exists(dir.filePath(name))) << name;
         EXPECT_FALSE(QFile::exists(folder + "/" + name)) << name;
@@ -133,30 +133,30 @@ TEST(RunActionTest, DocumentsUrlsAndMissingPaths) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
     UrlLog log;
-    EXPECT_TRUE(vx::shell::OpenLaunchPath(doc, log.platform()));
-    EXPECT_TRUE(vx::shell::OpenLaunchPath("mailto:someone@example.org", log.platform()));
-    EXPECT_FALSE(vx::shell::OpenLaunchPath(dir.filePath("missing"), log.platform()));
-    EXPECT_FALSE(vx::shell::OpenLaunchPath("", log.platform()));
+    EXPECT_TRUE(vx::shell::openLaunchPath(doc, log.platform()));
+    EXPECT_TRUE(vx::shell::openLaunchPath("mailto:someone@example.org", log.platform()));
+    EXPECT_FALSE(vx::shell::openLaunchPath(dir.filePath("missing"), log.platform()));
+    EXPECT_FALSE(vx::shell::openLaunchPath("", log.platform()));
     ASSERT_EQ(log.urls.size(), 2);
     EXPECT_EQ(log.urls[0], QUrl::fromLocalFile(doc));
     EXPECT_EQ(log.urls[1].scheme(), "mailto");
-    EXPECT_TRUE(vx::shell::LooksLikeUrl("http://x"));
-    EXPECT_FALSE(vx::shell::LooksLikeUrl("C:\\Program Files\\x.exe"));
-    EXPECT_FALSE(vx::shell::LooksLikeUrl("/usr/bin/x"));
+    EXPECT_TRUE(vx::shell::looksLikeUrl("http://x"));
+    EXPECT_FALSE(vx::shell::looksLikeUrl("C:\\Program Files\\x.exe"));
+    EXPECT_FALSE(vx::shell::looksLikeUrl("/usr/bin/x"));
 }
 
 TEST(RunActionTest, ShellExecuteSplitsParametersWithoutAShell) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString marker = dir.filePath("args");
-    const QString script = WriteScript(dir.filePath("show args"), "printf '%s|' \"$@\" > '" + marker +
+    const QString script = writeScript(dir.filePath("show args"), "printf '%s|' \"$@\" > '" + marker +
                                                                      ".tmp' && mv '" + marker + ".tmp' '" + marker + "'");
     UrlLog log;
-    ASSERT_TRUE(vx::shell::ShellExecuteFile("open", script, "\"one two\" three;$(touch bad)", {}, log.platform()));
+    ASSERT_TRUE(vx::shell::shellExecuteFile("open", script, "\"one two\" three;$(touch bad)", {}, log.platform()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(marker); }, 10000));
-    EXPECT_EQ(ReadAll(marker), "one two|three;$(touch|bad)|");  // split on blanks, never run
+    EXPECT_EQ(readAll(marker), "one two|three;$(touch|bad)|");  // split on blanks, never run
     EXPECT_FALSE(QFile::exists(dir.filePath("bad")));
-    EXPECT_FALSE(vx::shell::ShellExecuteFile("runas", script, {}, {}, log.platform()));
+    EXPECT_FALSE(vx::shell::shellExecuteFile("runas", script, {}, {}, log.platform()));
 }
 
 TEST(TextTyperTest, KeysymsAndCharacters) {
@@ -167,16 +167,16 @@ TEST(TextTyperTest, KeysymsAndCharacters) {
     const Case cases[] = {{U'a', 0x61},     {U'~', 0x7E},         {U'\u00e9', 0xE9},  {U'\n', 0xFF0D},
                           {U'\t', 0xFF09},  {U'\u20ac', 0x10020AC}, {U'\U0001F600', 0x101F600},
                           {U'\x01', 0},     {U'\x7f', 0}};
-    for (const Case& c : cases) EXPECT_EQ(vx::shell::KeysymForCharacter(c.c), c.keysym) << uint32_t(c.c);
+    for (const Case& c : cases) EXPECT_EQ(vx::shell::keysymForCharacter(c.c), c.keysym) << uint32_t(c.c);
     const QString text = QString::fromUtf16(u"a\U0001F600b") + QChar(0xD800);
-    EXPECT_EQ(vx::shell::CharactersOf(text), (std::vector<char32_t>{U'a', U'\U0001F600', U'b'}));
+    EXPECT_EQ(vx::shell::charactersOf(text), (std::vector<char32_t>{U'a', U'\U0001F600', U'b'}));
 }
 
 TEST(TextTyperTest, WithoutADisplayNothingIsTyped) {
     const QByteArray saved = qgetenv("DISPLAY");
     qunsetenv("DISPLAY");
-    auto typer = vx::shell::CreateDesktopTextTyper();
+    auto typer = vx::shell::createDesktopTextTyper();
     ASSERT_NE(typer, nullptr);
-    EXPECT_FALSE(typer->TypeText("hello"));
+    EXPECT_FALSE(typer->typeText("hello"));
     if (!saved.isEmpty()) qputenv("DISPLAY", saved);
 }

@@ -13,7 +13,7 @@
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 
-using vx::shell::TTrayIcon;
+using vx::shell::TrayIcon;
 using vx::shell::TrayCallbacks;
 
 namespace {
@@ -29,32 +29,32 @@ struct TrayLog {
 
 class TrayTest : public ::testing::Test {
 protected:
-    void SetUp() override { vx::lang::SelectLanguageTables(0x0409, vx::lang::kTagEnglish); }
-    void TearDown() override { vx::lang::Languages() = vx::lang::LanguageSelection(); }
+    void SetUp() override { vx::lang::selectLanguageTables(0x0409, vx::lang::kTagEnglish); }
+    void TearDown() override { vx::lang::languages() = vx::lang::LanguageSelection(); }
 };
 
-qint64 IconKey(const QIcon& icon) { return icon.isNull() ? 0 : icon.pixmap(16, 16).cacheKey(); }
+qint64 iconKey(const QIcon& icon) { return icon.isNull() ? 0 : icon.pixmap(16, 16).cacheKey(); }
 
 }  // namespace
 
 TEST_F(TrayTest, MenuOrderCaptionsAndHiddenUpdateItem) {
     TrayLog log;
-    TTrayIcon tray(log.callbacks());
-    const QList<QAction*> actions = tray.Menu()->actions();
+    TrayIcon tray(log.callbacks());
+    const QList<QAction*> actions = tray.menu()->actions();
     ASSERT_EQ(actions.size(), 5);
-    EXPECT_EQ(actions[0], tray.ConfigAction());
+    EXPECT_EQ(actions[0], tray.configAction());
     EXPECT_TRUE(actions[1]->isSeparator());
     EXPECT_FALSE(actions[1]->isVisible());
-    EXPECT_EQ(actions[2], tray.CheckUpdateAction());
+    EXPECT_EQ(actions[2], tray.checkUpdateAction());
     EXPECT_FALSE(actions[2]->isVisible());
     EXPECT_TRUE(actions[3]->isSeparator());
-    EXPECT_EQ(actions[4], tray.ExitAction());
-    EXPECT_EQ(tray.ConfigAction()->text(), "Configuration");
-    EXPECT_EQ(tray.CheckUpdateAction()->text(), "Check for online updates");
-    EXPECT_EQ(tray.ExitAction()->text(), "Exit");
-    EXPECT_EQ(tray.Menu()->defaultAction(), tray.ConfigAction());
-    EXPECT_TRUE(tray.ConfigAction()->font().bold());
-    EXPECT_EQ(tray.Icon()->toolTip(), "Software Veltrax");
+    EXPECT_EQ(actions[4], tray.exitAction());
+    EXPECT_EQ(tray.configAction()->text(), "Configuration");
+    EXPECT_EQ(tray.checkUpdateAction()->text(), "Check for online updates");
+    EXPECT_EQ(tray.exitAction()->text(), "Exit");
+    EXPECT_EQ(tray.menu()->defaultAction(), tray.configAction());
+    EXPECT_TRUE(tray.configAction()->font().bold());
+    EXPECT_EQ(tray.icon()->toolTip(), "Software Veltrax");
 }
 
 TEST_F(TrayTest, StatesChooseIconConfigItemAndHideTheWindow) {
@@ -65,33 +65,33 @@ TEST_F(TrayTest, StatesChooseIconConfigItemAndHideTheWindow) {
     };
     const Case cases[] = {{1, false, true}, {5, false, true}, {0, true, false},
                           {-1, true, true}, {-1, false, false}};
-    const QIcon present = TTrayIcon::DrawnIcon(true);
-    const QIcon noDevice = TTrayIcon::DrawnIcon(false);
+    const QIcon present = TrayIcon::drawnIcon(true);
+    const QIcon noDevice = TrayIcon::drawnIcon(false);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " ready " << c.ready);
         TrayLog log;
         log.ready = c.ready;
-        TTrayIcon tray(log.callbacks());
-        tray.SetIcons(present, noDevice);
-        tray.SetTrayState(c.mode);
-        EXPECT_EQ(tray.DevicePresent(), c.present);
-        EXPECT_EQ(tray.ConfigAction()->isEnabled(), c.present);
+        TrayIcon tray(log.callbacks());
+        tray.setIcons(present, noDevice);
+        tray.setTrayState(c.mode);
+        EXPECT_EQ(tray.devicePresent(), c.present);
+        EXPECT_EQ(tray.configAction()->isEnabled(), c.present);
         EXPECT_EQ(log.hidden, c.present ? 0 : 1);
-        EXPECT_EQ(IconKey(tray.CurrentIcon()), IconKey(c.present ? present : noDevice));
-        EXPECT_TRUE(tray.Icon()->isVisible());
+        EXPECT_EQ(iconKey(tray.currentIcon()), iconKey(c.present ? present : noDevice));
+        EXPECT_TRUE(tray.icon()->isVisible());
     }
 }
 
 TEST_F(TrayTest, MissingIconsKeepTheCurrentOne) {
     TrayLog log;
-    TTrayIcon tray(log.callbacks());
-    const QIcon present = TTrayIcon::DrawnIcon(true);
-    tray.SetIcons(present, QIcon());
-    tray.SetTrayState(0);  // no no-device icon: the present icon stands in
-    EXPECT_EQ(IconKey(tray.CurrentIcon()), IconKey(present));
-    tray.SetIcons(QIcon(), QIcon());
-    tray.SetTrayState(1);
-    EXPECT_EQ(IconKey(tray.CurrentIcon()), IconKey(present));
+    TrayIcon tray(log.callbacks());
+    const QIcon present = TrayIcon::drawnIcon(true);
+    tray.setIcons(present, QIcon());
+    tray.setTrayState(0);  // no no-device icon: the present icon stands in
+    EXPECT_EQ(iconKey(tray.currentIcon()), iconKey(present));
+    tray.setIcons(QIcon(), QIcon());
+    tray.setTrayState(1);
+    EXPECT_EQ(iconKey(tray.currentIcon()), iconKey(present));
 }
 
 TEST_F(TrayTest, LoadIconsFallsBackToDrawnIconsForMissingOrBrokenFiles) {
@@ -102,12 +102,12 @@ TEST_F(TrayTest, LoadIconsFallsBackToDrawnIconsForMissingOrBrokenFiles) {
     broken.write("not an icon");
     broken.close();
     TrayLog log;
-    TTrayIcon tray(log.callbacks());
-    tray.LoadIcons(dir.path());
-    tray.SetTrayState(1);
-    const qint64 presentKey = IconKey(tray.CurrentIcon());
-    tray.SetTrayState(0);
-    const qint64 noDeviceKey = IconKey(tray.CurrentIcon());
+    TrayIcon tray(log.callbacks());
+    tray.loadIcons(dir.path());
+    tray.setTrayState(1);
+    const qint64 presentKey = iconKey(tray.currentIcon());
+    tray.setTrayState(0);
+    const qint64 noDeviceKey = iconKey(tray.currentIcon());
     EXPECT_NE(presentKey, 0);
     EXPECT_NE(noDeviceKey, 0);
     EXPECT_NE(presentKey, noDeviceKey);
@@ -115,59 +115,59 @@ TEST_F(TrayTest, LoadIconsFallsBackToDrawnIconsForMissingOrBrokenFiles) {
 
 TEST_F(TrayTest, InputIsIgnoredUntilTheMenuIsAttachedAndWhileDisabled) {
     TrayLog log;
-    TTrayIcon tray(log.callbacks());
-    tray.SetTrayState(1);
-    tray.HandleDoubleClick();
-    tray.ConfigAction()->trigger();
-    tray.ExitAction()->trigger();
+    TrayIcon tray(log.callbacks());
+    tray.setTrayState(1);
+    tray.handleDoubleClick();
+    tray.configAction()->trigger();
+    tray.exitAction()->trigger();
     EXPECT_EQ(log.shown, 0);
     EXPECT_EQ(log.exited, 0);
 
-    tray.AttachMenu();
-    EXPECT_EQ(tray.Icon()->contextMenu(), tray.Menu());
-    tray.HandleDoubleClick();
-    tray.ConfigAction()->trigger();
+    tray.attachMenu();
+    EXPECT_EQ(tray.icon()->contextMenu(), tray.menu());
+    tray.handleDoubleClick();
+    tray.configAction()->trigger();
     EXPECT_EQ(log.shown, 2);
 
-    tray.SetInputEnabled(false);
-    tray.HandleDoubleClick();
-    tray.ExitAction()->trigger();
+    tray.setInputEnabled(false);
+    tray.handleDoubleClick();
+    tray.exitAction()->trigger();
     EXPECT_EQ(log.shown, 2);
     EXPECT_EQ(log.exited, 0);
 
-    tray.SetInputEnabled(true);
-    tray.ExitAction()->trigger();
+    tray.setInputEnabled(true);
+    tray.exitAction()->trigger();
     EXPECT_EQ(log.exited, 1);
 }
 
 TEST_F(TrayTest, EmulatedDevicesSubmenuOnlyWhenActionsAreGiven) {
     TrayLog log;
-    TTrayIcon tray(log.callbacks());
-    tray.AttachMenu();
-    EXPECT_EQ(tray.EmulatedMenu(), nullptr);
+    TrayIcon tray(log.callbacks());
+    tray.attachMenu();
+    EXPECT_EQ(tray.emulatedMenu(), nullptr);
 
     std::vector<std::string> ran;
-    tray.SetEmulatedActions({{"Plug in the mouse", [&] { ran.push_back("plug"); }},
+    tray.setEmulatedActions({{"Plug in the mouse", [&] { ran.push_back("plug"); }},
                              {"Press mouse button 4", [&] { ran.push_back("press"); }}});
-    QMenu* sub = tray.EmulatedMenu();
+    QMenu* sub = tray.emulatedMenu();
     ASSERT_NE(sub, nullptr);
     EXPECT_EQ(sub->title(), "Emulated devices");
-    EXPECT_TRUE(tray.Menu()->actions().contains(sub->menuAction()));
+    EXPECT_TRUE(tray.menu()->actions().contains(sub->menuAction()));
     // Exit stays last.
-    EXPECT_EQ(tray.Menu()->actions().last(), tray.ExitAction());
+    EXPECT_EQ(tray.menu()->actions().last(), tray.exitAction());
     ASSERT_EQ(sub->actions().size(), 2);
     sub->actions()[1]->trigger();
     sub->actions()[0]->trigger();
     EXPECT_EQ(ran, (std::vector<std::string>{"press", "plug"}));
 
-    tray.SetEmulatedActions({});
-    EXPECT_EQ(tray.EmulatedMenu(), nullptr);
-    EXPECT_EQ(tray.Menu()->actions().size(), 5);
+    tray.setEmulatedActions({});
+    EXPECT_EQ(tray.emulatedMenu(), nullptr);
+    EXPECT_EQ(tray.menu()->actions().size(), 5);
 }
 
 TEST_F(TrayTest, LanguageMenuOffersEnglishThenGerman) {
-    vx::shell::TLanguageMenu languages({});
-    const QList<QAction*> items = languages.Menu()->actions();
+    vx::shell::LanguageMenu languages({});
+    const QList<QAction*> items = languages.menu()->actions();
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items[0]->text(), "English");
     EXPECT_EQ(items[0]->data().toInt(), 0);
@@ -180,45 +180,45 @@ TEST_F(TrayTest, SwitchingToGermanRecaptionsEverythingAndStoresTheTag) {
     ASSERT_TRUE(dir.isValid());
     const QString ini = dir.filePath("config_main.ini");
     TrayLog log;
-    TTrayIcon tray(log.callbacks());
-    vx::shell::TButtonFunctionMenu buttons;
+    TrayIcon tray(log.callbacks());
+    vx::shell::ButtonFunctionMenu buttons;
     int recaptions = 0;
-    vx::shell::TLanguageMenu languages({ini.toStdString(), 0x0409, {}, {}, [&] {
+    vx::shell::LanguageMenu languages({ini.toStdString(), 0x0409, {}, {}, [&] {
                                             ++recaptions;
-                                            tray.ApplyTexts();
-                                            buttons.ApplyTexts();
+                                            tray.applyTexts();
+                                            buttons.applyTexts();
                                         }});
 
     auto trayTexts = [&] {
-        return QStringList{tray.ConfigAction()->text(), tray.CheckUpdateAction()->text(), tray.ExitAction()->text()};
+        return QStringList{tray.configAction()->text(), tray.checkUpdateAction()->text(), tray.exitAction()->text()};
     };
     const QStringList before = trayTexts();
-    const QString dpiBefore = buttons.ActionFor("Dpi")->text();
+    const QString dpiBefore = buttons.actionFor("Dpi")->text();
 
     // The active language: nothing happens, nothing is written.
-    EXPECT_FALSE(languages.SetLanguage(0));
+    EXPECT_FALSE(languages.setLanguage(0));
     EXPECT_FALSE(QFile::exists(ini));
     EXPECT_EQ(recaptions, 0);
 
     // Choosing the menu item switches.
-    languages.Menu()->actions()[1]->trigger();
-    EXPECT_EQ(vx::lang::Languages().currentTag(), 3);
+    languages.menu()->actions()[1]->trigger();
+    EXPECT_EQ(vx::lang::languages().currentTag(), 3);
     EXPECT_EQ(recaptions, 1);
     const QStringList after = trayTexts();
     for (int i = 0; i < before.size(); ++i) EXPECT_NE(before[i], after[i]) << i;
-    EXPECT_EQ(after[0], vx::lang::TableByTag(3)->text(5));
-    EXPECT_NE(buttons.ActionFor("Dpi")->text(), dpiBefore);
+    EXPECT_EQ(after[0], vx::lang::tableByTag(3)->text(5));
+    EXPECT_NE(buttons.actionFor("Dpi")->text(), dpiBefore);
 
     QSettings settings(ini, QSettings::IniFormat);
     EXPECT_EQ(settings.value("Setting/Language").toString(), "3");
 
     // Again German: no second write.
     ASSERT_TRUE(QFile::remove(ini));
-    EXPECT_FALSE(languages.SetLanguage(3));
+    EXPECT_FALSE(languages.setLanguage(3));
     EXPECT_FALSE(QFile::exists(ini));
 
     // And back to English.
-    EXPECT_TRUE(languages.SetLanguage(0));
+    EXPECT_TRUE(languages.setLanguage(0));
     EXPECT_EQ(trayTexts(), before);
     QSettings back(ini, QSettings::IniFormat);
     EXPECT_EQ(back.value("Setting/Language").toString(), "0");

@@ -42,13 +42,13 @@ struct Rng {
     }
 };
 
-uint16_t Sum16(const std::vector<uint8_t>& image) {
+uint16_t sum16(const std::vector<uint8_t>& image) {
     uint32_t s = 0;
     for (uint8_t b : image) s += b;
     return uint16_t(s);
 }
 
-std::vector<uint8_t> KeyboardImage() {
+std::vector<uint8_t> keyboardImage() {
     std::vector<uint8_t> img(0x10000, 0xFF);
     uint32_t p = 0x8004;
     for (uint8_t b : {0x80, 0x19, 0x19, 0x80}) img[p++] = b;
@@ -69,7 +69,7 @@ std::vector<uint8_t> KeyboardImage() {
     return img;
 }
 
-std::vector<uint8_t> MouseImage() {
+std::vector<uint8_t> mouseImage() {
     std::vector<uint8_t> img(0x10000, 0xFF);
     Rng rng{0x0A17E1u};
     for (uint32_t a = 0xC000; a < 0xF7FC; ++a) img[a] = rng.next();
@@ -82,7 +82,7 @@ std::vector<uint8_t> MouseImage() {
     return img;
 }
 
-std::string Record(uint8_t type, uint16_t address, const uint8_t* data, size_t n) {
+std::string record(uint8_t type, uint16_t address, const uint8_t* data, size_t n) {
     char buf[8];
     std::string line = ":";
     uint8_t sum = 0;
@@ -103,28 +103,28 @@ std::string Record(uint8_t type, uint16_t address, const uint8_t* data, size_t n
 // Data records of [from, to) in steps of `step`, skipping steps that are all
 // 0xFF (the reader fills with 0xFF); an extended linear address record of 0
 // first and the end-of-file record last.
-std::string Hex(const std::vector<uint8_t>& img, uint32_t from, uint32_t to, uint32_t step) {
+std::string hex(const std::vector<uint8_t>& img, uint32_t from, uint32_t to, uint32_t step) {
     std::string out;
     const uint8_t zero[2] = {0, 0};
-    out += Record(4, 0, zero, 2);
+    out += record(4, 0, zero, 2);
     for (uint32_t a = from; a < to; a += step) {
         uint32_t n = std::min(step, to - a);
         bool blank = true;
         for (uint32_t i = 0; i < n; ++i) blank = blank && img[a + i] == 0xFF;
-        if (!blank) out += Record(0, uint16_t(a), img.data() + a, n);
+        if (!blank) out += record(0, uint16_t(a), img.data() + a, n);
     }
-    out += Record(1, 0, nullptr, 0);
+    out += record(1, 0, nullptr, 0);
     return out;
 }
 
-std::string Hex4(unsigned v) {
+std::string hex4(unsigned v) {
     char buf[8];
     std::snprintf(buf, sizeof buf, "%04X", v & 0xFFFF);
     return buf;
 }
 
 // A C++ string literal of `text`, one source line per text line.
-std::string Literal(const std::string& text) {
+std::string literal(const std::string& text) {
     std::string out;
     std::string line;
     for (char c : text) {
@@ -140,7 +140,7 @@ std::string Literal(const std::string& text) {
     return out;
 }
 
-bool Write(const std::string& path, const std::string& data) {
+bool write(const std::string& path, const std::string& data) {
     std::ofstream f(path, std::ios::binary);
     f.write(data.data(), std::streamsize(data.size()));
     return bool(f);
@@ -155,18 +155,18 @@ int main(int argc, char** argv) {
     }
     const std::string dir = argv[1];
 
-    const auto kb = KeyboardImage();
-    const std::string kbHex = Hex(kb, 0x8000, 0xF000, 32);
+    const auto kb = keyboardImage();
+    const std::string kbHex = hex(kb, 0x8000, 0xF000, 32);
     const std::string kbName = "Brisca-Halvard-Fennic-D55FW0-V" +
-        std::to_string(kKeyboardVersion >> 8 & 0xFF) + "." + Hex4(kKeyboardVersion).substr(2) + "-" +
-        Hex4(kKeyboardVersion) + "-" + Hex4(Sum16(kb)) + ".hex";
-    const auto ms = MouseImage();
-    const std::string msHex = Hex(ms, 0xC000, 0xF800, 32);
-    const std::string msName = "Brisca-GamingMouse-Ostrel-" + Hex4(kMouseVersion) + "-" + Hex4(Sum16(ms)) + ".hex";
+        std::to_string(kKeyboardVersion >> 8 & 0xFF) + "." + hex4(kKeyboardVersion).substr(2) + "-" +
+        hex4(kKeyboardVersion) + "-" + hex4(sum16(kb)) + ".hex";
+    const auto ms = mouseImage();
+    const std::string msHex = hex(ms, 0xC000, 0xF800, 32);
+    const std::string msName = "Brisca-GamingMouse-Ostrel-" + hex4(kMouseVersion) + "-" + hex4(sum16(ms)) + ".hex";
 
     std::string raw(kb.begin(), kb.begin() + 0xF000);
-    if (!Write(dir + "/" + kbName, kbHex) || !Write(dir + "/keyflash_fennic.bin", raw) ||
-        !Write(dir + "/" + msName, msHex)) {
+    if (!write(dir + "/" + kbName, kbHex) || !write(dir + "/keyflash_fennic.bin", raw) ||
+        !write(dir + "/" + msName, msHex)) {
         std::fprintf(stderr, "fwimage: cannot write into %s\n", dir.c_str());
         return 1;
     }
@@ -183,15 +183,15 @@ int main(int argc, char** argv) {
     }
     cpp << "};\n"
         << "const size_t kKeyboardCarriedImageSize = " << 0xF000 << ";\n"
-        << "const uint16_t kKeyboardImageVersion = 0x" << Hex4(kKeyboardVersion) << ";\n"
+        << "const uint16_t kKeyboardImageVersion = 0x" << hex4(kKeyboardVersion) << ";\n"
         << "const char kKeyboardBootLoaderName[] = \"" << kKeyboardLoader << "\";\n"
         << "const char kKeyboardHexFileName[] = \"" << kbName << "\";\n"
-        << "const char kKeyboardHexText[] =\n" << Literal(kbHex) << ";\n"
-        << "const uint16_t kMouseImageVersion = 0x" << Hex4(kMouseVersion) << ";\n"
+        << "const char kKeyboardHexText[] =\n" << literal(kbHex) << ";\n"
+        << "const uint16_t kMouseImageVersion = 0x" << hex4(kMouseVersion) << ";\n"
         << "const char kMouseHexFileName[] = \"" << msName << "\";\n"
-        << "const char kMouseHexText[] =\n" << Literal(msHex) << ";\n\n"
+        << "const char kMouseHexText[] =\n" << literal(msHex) << ";\n\n"
         << "}  // namespace vx::fwdata\n";
-    if (!Write(dir + "/fw_data.cpp", cpp.str())) {
+    if (!write(dir + "/fw_data.cpp", cpp.str())) {
         std::fprintf(stderr, "fwimage: cannot write fw_data.cpp\n");
         return 1;
     }

@@ -7,7 +7,7 @@ namespace skingen {
 namespace {
 
 // Splits a line into words; "double quoted" words may contain blanks.
-bool Tokenize(const QString& line, QStringList& out, QString& error) {
+bool tokenize(const QString& line, QStringList& out, QString& error) {
     out.clear();
     int i = 0;
     const int n = int(line.size());
@@ -35,21 +35,21 @@ bool Tokenize(const QString& line, QStringList& out, QString& error) {
     return true;
 }
 
-bool ToInt(const QString& s, int& v) {
+bool toInt(const QString& s, int& v) {
     bool ok = false;
     v = s.toInt(&ok);
     return ok;
 }
 
-bool ToRect(const QStringList& t, int at, QRect& r) {
+bool toRect(const QStringList& t, int at, QRect& r) {
     if (t.size() < at + 4) return false;
     int x, y, w, h;
-    if (!ToInt(t[at], x) || !ToInt(t[at + 1], y) || !ToInt(t[at + 2], w) || !ToInt(t[at + 3], h)) return false;
+    if (!toInt(t[at], x) || !toInt(t[at + 1], y) || !toInt(t[at + 2], w) || !toInt(t[at + 3], h)) return false;
     r = QRect(x, y, w, h);
     return true;
 }
 
-const QStringList& ElementKinds() {
+const QStringList& elementKinds() {
     static const QStringList kinds = {"push",   "tab",     "menu",  "drop",  "popup", "label",  "check",
                                       "radio",  "mark",    "slider", "vslider", "level", "swatch", "preview",
                                       "field",  "place",   "picture", "icon", "stripicon", "tile", "key",
@@ -59,7 +59,7 @@ const QStringList& ElementKinds() {
 
 }  // namespace
 
-bool ParseScreens(const QString& text, const QString& sourceName, QVector<Screen>& out, QString& error) {
+bool parseScreens(const QString& text, const QString& sourceName, QVector<Screen>& out, QString& error) {
     const QStringList lines = text.split(u'\n');
     Screen* cur = nullptr;
     for (int ln = 0; ln < lines.size(); ++ln) {
@@ -69,12 +69,12 @@ bool ParseScreens(const QString& text, const QString& sourceName, QVector<Screen
             error = QStringLiteral("%1:%2: %3").arg(sourceName).arg(ln + 1).arg(msg);
             return false;
         };
-        if (!Tokenize(lines[ln], t, why)) return fail(why);
+        if (!tokenize(lines[ln], t, why)) return fail(why);
         if (t.isEmpty()) continue;
         const QString& cmd = t[0];
         if (cmd == u"screen") {
             int w, h;
-            if (t.size() != 5 || !ToInt(t[2], w) || !ToInt(t[3], h)) return fail("screen FILE W H FRAME");
+            if (t.size() != 5 || !toInt(t[2], w) || !toInt(t[3], h)) return fail("screen FILE W H FRAME");
             Screen s;
             s.file = t[1];
             s.size = QSize(w, h);
@@ -95,7 +95,7 @@ bool ParseScreens(const QString& text, const QString& sourceName, QVector<Screen
         if (cmd == u"keys") {
             // keys X Y UNIT : NAME NAME*W NAME*WxH _W ...
             int x, y, unit;
-            if (t.size() < 5 || !ToInt(t[1], x) || !ToInt(t[2], y) || !ToInt(t[3], unit) || t[4] != u":")
+            if (t.size() < 5 || !toInt(t[1], x) || !toInt(t[2], y) || !toInt(t[3], unit) || t[4] != u":")
                 return fail("keys X Y UNIT : items");
             double cx = 0;
             for (int i = 5; i < t.size(); ++i) {
@@ -140,26 +140,26 @@ bool ParseScreens(const QString& text, const QString& sourceName, QVector<Screen
             if (cmd == u"callout") {
                 for (int i = 1; i + 1 < t.size(); i += 2) {
                     int px, py;
-                    if (!ToInt(t[i], px) || !ToInt(t[i + 1], py)) return fail("callout X Y X Y ...");
+                    if (!toInt(t[i], px) || !toInt(t[i + 1], py)) return fail("callout X Y X Y ...");
                     d.points << QPoint(px, py);
                 }
                 if (d.points.size() < 2) return fail("callout needs two points");
             } else if (cmd == u"logo") {
                 int lx, ly;
-                if (t.size() != 3 || !ToInt(t[1], lx) || !ToInt(t[2], ly)) return fail("logo X Y");
+                if (t.size() != 3 || !toInt(t[1], lx) || !toInt(t[2], ly)) return fail("logo X Y");
                 d.rect = QRect(lx, ly, 0, 0);
             } else if (cmd == u"hline" || cmd == u"vline") {
                 int a, b, c;
-                if (t.size() != 4 || !ToInt(t[1], a) || !ToInt(t[2], b) || !ToInt(t[3], c)) return fail(cmd + " X Y LENGTH");
+                if (t.size() != 4 || !toInt(t[1], a) || !toInt(t[2], b) || !toInt(t[3], c)) return fail(cmd + " X Y LENGTH");
                 d.rect = cmd == u"hline" ? QRect(a, b, c, 1) : QRect(a, b, 1, c);
             } else {
-                if (!ToRect(t, at, d.rect)) return fail(cmd + " needs X Y W H");
+                if (!toRect(t, at, d.rect)) return fail(cmd + " needs X Y W H");
                 if (cmd == u"group" && t.size() > at + 4) d.arg = t[at + 4];
             }
             cur->decorations.push_back(d);
             continue;
         }
-        if (!ElementKinds().contains(cmd)) return fail("unknown word " + cmd);
+        if (!elementKinds().contains(cmd)) return fail("unknown word " + cmd);
         if (t.size() < 3) return fail("KIND \"Name\" X Y [W H] ...");
         Element e;
         e.kind = cmd;
@@ -168,26 +168,26 @@ bool ParseScreens(const QString& text, const QString& sourceName, QVector<Screen
         int at = 2;
         if (cmd == u"ghost") {
             int gx, gy;
-            if (t.size() < 4 || !ToInt(t[2], gx) || !ToInt(t[3], gy)) return fail("ghost \"Name\" X Y");
+            if (t.size() < 4 || !toInt(t[2], gx) || !toInt(t[3], gy)) return fail("ghost \"Name\" X Y");
             e.rect = QRect(gx, gy, 2, 2);
             at = 4;
         } else {
-            if (!ToRect(t, 2, e.rect)) return fail("element needs X Y W H");
+            if (!toRect(t, 2, e.rect)) return fail("element needs X Y W H");
             at = 6;
         }
         while (at < t.size()) {
             const QString& opt = t[at];
             if (opt == u"text") {
-                if (!ToRect(t, at + 1, e.text)) return fail("text X Y W H");
+                if (!toRect(t, at + 1, e.text)) return fail("text X Y W H");
                 e.hasText = true;
                 at += 5;
             } else if (opt == u"skew") {
                 int l, r;
                 if (at + 2 >= t.size() + 0 && t.size() < at + 2) return fail("skew L [R]");
-                if (!ToInt(t[at + 1], l)) return fail("skew L [R]");
+                if (!toInt(t[at + 1], l)) return fail("skew L [R]");
                 r = l;
                 at += 2;
-                if (at < t.size() && ToInt(t[at], r)) ++at;
+                if (at < t.size() && toInt(t[at], r)) ++at;
                 e.skewLeft = l;
                 e.skewRight = r;
                 e.hasSkew = true;

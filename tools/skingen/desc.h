@@ -49,6 +49,6 @@ struct Screen {
 
 // Parses every screen of `text`. On error returns false with a message
 // naming the file and line.
-bool ParseScreens(const QString& text, const QString& sourceName, QVector<Screen>& out, QString& error);
+bool parseScreens(const QString& text, const QString& sourceName, QVector<Screen>& out, QString& error);
 
 }  // namespace skingen

@@ -10,7 +10,7 @@
 
 namespace skingen {
 
-QPainterPath Rounded(const QRectF& r, qreal radius) {
+QPainterPath rounded(const QRectF& r, qreal radius) {
     QPainterPath path;
     path.addRoundedRect(r, radius, radius);
     return path;
@@ -18,7 +18,7 @@ QPainterPath Rounded(const QRectF& r, qreal radius) {
 
 namespace {
 
-const QStringList& Glyphs() {
+const QStringList& glyphs() {
     static const QStringList g = {"close", "min",   "help",   "update",  "prev",     "next",   "chevron", "plus",
                                   "minus", "trash", "copy",   "export",  "import",   "folder", "record",  "stop",
                                   "up",    "down",  "clock",  "insert",  "bars1",    "bars2",  "bars3",   "keyboard",
@@ -27,7 +27,7 @@ const QStringList& Glyphs() {
     return g;
 }
 
-void FillRound(QPainter& p, const QRectF& r, const QColor& fill, const QColor& border, qreal radius = kRadius,
+void fillRound(QPainter& p, const QRectF& r, const QColor& fill, const QColor& border, qreal radius = kRadius,
                qreal width = 1.0) {
     p.setPen(border.isValid() ? QPen(border, width) : QPen(Qt::NoPen));
     p.setBrush(fill.isValid() ? QBrush(fill) : QBrush(Qt::NoBrush));
@@ -35,19 +35,19 @@ void FillRound(QPainter& p, const QRectF& r, const QColor& fill, const QColor& b
     p.drawRoundedRect(r.adjusted(inset, inset, -inset, -inset), radius, radius);
 }
 
-QRectF Square(const QRectF& r, qreal fraction) {
+QRectF square(const QRectF& r, qreal fraction) {
     const qreal s = std::min(r.width(), r.height()) * fraction;
     return QRectF(r.center().x() - s / 2, r.center().y() - s / 2, s, s);
 }
 
 }  // namespace
 
-bool KnownGlyph(const QString& glyph) { return Glyphs().contains(glyph); }
+bool knownGlyph(const QString& glyph) { return glyphs().contains(glyph); }
 
-void DrawGlyph(QPainter& p, const QString& glyph, const QRectF& area, const QColor& c) {
+void drawGlyph(QPainter& p, const QString& glyph, const QRectF& area, const QColor& c) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
-    const QRectF r = Square(area, 0.56);
+    const QRectF r = square(area, 0.56);
     const qreal s = r.width();
     const qreal w = std::max(1.5, s / 9.0);
     QPen pen(c, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
@@ -206,11 +206,11 @@ void DrawGlyph(QPainter& p, const QString& glyph, const QRectF& area, const QCol
 
 // ---- artwork --------------------------------------------------------------------
 
-bool KnownArt(const QString& name) {
+bool knownArt(const QString& name) {
     return name == u"mouse-top" || name == u"mouse-side" || name == u"keyboard-top";
 }
 
-void DrawArt(QPainter& p, const QString& name, const QRectF& r) {
+void drawArt(QPainter& p, const QString& name, const QRectF& r) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
     const QColor outline(0x55, 0x5D, 0x6A), detail(0x3F, 0x46, 0x51);
@@ -313,30 +313,30 @@ void DrawArt(QPainter& p, const QString& name, const QRectF& r) {
 
 // ---- frames and decorations ---------------------------------------------------------
 
-void DrawFrame(QPainter& p, const Screen& s) {
+void drawFrame(QPainter& p, const Screen& s) {
     const QRectF all(0, 0, s.size.width(), s.size.height());
     if (s.frame == u"window") {
         p.fillRect(all, pal::kBody);
         p.setRenderHint(QPainter::Antialiasing, true);
-        FillRound(p, all, pal::kBody, pal::kHairline);
+        fillRound(p, all, pal::kBody, pal::kHairline);
     } else {
         p.fillRect(all, pal::kPanel);
     }
 }
 
-void DrawDecoration(QPainter& p, const Decoration& d, const Screen& s) {
+void drawDecoration(QPainter& p, const Decoration& d, const Screen& s) {
     (void)s;
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
     const QRectF r = d.rect;
     if (d.kind == u"panel") {
-        FillRound(p, r, pal::kPanel, pal::kHairline);
+        fillRound(p, r, pal::kPanel, pal::kHairline);
     } else if (d.kind == u"group") {
-        FillRound(p, r, pal::kGroup, pal::kHairline);
+        fillRound(p, r, pal::kGroup, pal::kHairline);
     } else if (d.kind == u"well") {
-        FillRound(p, r, pal::kWell, pal::kHairline);
+        fillRound(p, r, pal::kWell, pal::kHairline);
     } else if (d.kind == u"plate") {
-        FillRound(p, r, pal::kKeyPlate, pal::kHairline);
+        fillRound(p, r, pal::kKeyPlate, pal::kHairline);
     } else if (d.kind == u"strip") {
         p.setPen(Qt::NoPen);
         p.setBrush(pal::kAccent);
@@ -376,9 +376,9 @@ void DrawDecoration(QPainter& p, const Decoration& d, const Screen& s) {
         p.setPen(QColor(0xE8, 0xEB, 0xEF));
         p.drawText(QRectF(o.x() + 32, o.y(), 160, 24), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("VELTRAX"));
     } else if (d.kind == u"art") {
-        DrawArt(p, d.arg, r);
+        drawArt(p, d.arg, r);
     } else if (d.kind == u"glyph") {
-        DrawGlyph(p, d.arg, r, pal::kGlyph);
+        drawGlyph(p, d.arg, r, pal::kGlyph);
     } else if (d.kind == u"spectrum") {
         QLinearGradient g(r.topLeft(), r.topRight());
         const QColor stops[] = {QColor(255, 0, 0), QColor(255, 160, 0), QColor(255, 255, 0), QColor(0, 220, 0),
@@ -393,7 +393,7 @@ void DrawDecoration(QPainter& p, const Decoration& d, const Screen& s) {
 
 // ---- elements -------------------------------------------------------------------------
 
-QRect DefaultTextRect(const Element& e) {
+QRect defaultTextRect(const Element& e) {
     const QRect r = e.rect;
     if ((e.kind == u"check" || e.kind == u"radio") && r.width() > 40)
         return QRect(r.left() + 26, r.top(), r.width() - 26, r.height());
@@ -410,7 +410,7 @@ struct Colours {
     QColor fill, border, glyph;
 };
 
-Colours PushColours(State s) {
+Colours pushColours(State s) {
     switch (s) {
     case kNormal: return {pal::kControl, pal::kControlBorder, pal::kGlyph};
     case kOver: return {pal::kControlOver, pal::kControlOverBorder, pal::kGlyphOver};
@@ -419,12 +419,12 @@ Colours PushColours(State s) {
     }
 }
 
-Colours MenuColours(State s) {
+Colours menuColours(State s) {
     if (s == kDown) return {pal::kPanel, pal::kAccent, pal::kAccent};
-    return PushColours(s);
+    return pushColours(s);
 }
 
-Colours PopupColours(State s) {
+Colours popupColours(State s) {
     switch (s) {
     case kNormal: return {pal::kPanel, pal::kControlBorder, pal::kGlyph};
     case kOver: return {pal::kControl, pal::kControlOverBorder, pal::kGlyphOver};
@@ -434,7 +434,7 @@ Colours PopupColours(State s) {
 }
 
 // Keys joined with another key are drawn as one shape.
-const Element* JoinPartner(const Element& e, const Screen& s) {
+const Element* joinPartner(const Element& e, const Screen& s) {
     for (int i = 0; i + 1 < s.joins.size(); i += 2) {
         QString other;
         if (s.joins[i] == e.name) other = s.joins[i + 1];
@@ -446,23 +446,23 @@ const Element* JoinPartner(const Element& e, const Screen& s) {
     return nullptr;
 }
 
-bool IsFirstOfJoin(const Element& e, const Screen& s) {
+bool isFirstOfJoin(const Element& e, const Screen& s) {
     for (int i = 0; i + 1 < s.joins.size(); i += 2)
         if (s.joins[i] == e.name) return true;
     return false;
 }
 
-QRectF KeyCap(const QRect& r) { return QRectF(r).adjusted(1.5, 1.5, -1.5, -1.5); }
+QRectF keyCap(const QRect& r) { return QRectF(r).adjusted(1.5, 1.5, -1.5, -1.5); }
 
 // Face of a key; for a joined pair the faces reach across the seam.
-QPainterPath KeyFace(const Element& e, const Element* partner) {
-    QRectF face = KeyCap(e.rect).adjusted(3, 2, -3, -5);
+QPainterPath keyFace(const Element& e, const Element* partner) {
+    QRectF face = keyCap(e.rect).adjusted(3, 2, -3, -5);
     QPainterPath path;
     if (!partner) {
         path.addRoundedRect(face, 3, 3);
         return path;
     }
-    QRectF other = KeyCap(partner->rect).adjusted(3, 2, -3, -5);
+    QRectF other = keyCap(partner->rect).adjusted(3, 2, -3, -5);
     if (partner->rect.top() >= e.rect.bottom()) {  // partner below
         face.setBottom(e.rect.bottom() + 3);
         other.setTop(partner->rect.top() - 3);
@@ -476,12 +476,12 @@ QPainterPath KeyFace(const Element& e, const Element* partner) {
     return a.united(b).simplified();
 }
 
-QPainterPath KeyShape(const Element& e, const Element* partner) {
+QPainterPath keyShape(const Element& e, const Element* partner) {
     QPainterPath path;
-    path.addRoundedRect(KeyCap(e.rect), kRadius, kRadius);
+    path.addRoundedRect(keyCap(e.rect), kRadius, kRadius);
     if (partner) {
-        QRectF other = KeyCap(partner->rect);
-        QRectF mine = KeyCap(e.rect);
+        QRectF other = keyCap(partner->rect);
+        QRectF mine = keyCap(e.rect);
         if (partner->rect.top() >= e.rect.bottom()) {
             mine.setBottom(e.rect.bottom() + 2);
             other.setTop(partner->rect.top() - 2);
@@ -497,21 +497,21 @@ QPainterPath KeyShape(const Element& e, const Element* partner) {
     return path;
 }
 
-void DrawKey(QPainter& p, const Element& e, State state, const Screen& s) {
-    const Element* partner = JoinPartner(e, s);
-    if (partner && !IsFirstOfJoin(e, s)) return;  // drawn with its partner
+void drawKey(QPainter& p, const Element& e, State state, const Screen& s) {
+    const Element* partner = joinPartner(e, s);
+    if (partner && !isFirstOfJoin(e, s)) return;  // drawn with its partner
     QColor rim = pal::kKeyRim;
     if (state == kOver) rim = QColor(0x4E, 0x58, 0x66);
     if (state == kDown) rim = pal::kAccent;
     p.setPen(QPen(QColor(0x0B, 0x0C, 0x0E), 1));
     p.setBrush(rim);
-    p.drawPath(KeyShape(e, partner));
+    p.drawPath(keyShape(e, partner));
     p.setPen(Qt::NoPen);
     p.setBrush(pal::kKeyFace);
-    p.drawPath(KeyFace(e, partner));
+    p.drawPath(keyFace(e, partner));
 }
 
-void DrawLed(QPainter& p, const Element& e, State state) {
+void drawLed(QPainter& p, const Element& e, State state) {
     const QRectF r = QRectF(e.rect);
     const qreal d = std::min(r.width(), r.height()) - 2;
     const QRectF c(r.center().x() - d / 2, r.center().y() - d / 2, d, d);
@@ -522,24 +522,24 @@ void DrawLed(QPainter& p, const Element& e, State state) {
 
 }  // namespace
 
-void DrawElement(QPainter& p, const Element& e, State state, const Screen& s) {
+void drawElement(QPainter& p, const Element& e, State state, const Screen& s) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
     const QRectF r = QRectF(e.rect);
     const QString& k = e.kind;
     if (k == u"push" || k == u"tab" || k == u"tile") {
-        const Colours c = PushColours(state);
-        FillRound(p, r, c.fill, c.border);
-        if (!e.glyph.isEmpty()) DrawGlyph(p, e.glyph, k == u"tile" ? r.adjusted(6, 6, -6, -6) : r, c.glyph);
+        const Colours c = pushColours(state);
+        fillRound(p, r, c.fill, c.border);
+        if (!e.glyph.isEmpty()) drawGlyph(p, e.glyph, k == u"tile" ? r.adjusted(6, 6, -6, -6) : r, c.glyph);
     } else if (k == u"menu" || k == u"drop") {
-        const Colours c = MenuColours(state);
-        FillRound(p, r, c.fill, c.border);
-        if (k == u"drop") DrawGlyph(p, QStringLiteral("chevron"), QRectF(r.right() - 26, r.top(), 22, r.height()), c.glyph);
-        if (!e.glyph.isEmpty()) DrawGlyph(p, e.glyph, r, c.glyph);
+        const Colours c = menuColours(state);
+        fillRound(p, r, c.fill, c.border);
+        if (k == u"drop") drawGlyph(p, QStringLiteral("chevron"), QRectF(r.right() - 26, r.top(), 22, r.height()), c.glyph);
+        if (!e.glyph.isEmpty()) drawGlyph(p, e.glyph, r, c.glyph);
     } else if (k == u"popup") {
-        const Colours c = PopupColours(state);
-        FillRound(p, r, c.fill, c.border);
-        DrawGlyph(p, QStringLiteral("chevron"), QRectF(r.right() - 26, r.top(), 22, r.height()), c.glyph);
+        const Colours c = popupColours(state);
+        fillRound(p, r, c.fill, c.border);
+        drawGlyph(p, QStringLiteral("chevron"), QRectF(r.right() - 26, r.top(), 22, r.height()), c.glyph);
     } else if (k == u"check" || k == u"radio") {
         const QRectF box(r.left() + 4, r.center().y() - 8, 16, 16);
         QColor fill = pal::kWell, border(0x55, 0x5D, 0x6A);
@@ -547,7 +547,7 @@ void DrawElement(QPainter& p, const Element& e, State state, const Screen& s) {
         if (state == kDown) fill = border = pal::kAccent;
         if (state == kDisabled) border = pal::kControlDisabledBorder;
         if (k == u"check") {
-            FillRound(p, box, fill, border, 3, 1.5);
+            fillRound(p, box, fill, border, 3, 1.5);
             if (state == kDown) {
                 QPainterPath tick;
                 tick.moveTo(box.left() + 3.5, box.top() + 8.5);
@@ -574,8 +574,8 @@ void DrawElement(QPainter& p, const Element& e, State state, const Screen& s) {
             glyph = Qt::black;
         }
         if (k == u"mark") {
-            FillRound(p, r, fill, border);
-            if (!e.glyph.isEmpty()) DrawGlyph(p, e.glyph, r, glyph);
+            fillRound(p, r, fill, border);
+            if (!e.glyph.isEmpty()) drawGlyph(p, e.glyph, r, glyph);
         } else {
             const qreal d = std::min(r.width(), r.height()) * 0.6;
             p.setPen(QPen(border, 1.5));
@@ -591,7 +591,7 @@ void DrawElement(QPainter& p, const Element& e, State state, const Screen& s) {
         if (k == u"slider") p.drawRoundedRect(QRectF(r.left() + 7, r.center().y() - 2, r.width() - 14, 4), 2, 2);
         else p.drawRoundedRect(QRectF(r.center().x() - 2, r.top() + 7, 4, r.height() - 14), 2, 2);
     } else if (k == u"level") {
-        FillRound(p, r, pal::kWell, pal::kHairline);
+        fillRound(p, r, pal::kWell, pal::kHairline);
         if (state == kDown || state == kOver) {
             p.setPen(Qt::NoPen);
             p.setBrush(state == kOver ? pal::kAccentBright : pal::kAccent);
@@ -603,48 +603,48 @@ void DrawElement(QPainter& p, const Element& e, State state, const Screen& s) {
         if (state == kDown) ring = pal::kAccent;
         if (state == kDisabled) ring = pal::kControlDisabledBorder;
         if (k == u"preview") ring = state == kDisabled ? pal::kControlDisabledBorder : pal::kControlBorder;
-        FillRound(p, r, pal::kWell, ring, kRadius, k == u"swatch" ? 2.0 : 1.0);
-        const QRect inner = e.hasText ? e.text : DefaultTextRect(e);
+        fillRound(p, r, pal::kWell, ring, kRadius, k == u"swatch" ? 2.0 : 1.0);
+        const QRect inner = e.hasText ? e.text : defaultTextRect(e);
         p.setRenderHint(QPainter::Antialiasing, false);
         p.fillRect(inner, state == kDisabled ? pal::kControlDisabled : pal::kSwatchEmpty);
     } else if (k == u"field") {
         QColor border = pal::kControlBorder;
         if (state == kOver || state == kDown) border = pal::kControlOverBorder;
         if (state == kDisabled) border = pal::kControlDisabledBorder;
-        FillRound(p, r, pal::kWell, border);
+        fillRound(p, r, pal::kWell, border);
     } else if (k == u"icon") {
-        const Colours c = PushColours(state);
-        if (state == kOver || state == kDown) FillRound(p, r, c.fill, QColor());
-        DrawGlyph(p, e.glyph, r, c.glyph);
+        const Colours c = pushColours(state);
+        if (state == kOver || state == kDown) fillRound(p, r, c.fill, QColor());
+        drawGlyph(p, e.glyph, r, c.glyph);
     } else if (k == u"stripicon") {
         QColor glyph(0x0B, 0x2A, 0x14);
         if (state == kOver) {
-            FillRound(p, r, pal::kAccentDark, QColor());
+            fillRound(p, r, pal::kAccentDark, QColor());
             glyph = Qt::black;
         } else if (state == kDown) {
-            FillRound(p, r, pal::kWell, QColor());
+            fillRound(p, r, pal::kWell, QColor());
             glyph = pal::kAccent;
         } else if (state == kDisabled) {
             glyph = pal::kAccentDark;
         }
-        DrawGlyph(p, e.glyph, r, glyph);
+        drawGlyph(p, e.glyph, r, glyph);
     } else if (k == u"key") {
-        DrawKey(p, e, state == kDisabled ? kNormal : state, s);
+        drawKey(p, e, state == kDisabled ? kNormal : state, s);
     } else if (k == u"led") {
-        DrawLed(p, e, state);
+        drawLed(p, e, state);
     }
     // label, link, place, picture, ghost: no look of their own.
     p.restore();
 }
 
-void DrawColorMask(QPainter& p, const Element& e, const Screen& s) {
+void drawColorMask(QPainter& p, const Element& e, const Screen& s) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::black);
     if (e.kind == u"key") {
-        const Element* partner = JoinPartner(e, s);
-        p.drawPath(KeyFace(e, partner));
+        const Element* partner = joinPartner(e, s);
+        p.drawPath(keyFace(e, partner));
     } else if (e.kind == u"led") {
         const QRectF r = QRectF(e.rect);
         const qreal d = std::min(r.width(), r.height()) - 4;

@@ -46,24 +46,24 @@ inline constexpr int kUnit = 8;
 enum State { kNormal = 0, kOver = 1, kDown = 2, kDisabled = 3 };
 
 // Draws a glyph centred in `r` with `colour` (stroke width scales with size).
-void DrawGlyph(QPainter& p, const QString& glyph, const QRectF& r, const QColor& colour);
-bool KnownGlyph(const QString& glyph);
+void drawGlyph(QPainter& p, const QString& glyph, const QRectF& r, const QColor& colour);
+bool knownGlyph(const QString& glyph);
 
 // Vector artwork: "mouse-top", "mouse-side", "keyboard-top".
-void DrawArt(QPainter& p, const QString& name, const QRectF& r);
-bool KnownArt(const QString& name);
+void drawArt(QPainter& p, const QString& name, const QRectF& r);
+bool knownArt(const QString& name);
 
-void DrawFrame(QPainter& p, const Screen& s);
-void DrawDecoration(QPainter& p, const Decoration& d, const Screen& s);
-void DrawElement(QPainter& p, const Element& e, State state, const Screen& s);
+void drawFrame(QPainter& p, const Screen& s);
+void drawDecoration(QPainter& p, const Decoration& d, const Screen& s);
+void drawElement(QPainter& p, const Element& e, State state, const Screen& s);
 // The near-black face of keys and LEDs for the ColorMask sheet.
-void DrawColorMask(QPainter& p, const Element& e, const Screen& s);
+void drawColorMask(QPainter& p, const Element& e, const Screen& s);
 
 // The text rectangle an element gets when the description names none
 // (an invalid rectangle: none).
-QRect DefaultTextRect(const Element& e);
+QRect defaultTextRect(const Element& e);
 
 // A rounded-rectangle path with the set's corner radius.
-QPainterPath Rounded(const QRectF& r, qreal radius = kRadius);
+QPainterPath rounded(const QRectF& r, qreal radius = kRadius);
 
 }  // namespace skingen

@@ -32,12 +32,12 @@ using namespace skingen;
 
 namespace {
 
-int Fail(const QString& message) {
+int fail(const QString& message) {
     std::fprintf(stderr, "skingen: %s\n", qPrintable(message));
     return 1;
 }
 
-bool Validate(const QVector<Screen>& screens, bool partial, QString& error) {
+bool validate(const QVector<Screen>& screens, bool partial, QString& error) {
     QHash<QString, const Screen*> byFile;
     for (const Screen& s : screens) {
         const QString where = QStringLiteral("%1:%2").arg(s.source).arg(s.line);
@@ -67,7 +67,7 @@ bool Validate(const QVector<Screen>& screens, bool partial, QString& error) {
                 error = at + ": the text rectangle of \"" + e.name + "\" leaves the element";
                 return false;
             }
-            if (!e.glyph.isEmpty() && !KnownGlyph(e.glyph)) {
+            if (!e.glyph.isEmpty() && !knownGlyph(e.glyph)) {
                 error = at + ": unknown glyph " + e.glyph;
                 return false;
             }
@@ -77,11 +77,11 @@ bool Validate(const QVector<Screen>& screens, bool partial, QString& error) {
             }
         }
         for (const Decoration& d : s.decorations) {
-            if (d.kind == u"art" && !KnownArt(d.arg)) {
+            if (d.kind == u"art" && !knownArt(d.arg)) {
                 error = where + ": unknown art " + d.arg;
                 return false;
             }
-            if (d.kind == u"glyph" && !KnownGlyph(d.arg)) {
+            if (d.kind == u"glyph" && !knownGlyph(d.arg)) {
                 error = where + ": unknown glyph " + d.arg;
                 return false;
             }
@@ -113,11 +113,11 @@ bool Validate(const QVector<Screen>& screens, bool partial, QString& error) {
     return true;
 }
 
-QString EntryFor(const Element& e) {
+QString entryFor(const Element& e) {
     QString v = e.name + u',' + e.kind + u',';
     if (e.once) v += QStringLiteral("ONCE,");
     v += QStringLiteral("%1,%2,%3,%4").arg(e.rect.x()).arg(e.rect.y()).arg(e.rect.width()).arg(e.rect.height());
-    QRect text = e.hasText ? e.text : DefaultTextRect(e);
+    QRect text = e.hasText ? e.text : defaultTextRect(e);
     if (e.hasSkew) {
         v += QStringLiteral(",%1,%2").arg(e.skewLeft).arg(e.skewRight);
     } else if (text.isValid() && text != e.rect) {
@@ -127,14 +127,14 @@ QString EntryFor(const Element& e) {
 }
 
 // The written entry must parse back to the described rectangles.
-bool CheckEntry(const Element& e, const QString& value, QString& error) {
-    const std::optional<vx::skin::ButtonPosEntry> p = vx::skin::ParseButtonPos(value);
+bool checkEntry(const Element& e, const QString& value, QString& error) {
+    const std::optional<vx::skin::ButtonPosEntry> p = vx::skin::parseButtonPos(value);
     if (!p) {
         error = "entry yields no button: " + value;
         return false;
     }
     const QRect r(p->left, p->top, p->right - p->left, p->bottom - p->top);
-    QRect text = e.hasText ? e.text : DefaultTextRect(e);
+    QRect text = e.hasText ? e.text : defaultTextRect(e);
     if (!text.isValid() || e.hasSkew) text = e.rect;
     const QRect t(p->textLeft, p->textTop, p->textRight - p->textLeft, p->textBottom - p->textTop);
     if (p->name != e.name || r != e.rect || (!e.hasSkew && t != text) || p->once != e.once) {
@@ -144,13 +144,13 @@ bool CheckEntry(const Element& e, const QString& value, QString& error) {
     return true;
 }
 
-bool HasKeys(const Screen& s) {
+bool hasKeys(const Screen& s) {
     for (const Element& e : s.elements)
         if (e.kind == u"key" || e.kind == u"led") return true;
     return false;
 }
 
-bool Build(const Screen& s, const QString& outDir, QString& error) {
+bool build(const Screen& s, const QString& outDir, QString& error) {
     const QString iniPath = outDir + u'/' + s.file;
     const QFileInfo info(iniPath);
     QDir().mkpath(info.path());
@@ -159,8 +159,8 @@ bool Build(const Screen& s, const QString& outDir, QString& error) {
     QImage background(s.size, QImage::Format_RGB32);
     {
         QPainter p(&background);
-        DrawFrame(p, s);
-        for (const Decoration& d : s.decorations) DrawDecoration(p, d, s);
+        drawFrame(p, s);
+        for (const Decoration& d : s.decorations) drawDecoration(p, d, s);
     }
     const char* stateNames[] = {"normal", "over", "down", "disable"};
     for (int st = 0; st < 4; ++st) {
@@ -168,16 +168,16 @@ bool Build(const Screen& s, const QString& outDir, QString& error) {
         {
             QPainter p(&sheet);
             for (const Element& e : s.elements)
-                if (!(e.optional && (st == kNormal || st == kDisabled))) DrawElement(p, e, State(st), s);
+                if (!(e.optional && (st == kNormal || st == kDisabled))) drawElement(p, e, State(st), s);
         }
         const QString name = QStringLiteral("%1_%2.bmp").arg(base, QLatin1String(stateNames[st]));
-        if (!WriteBmp24(sheet, info.path() + u'/' + name)) {
+        if (!writeBmp24(sheet, info.path() + u'/' + name)) {
             error = "cannot write " + name;
             return false;
         }
     }
     // Hidden elements the program draws anyway come from the bare background.
-    if (!WriteBmp24(background, info.path() + u'/' + base + QStringLiteral("_hide.bmp"))) {
+    if (!writeBmp24(background, info.path() + u'/' + base + QStringLiteral("_hide.bmp"))) {
         error = "cannot write the hide sheet of " + s.file;
         return false;
     }
@@ -189,21 +189,21 @@ bool Build(const Screen& s, const QString& outDir, QString& error) {
         p.setRenderHint(QPainter::Antialiasing, false);
         p.setPen(Qt::NoPen);
         p.setBrush(Qt::black);
-        p.drawPath(Rounded(QRectF(0, 0, s.size.width(), s.size.height())));
+        p.drawPath(rounded(QRectF(0, 0, s.size.width(), s.size.height())));
         p.end();
-        if (!WriteBmp24(mask, info.path() + u'/' + base + QStringLiteral("_mask.bmp"))) {
+        if (!writeBmp24(mask, info.path() + u'/' + base + QStringLiteral("_mask.bmp"))) {
             error = "cannot write the mask of " + s.file;
             return false;
         }
     }
-    const bool keys = HasKeys(s);
+    const bool keys = hasKeys(s);
     if (keys) {
         QImage cm(s.size, QImage::Format_RGB32);
         cm.fill(Qt::white);
         QPainter p(&cm);
-        for (const Element& e : s.elements) DrawColorMask(p, e, s);
+        for (const Element& e : s.elements) drawColorMask(p, e, s);
         p.end();
-        if (!WriteBmp24(cm, info.path() + u'/' + base + QStringLiteral("_colormask.bmp"))) {
+        if (!writeBmp24(cm, info.path() + u'/' + base + QStringLiteral("_colormask.bmp"))) {
             error = "cannot write the colour mask of " + s.file;
             return false;
         }
@@ -237,8 +237,8 @@ bool Build(const Screen& s, const QString& outDir, QString& error) {
     int n = 0;
     for (const Element* ep : order) {
         const Element& e = *ep;
-        const QString value = EntryFor(e);
-        if (!CheckEntry(e, value, error)) {
+        const QString value = entryFor(e);
+        if (!checkEntry(e, value, error)) {
             error = QStringLiteral("%1:%2: ").arg(s.source).arg(e.line) + error;
             return false;
         }
@@ -265,25 +265,25 @@ int main(int argc, char** argv) {
         if (args[i] == u"--screens" && i + 1 < args.size()) screensDir = args[++i];
         else if (args[i] == u"--out" && i + 1 < args.size()) outDir = args[++i];
         else if (args[i] == u"--partial") partial = true;
-        else return Fail("usage: skingen --screens DIR --out DIR");
+        else return fail("usage: skingen --screens DIR --out DIR");
     }
-    if (screensDir.isEmpty() || outDir.isEmpty()) return Fail("usage: skingen --screens DIR --out DIR");
+    if (screensDir.isEmpty() || outDir.isEmpty()) return fail("usage: skingen --screens DIR --out DIR");
 
     QVector<Screen> screens;
     const QStringList files = QDir(screensDir).entryList({QStringLiteral("*.screen")}, QDir::Files, QDir::Name);
-    if (files.isEmpty()) return Fail("no *.screen files in " + screensDir);
+    if (files.isEmpty()) return fail("no *.screen files in " + screensDir);
     for (const QString& name : files) {
         QFile f(screensDir + u'/' + name);
-        if (!f.open(QIODevice::ReadOnly)) return Fail("cannot read " + name);
+        if (!f.open(QIODevice::ReadOnly)) return fail("cannot read " + name);
         QString error;
-        if (!ParseScreens(QString::fromUtf8(f.readAll()), name, screens, error)) return Fail(error);
+        if (!parseScreens(QString::fromUtf8(f.readAll()), name, screens, error)) return fail(error);
     }
     QString error;
-    if (!Validate(screens, partial, error)) return Fail(error);
+    if (!validate(screens, partial, error)) return fail(error);
     QDir().mkpath(outDir);
     for (const Screen& s : screens)
-        if (!Build(s, outDir, error)) return Fail(error);
-    if (!WritePictures(outDir, error)) return Fail(error);
+        if (!build(s, outDir, error)) return fail(error);
+    if (!writePictures(outDir, error)) return fail(error);
     std::printf("skingen: %d skin files written to %s\n", int(screens.size()), qPrintable(outDir));
     return 0;
 }

@@ -15,22 +15,22 @@ namespace skingen {
 
 namespace {
 
-void Put16(QByteArray& b, int v) {
+void put16(QByteArray& b, int v) {
     b.append(char(v & 0xFF));
     b.append(char((v >> 8) & 0xFF));
 }
-void Put32(QByteArray& b, uint32_t v) {
+void put32(QByteArray& b, uint32_t v) {
     for (int i = 0; i < 4; ++i) b.append(char((v >> (8 * i)) & 0xFF));
 }
 
-bool WriteFile(const QString& path, const QByteArray& bytes) {
+bool writeFile(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).path());
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
     return f.write(bytes) == bytes.size();
 }
 
-QImage Canvas(int w, int h, const QColor& fill) {
+QImage canvas(int w, int h, const QColor& fill) {
     QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
     img.fill(fill);
     return img;
@@ -38,7 +38,7 @@ QImage Canvas(int w, int h, const QColor& fill) {
 
 // A slider thumb: a rounded knob on the transparent key colour; the pixel
 // the engine reads the key colour from stays uncovered.
-QImage Thumb(bool horizontalTrack, bool enabled) {
+QImage thumb(bool horizontalTrack, bool enabled) {
     const int w = horizontalTrack ? kThumbShort : kThumbLong;
     const int h = horizontalTrack ? kThumbLong : kThumbShort;
     QImage img(w, h, QImage::Format_RGB32);
@@ -66,7 +66,7 @@ QImage Thumb(bool horizontalTrack, bool enabled) {
     return img;
 }
 
-QImage ScrollSprite() {
+QImage scrollSprite() {
     const int c = 18;
     QImage img(8 * c, 3 * c, QImage::Format_RGB32);
     img.fill(QColor(0x15, 0x18, 0x1C));
@@ -99,23 +99,23 @@ QImage ScrollSprite() {
                 glyph = Qt::black;
             }
             const char* g = vertical ? (part == 0 ? "up" : "down") : (part == 0 ? "prev" : "next");
-            DrawGlyph(p, QString::fromLatin1(g), cell.adjusted(1, 1, -1, -1), glyph);
+            drawGlyph(p, QString::fromLatin1(g), cell.adjusted(1, 1, -1, -1), glyph);
         }
     }
     return img;
 }
 
-QImage DeviceImage(const QString& art) {
-    QImage img = Canvas(kDeviceImageW, kDeviceImageH, pal::kPanel);
+QImage deviceImage(const QString& art) {
+    QImage img = canvas(kDeviceImageW, kDeviceImageH, pal::kPanel);
     QPainter p(&img);
-    DrawArt(p, art, QRectF(6, 4, kDeviceImageW - 12, kDeviceImageH - 8));
+    drawArt(p, art, QRectF(6, 4, kDeviceImageW - 12, kDeviceImageH - 8));
     return img;
 }
 
 // The "Color Change" bar: a spectrum (effects with a colour choice) or two
 // colours (the two-colour effect) in a rounded frame.
-QImage ColourBar(bool twoColour, State state) {
-    QImage img = Canvas(kColorChangeW, kColorChangeH, pal::kPanel);
+QImage colourBar(bool twoColour, State state) {
+    QImage img = canvas(kColorChangeW, kColorChangeH, pal::kPanel);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing, true);
     const QRectF frame(0.5, 0.5, kColorChangeW - 1, kColorChangeH - 1);
@@ -147,18 +147,18 @@ QImage ColourBar(bool twoColour, State state) {
     return img;
 }
 
-QImage MacroEditFrame(const QString& glyph) {
-    QImage img = Canvas(kMacroEditW, kMacroEditH, pal::kGroup);
+QImage macroEditFrame(const QString& glyph) {
+    QImage img = canvas(kMacroEditW, kMacroEditH, pal::kGroup);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setPen(QPen(pal::kControlBorder, 1));
     p.setBrush(pal::kWell);
     p.drawRoundedRect(QRectF(0.5, 0.5, kMacroEditW - 1, kMacroEditH - 1), kRadius, kRadius);
-    DrawGlyph(p, glyph, QRectF(2, 2, 24, kMacroEditH - 4), pal::kGlyph);
+    drawGlyph(p, glyph, QRectF(2, 2, 24, kMacroEditH - 4), pal::kGlyph);
     return img;
 }
 
-QImage AppIcon(int size, bool plugged) {
+QImage appIcon(int size, bool plugged) {
     QImage img(size, size, QImage::Format_ARGB32);
     img.fill(Qt::transparent);
     QPainter p(&img);
@@ -187,7 +187,7 @@ QImage AppIcon(int size, bool plugged) {
 
 }  // namespace
 
-bool WriteBmp24(const QImage& image, const QString& path) {
+bool writeBmp24(const QImage& image, const QString& path) {
     const QImage img = image.convertToFormat(QImage::Format_RGB32);
     const int w = img.width(), h = img.height();
     const int stride = (w * 3 + 3) & ~3;
@@ -197,21 +197,21 @@ bool WriteBmp24(const QImage& image, const QString& path) {
     QByteArray b;
     b.reserve(offset + stride * h);
     b.append("BM", 2);
-    Put32(b, uint32_t(offset + stride * h));
-    Put32(b, 0);
-    Put32(b, offset);
-    Put32(b, 40);
-    Put32(b, uint32_t(w));
-    Put32(b, uint32_t(-h));
-    Put16(b, 1);
-    Put16(b, 24);
-    Put32(b, 0);
-    Put32(b, uint32_t(stride * h));
-    Put32(b, 3780);
-    Put32(b, 3780);
-    Put32(b, 0);
-    Put32(b, 0);
-    Put16(b, 0);  // padding up to the pixel data
+    put32(b, uint32_t(offset + stride * h));
+    put32(b, 0);
+    put32(b, offset);
+    put32(b, 40);
+    put32(b, uint32_t(w));
+    put32(b, uint32_t(-h));
+    put16(b, 1);
+    put16(b, 24);
+    put32(b, 0);
+    put32(b, uint32_t(stride * h));
+    put32(b, 3780);
+    put32(b, 3780);
+    put32(b, 0);
+    put32(b, 0);
+    put16(b, 0);  // padding up to the pixel data
     QByteArray row(stride, 0);
     for (int y = 0; y < h; ++y) {
         const QRgb* s = reinterpret_cast<const QRgb*>(img.constScanLine(y));
@@ -222,34 +222,34 @@ bool WriteBmp24(const QImage& image, const QString& path) {
         }
         b.append(row);
     }
-    return WriteFile(path, b);
+    return writeFile(path, b);
 }
 
-bool WriteIco(const QVector<QImage>& sizes, const QString& path) {
+bool writeIco(const QVector<QImage>& sizes, const QString& path) {
     QByteArray dir, data;
-    Put16(dir, 0);
-    Put16(dir, 1);
-    Put16(dir, int(sizes.size()));
+    put16(dir, 0);
+    put16(dir, 1);
+    put16(dir, int(sizes.size()));
     uint32_t offset = 6 + 16 * uint32_t(sizes.size());
     for (const QImage& src : sizes) {
         const QImage img = src.convertToFormat(QImage::Format_ARGB32);
         const int w = img.width(), h = img.height();
         const int maskStride = ((w + 31) / 32) * 4;
         QByteArray dib;
-        Put32(dib, 40);
-        Put32(dib, uint32_t(w));
-        Put32(dib, uint32_t(h * 2));
-        Put16(dib, 1);
-        Put16(dib, 32);
-        Put32(dib, 0);
-        Put32(dib, uint32_t(w * h * 4 + maskStride * h));
-        Put32(dib, 0);
-        Put32(dib, 0);
-        Put32(dib, 0);
-        Put32(dib, 0);
+        put32(dib, 40);
+        put32(dib, uint32_t(w));
+        put32(dib, uint32_t(h * 2));
+        put16(dib, 1);
+        put16(dib, 32);
+        put32(dib, 0);
+        put32(dib, uint32_t(w * h * 4 + maskStride * h));
+        put32(dib, 0);
+        put32(dib, 0);
+        put32(dib, 0);
+        put32(dib, 0);
         for (int y = h - 1; y >= 0; --y) {
             const QRgb* s = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-            for (int x = 0; x < w; ++x) Put32(dib, s[x]);  // B, G, R, A in memory order
+            for (int x = 0; x < w; ++x) put32(dib, s[x]);  // B, G, R, A in memory order
         }
         for (int y = h - 1; y >= 0; --y) {
             QByteArray m(maskStride, 0);
@@ -262,19 +262,19 @@ bool WriteIco(const QVector<QImage>& sizes, const QString& path) {
         dir.append(char(h >= 256 ? 0 : h));
         dir.append(char(0));
         dir.append(char(0));
-        Put16(dir, 1);
-        Put16(dir, 32);
-        Put32(dir, uint32_t(dib.size()));
-        Put32(dir, offset);
+        put16(dir, 1);
+        put16(dir, 32);
+        put32(dir, uint32_t(dib.size()));
+        put32(dir, offset);
         offset += uint32_t(dib.size());
         data.append(dib);
     }
-    return WriteFile(path, dir + data);
+    return writeFile(path, dir + data);
 }
 
-bool WritePictures(const QString& outDir, QString& error) {
+bool writePictures(const QString& outDir, QString& error) {
     auto bmp = [&](const QImage& img, const QString& name) {
-        if (WriteBmp24(img, outDir + u'/' + name)) return true;
+        if (writeBmp24(img, outDir + u'/' + name)) return true;
         error = QStringLiteral("cannot write ") + name;
         return false;
     };
@@ -291,24 +291,24 @@ bool WritePictures(const QString& outDir, QString& error) {
         {"scroll_arrow_right.bmp", false, true}, {"scroll_arrow_right_dis.bmp", false, false},
     };
     for (const auto& t : thumbs)
-        if (!bmp(Thumb(t.horizontal, t.enabled), QString::fromLatin1(t.name))) return false;
-    if (!bmp(ScrollSprite(), QStringLiteral("ScrollBar.bmp"))) return false;
-    if (!bmp(DeviceImage(QStringLiteral("mouse-side")), QStringLiteral("R17/Device_Image.bmp"))) return false;
-    if (!bmp(DeviceImage(QStringLiteral("keyboard-top")), QStringLiteral("D55/Device_Image.bmp"))) return false;
+        if (!bmp(thumb(t.horizontal, t.enabled), QString::fromLatin1(t.name))) return false;
+    if (!bmp(scrollSprite(), QStringLiteral("ScrollBar.bmp"))) return false;
+    if (!bmp(deviceImage(QStringLiteral("mouse-side")), QStringLiteral("R17/Device_Image.bmp"))) return false;
+    if (!bmp(deviceImage(QStringLiteral("keyboard-top")), QStringLiteral("D55/Device_Image.bmp"))) return false;
     const char* states[] = {"normal", "over", "down", "disable"};
     for (int s = 0; s < 4; ++s) {
-        if (!bmp(ColourBar(false, State(s)), QStringLiteral("D55/Backlight_color_%1.bmp").arg(QLatin1String(states[s]))))
+        if (!bmp(colourBar(false, State(s)), QStringLiteral("D55/Backlight_color_%1.bmp").arg(QLatin1String(states[s]))))
             return false;
-        if (s < 3 && !bmp(ColourBar(true, State(s)), QStringLiteral("D55/Backlight_1_color_%1.bmp").arg(QLatin1String(states[s]))))
+        if (s < 3 && !bmp(colourBar(true, State(s)), QStringLiteral("D55/Backlight_1_color_%1.bmp").arg(QLatin1String(states[s]))))
             return false;
     }
-    if (!bmp(MacroEditFrame(QStringLiteral("clock")), QStringLiteral("Macro_DelayEdit.bmp"))) return false;
-    if (!bmp(MacroEditFrame(QStringLiteral("repeat")), QStringLiteral("Macro_RepeatEdit.bmp"))) return false;
+    if (!bmp(macroEditFrame(QStringLiteral("clock")), QStringLiteral("Macro_DelayEdit.bmp"))) return false;
+    if (!bmp(macroEditFrame(QStringLiteral("repeat")), QStringLiteral("Macro_RepeatEdit.bmp"))) return false;
     for (const bool plugged : {true, false}) {
         QVector<QImage> sizes;
-        for (int s : {16, 32, 48}) sizes << AppIcon(s, plugged);
+        for (int s : {16, 32, 48}) sizes << appIcon(s, plugged);
         const QString name = plugged ? QStringLiteral("Icon.ico") : QStringLiteral("IconUnplug.ico");
-        if (!WriteIco(sizes, outDir + u'/' + name)) {
+        if (!writeIco(sizes, outDir + u'/' + name)) {
             error = QStringLiteral("cannot write ") + name;
             return false;
         }

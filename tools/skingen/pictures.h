@@ -7,12 +7,12 @@
 
 namespace skingen {
 
-bool WriteBmp24(const QImage& image, const QString& path);
-bool WriteIco(const QVector<QImage>& sizes, const QString& path);
+bool writeBmp24(const QImage& image, const QString& path);
+bool writeIco(const QVector<QImage>& sizes, const QString& path);
 
 // Everything outside the skin files, written below `outDir`. False (and a
 // message) on a write error.
-bool WritePictures(const QString& outDir, QString& error);
+bool writePictures(const QString& outDir, QString& error);
 
 // Sizes other parts of the set rely on.
 inline constexpr int kThumbLong = 20;   // slider thumbs: 14 x 20 (horizontal track), 20 x 14 (vertical)

@@ -29,44 +29,44 @@ namespace {
 enum class Look { Normal, Over, Down, Checked, Disabled };
 
 // Check and enable states as the preview set them up: the "normal" look.
-using Initial = QHash<const TSkinButton*, std::pair<bool, bool>>;
+using Initial = QHash<const SkinButton*, std::pair<bool, bool>>;
 
-Initial Capture(const TSkin& skin) {
+Initial capture(const Skin& skin) {
     Initial i;
-    for (const auto& b : skin.Buttons) i.insert(b.get(), {b->Checked, b->Enabled});
+    for (const auto& b : skin.buttons) i.insert(b.get(), {b->checked, b->enabled});
     return i;
 }
 
-void SetLook(TSkin& skin, const Initial& initial, Look look) {
-    for (const auto& bp : skin.Buttons) {
-        TSkinButton* b = bp.get();
-        b->Checked = initial.value(b).first;
-        b->Enabled = initial.value(b).second;
-        b->ClearPointerState();
-        const bool clickable = b->Kind != ButtonKind::Picture;
+void setLook(Skin& skin, const Initial& initial, Look look) {
+    for (const auto& bp : skin.buttons) {
+        SkinButton* b = bp.get();
+        b->checked = initial.value(b).first;
+        b->enabled = initial.value(b).second;
+        b->clearPointerState();
+        const bool clickable = b->kind != ButtonKind::Picture;
         switch (look) {
         case Look::Normal:
             break;
         case Look::Over:
-            b->Main.Hover = clickable;
-            b->UpPart.Hover = b->DownPart.Hover = b->ThumbPart.Hover = clickable;
+            b->main.hover = clickable;
+            b->upPart.hover = b->downPart.hover = b->thumbPart.hover = clickable;
             break;
         case Look::Down:
-            b->Main.Hover = b->Main.Pressed = clickable;
-            b->UpPart.Hover = b->UpPart.Pressed = clickable;
+            b->main.hover = b->main.pressed = clickable;
+            b->upPart.hover = b->upPart.pressed = clickable;
             break;
         case Look::Checked:
-            if (b->Kind == ButtonKind::Check || b->Kind == ButtonKind::Tinted) b->Checked = true;
+            if (b->kind == ButtonKind::Check || b->kind == ButtonKind::Tinted) b->checked = true;
             break;
         case Look::Disabled:
-            if (b->Kind != ButtonKind::Picture) b->Enabled = false;
+            if (b->kind != ButtonKind::Picture) b->enabled = false;
             break;
         }
     }
-    skin.RedrawAll();
+    skin.redrawAll();
 }
 
-QString Slug(const QString& file) {
+QString slug(const QString& file) {
     QString s = file;
     s.replace(u'/', u'_');
     s.replace(u'\\', u'_');
@@ -74,8 +74,8 @@ QString Slug(const QString& file) {
     return s;
 }
 
-QImage NamesOverlay(const TSkin& skin) {
-    QImage img = skin.NormalSheet().convertToFormat(QImage::Format_RGB32);
+QImage namesOverlay(const Skin& skin) {
+    QImage img = skin.normalSheet().convertToFormat(QImage::Format_RGB32);
     QPainter p(&img);
     QFont f(QStringLiteral("DejaVu Sans"));
     f.setPixelSize(9);
@@ -83,34 +83,34 @@ QImage NamesOverlay(const TSkin& skin) {
     static const QColor colours[] = {QColor(255, 80, 80), QColor(80, 200, 255), QColor(255, 200, 0),
                                      QColor(200, 120, 255), QColor(80, 255, 160)};
     int i = 0;
-    for (const auto& b : skin.Buttons) {
+    for (const auto& b : skin.buttons) {
         const QColor c = colours[i++ % 5];
         p.setPen(c);
         p.setBrush(Qt::NoBrush);
-        p.drawRect(b->FileRect.toQRect().adjusted(0, 0, -1, -1));
-        p.drawText(b->FileRect.toQRect().adjusted(2, 1, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, b->Name);
+        p.drawRect(b->fileRect.toQRect().adjusted(0, 0, -1, -1));
+        p.drawText(b->fileRect.toQRect().adjusted(2, 1, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, b->name);
     }
     return img;
 }
 
 struct Loaded {
     std::unique_ptr<QWidget> parent;
-    std::unique_ptr<TSkin> skin;
+    std::unique_ptr<Skin> skin;
     Initial initial;
 };
 
-Loaded Load(const QString& skins, const QString& file) {
+Loaded load(const QString& skins, const QString& file) {
     Loaded l;
     l.parent = std::make_unique<QWidget>();
-    l.skin = TSkin::Create(skins, file, l.parent.get(), nullptr);
+    l.skin = Skin::create(skins, file, l.parent.get(), nullptr);
     if (l.skin) {
-        skinview::ApplyPreview(*l.skin, file, skins);
-        l.initial = Capture(*l.skin);
+        skinview::applyPreview(*l.skin, file, skins);
+        l.initial = capture(*l.skin);
     }
     return l;
 }
 
-bool Save(const QImage& img, const QString& path) {
+bool save(const QImage& img, const QString& path) {
     if (img.save(path)) return true;
     std::fprintf(stderr, "skinview: cannot write %s\n", qPrintable(path));
     return false;
@@ -118,31 +118,31 @@ bool Save(const QImage& img, const QString& path) {
 
 // The main window with a device page at "Page Pos" and, for the keyboard,
 // the keyboard picture at the page's "Keyboard Pos".
-bool Composite(const QString& skins, const QString& out, const QString& pageFile) {
-    Loaded main = Load(skins, QString::fromLatin1(names::main_window::kFile));
-    Loaded page = Load(skins, pageFile);
+bool compositePage(const QString& skins, const QString& out, const QString& pageFile) {
+    Loaded main = load(skins, QString::fromLatin1(names::main_window::kFile));
+    Loaded page = load(skins, pageFile);
     if (!main.skin || !page.skin) return false;
-    SetLook(*main.skin, main.initial, Look::Normal);
-    SetLook(*page.skin, page.initial, Look::Normal);
+    setLook(*main.skin, main.initial, Look::Normal);
+    setLook(*page.skin, page.initial, Look::Normal);
     const bool keyboard = pageFile.startsWith(u"D55");
     const int pageIndex = pageFile.contains(u"performance") ? 0 : pageFile.contains(u"backlight") ? 1 : 2;
-    for (int i = 0; i < 4; ++i) main.skin->SetChecked(QString::fromLatin1(names::main_window::kPages[i]), i == pageIndex);
-    const TSkinButton* pos = main.skin->FindButton(names::main_window::kPagePos);
-    QImage img = main.skin->Canvas.convertToFormat(QImage::Format_RGB32);
+    for (int i = 0; i < 4; ++i) main.skin->setChecked(QString::fromLatin1(names::main_window::kPages[i]), i == pageIndex);
+    const SkinButton* pos = main.skin->findButton(names::main_window::kPagePos);
+    QImage img = main.skin->canvas.convertToFormat(QImage::Format_RGB32);
     QPainter p(&img);
-    const QPoint origin = pos ? QPoint(pos->FileRect.left, pos->FileRect.top) : QPoint();
-    p.drawImage(origin, page.skin->Canvas);
+    const QPoint origin = pos ? QPoint(pos->fileRect.left, pos->fileRect.top) : QPoint();
+    p.drawImage(origin, page.skin->canvas);
     if (keyboard) {
-        Loaded kb = Load(skins, QString::fromLatin1(names::d55_keyboard::kFile));
-        Loaded bl = Load(skins, QString::fromLatin1(names::d55_backlight::kFile));
-        const TSkinButton* kpos = bl.skin ? bl.skin->FindButton(names::d55_backlight::kKeyboardPos) : nullptr;
+        Loaded kb = load(skins, QString::fromLatin1(names::d55_keyboard::kFile));
+        Loaded bl = load(skins, QString::fromLatin1(names::d55_backlight::kFile));
+        const SkinButton* kpos = bl.skin ? bl.skin->findButton(names::d55_backlight::kKeyboardPos) : nullptr;
         if (kb.skin && kpos) {
-            SetLook(*kb.skin, kb.initial, Look::Normal);
-            p.drawImage(origin + QPoint(kpos->FileRect.left, kpos->FileRect.top), kb.skin->Canvas);
+            setLook(*kb.skin, kb.initial, Look::Normal);
+            p.drawImage(origin + QPoint(kpos->fileRect.left, kpos->fileRect.top), kb.skin->canvas);
         }
     }
     p.end();
-    return Save(img, out + u'/' + QStringLiteral("composite_") + Slug(pageFile) + QStringLiteral(".png"));
+    return save(img, out + u'/' + QStringLiteral("composite_") + slug(pageFile) + QStringLiteral(".png"));
 }
 
 }  // namespace
@@ -179,24 +179,24 @@ int main(int argc, char** argv) {
     } looks[] = {{Look::Normal, "normal"}, {Look::Over, "over"}, {Look::Down, "down"},
                  {Look::Checked, "checked"}, {Look::Disabled, "disabled"}};
     for (const QString& file : files) {
-        Loaded l = Load(skins, file);
+        Loaded l = load(skins, file);
         if (!l.skin) {
             std::fprintf(stderr, "skinview: cannot load %s\n", qPrintable(file));
             ++failures;
             continue;
         }
         for (const auto& lk : looks) {
-            SetLook(*l.skin, l.initial, lk.look);
-            if (!Save(l.skin->Canvas, out + u'/' + Slug(file) + u'_' + QLatin1String(lk.name) + QStringLiteral(".png")))
+            setLook(*l.skin, l.initial, lk.look);
+            if (!save(l.skin->canvas, out + u'/' + slug(file) + u'_' + QLatin1String(lk.name) + QStringLiteral(".png")))
                 ++failures;
         }
-        if (withNames && !Save(NamesOverlay(*l.skin), out + u'/' + Slug(file) + QStringLiteral("_names.png"))) ++failures;
+        if (withNames && !save(namesOverlay(*l.skin), out + u'/' + slug(file) + QStringLiteral("_names.png"))) ++failures;
     }
     if (composite) {
         for (const char* page : {names::r17_performance::kFile, names::r17_backlight::kFile,
                                  names::r17_assignment::kFile, names::d55_performance::kFile,
                                  names::d55_backlight::kFile, names::d55_assignment::kFile})
-            if (!Composite(skins, out, QString::fromLatin1(page))) ++failures;
+            if (!compositePage(skins, out, QString::fromLatin1(page))) ++failures;
     }
     std::printf("skinview: %d file(s) rendered to %s%s\n", int(files.size()), qPrintable(out),
                 failures ? " (with failures)" : "");

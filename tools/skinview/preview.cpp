@@ -10,12 +10,12 @@ using namespace vx::skin;
 
 namespace {
 
-constexpr Colour kGrey = Rgb(128, 128, 128);
-constexpr Colour kLight = Rgb(192, 192, 192);
-constexpr Colour kBlack = Rgb(0, 0, 0);
-constexpr Colour kDark = Rgb(75, 75, 75);
-constexpr Colour kGreen = Rgb(0, 255, 0);
-constexpr Colour kWhite = Rgb(255, 255, 255);
+constexpr Colour kGrey = rgb(128, 128, 128);
+constexpr Colour kLight = rgb(192, 192, 192);
+constexpr Colour kBlack = rgb(0, 0, 0);
+constexpr Colour kDark = rgb(75, 75, 75);
+constexpr Colour kGreen = rgb(0, 255, 0);
+constexpr Colour kWhite = rgb(255, 255, 255);
 
 struct Style {
     int align = 0;
@@ -25,14 +25,14 @@ struct Style {
     bool isStatic = false, wrap = false, fit = false;
 };
 
-Style Push(int size) { return {0, size, {kGrey, kLight, kBlack, kDark}}; }
-Style Menu(int size, Colour disabled = kDark) { return {0, size, {kGrey, kLight, kGreen, disabled}}; }
-Style Caption(int align = -1, int size = 10) { return {align, size, {kGrey, kGrey, kGrey, kGrey}, true, true}; }
-Style Heading(int align = -1, int size = 12) { return {align, size, {kWhite, kWhite, kWhite, kWhite}, true, true}; }
+Style push(int size) { return {0, size, {kGrey, kLight, kBlack, kDark}}; }
+Style menu(int size, Colour disabled = kDark) { return {0, size, {kGrey, kLight, kGreen, disabled}}; }
+Style captionStyle(int align = -1, int size = 10) { return {align, size, {kGrey, kGrey, kGrey, kGrey}, true, true}; }
+Style heading(int align = -1, int size = 12) { return {align, size, {kWhite, kWhite, kWhite, kWhite}, true, true}; }
 
 // Sample captions (the English texts of the language table where the Parts
 // name a row).
-const QHash<QString, QString>& Samples() {
+const QHash<QString, QString>& samples() {
     static const QHash<QString, QString> s = {
         {"Language", "English"}, {"Profile Select", "Profile 1"}, {"Profile Management", "GAME PROFILE MANAGEMENT"},
         {"Ok", "OK"}, {"Apply", "APPLY"}, {"Cancel", "CANCEL"}, {"Reset", "RESET"}, {"Import", "IMPORT"},
@@ -101,7 +101,7 @@ const QHash<QString, QString>& Samples() {
     return s;
 }
 
-const QHash<QString, QString>& Titles() {
+const QHash<QString, QString>& titles() {
     static const QHash<QString, QString> t = {
         {"skin_message.ini", "RESET DEFAULT"}, {"skin_message_hint.ini", "Aurel"},
         {"skin_macro_manager.ini", "Macro manager"}, {"skin_shortcut.ini", "Combo Key"},
@@ -114,35 +114,35 @@ const QHash<QString, QString>& Titles() {
     return t;
 }
 
-QString KindOf(const TSkinButton& b) {
-    const int comma = int(b.Flags.indexOf(u','));
-    return (comma < 0 ? b.Flags : b.Flags.left(comma)).trimmed();
+QString kindOf(const SkinButton& b) {
+    const int comma = int(b.flags.indexOf(u','));
+    return (comma < 0 ? b.flags : b.flags.left(comma)).trimmed();
 }
 
-void ApplyStyle(TSkin& skin, TSkinButton* b, const QString& caption, const Style& st) {
-    TSkin::TextSettings t;
-    t.Align = st.align;
+void applyStyle(Skin& skin, SkinButton* b, const QString& caption, const Style& st) {
+    Skin::TextSettings t;
+    t.align = st.align;
     t.Static = st.isStatic;
-    t.Wrap = st.wrap;
-    t.Fit = st.fit;
-    skin.SetTextColors4(b, caption, t, st.size, st.c[0], st.c[1], st.c[2], st.c[3], st.bold ? kBold : 0);
+    t.wrap = st.wrap;
+    t.fit = st.fit;
+    skin.setTextColors4(b, caption, t, st.size, st.c[0], st.c[1], st.c[2], st.c[3], st.bold ? kBold : 0);
 }
 
 // Styles the Parts give for particular elements.
-bool KnownStyle(const QString& file, const QString& name, Style& st) {
+bool knownStyle(const QString& file, const QString& name, Style& st) {
     static const QHash<QString, Style> main = {
-        {"Language", Menu(10, kGrey)}, {"Profile Select", [] { Style s = Menu(14); s.wrap = true; return s; }()},
-        {"Profile Management", [] { Style s = Menu(14); s.wrap = true; return s; }()},
-        {"Device Caption1", [] { Style s = Caption(0); s.wrap = true; s.fit = true; return s; }()},
-        {"Device Caption", [] { Style s = Caption(1); s.fit = true; return s; }()},
-        {"Page Caption", [] { Style s = Caption(-1); s.fit = true; return s; }()},
+        {"Language", menu(10, kGrey)}, {"Profile Select", [] { Style s = menu(14); s.wrap = true; return s; }()},
+        {"Profile Management", [] { Style s = menu(14); s.wrap = true; return s; }()},
+        {"Device Caption1", [] { Style s = captionStyle(0); s.wrap = true; s.fit = true; return s; }()},
+        {"Device Caption", [] { Style s = captionStyle(1); s.fit = true; return s; }()},
+        {"Page Caption", [] { Style s = captionStyle(-1); s.fit = true; return s; }()},
         {"Device Select Popup", Style{0, 12, {kWhite, kLight, kGreen, kWhite}}},
-        {"SW/FW Version", [] { Style s = Heading(-1, 10); s.wrap = true; s.fit = true; return s; }()},
-        {"SW Version", [] { Style s = Heading(0, 10); s.wrap = true; s.fit = true; return s; }()},
-        {"HW Version", [] { Style s = Heading(0, 10); s.fit = true; return s; }()},
-        {"Light Sync", [] { Style s = Push(12); s.wrap = true; return s; }()},
-        {"Web", [] { Style s = Menu(14, kGrey); s.align = -1; s.fit = true; return s; }()},
-        {"Update FW State Caption", Caption(-1, 10)},
+        {"SW/FW Version", [] { Style s = heading(-1, 10); s.wrap = true; s.fit = true; return s; }()},
+        {"SW Version", [] { Style s = heading(0, 10); s.wrap = true; s.fit = true; return s; }()},
+        {"HW Version", [] { Style s = heading(0, 10); s.fit = true; return s; }()},
+        {"Light Sync", [] { Style s = push(12); s.wrap = true; return s; }()},
+        {"Web", [] { Style s = menu(14, kGrey); s.align = -1; s.fit = true; return s; }()},
+        {"Update FW State Caption", captionStyle(-1, 10)},
     };
     if (file == QLatin1String(names::main_window::kFile)) {
         if (main.contains(name)) {
@@ -150,7 +150,7 @@ bool KnownStyle(const QString& file, const QString& name, Style& st) {
             return true;
         }
         if (name.startsWith("Page") && name.size() == 5) {
-            st = Push(14);
+            st = push(14);
             return true;
         }
     }
@@ -167,26 +167,26 @@ bool KnownStyle(const QString& file, const QString& name, Style& st) {
         return true;
     }
     if (name == u"Hint Caption") {
-        st = Heading(-1, 12);
+        st = heading(-1, 12);
         return true;
     }
     if (name == u"Hint1 Caption") {
-        st = Heading(-1, 8);
+        st = heading(-1, 8);
         st.bold = false;
         return true;
     }
     if (name == u"Caption Hint") {
-        st = Style{0, 14, {Rgb(255, 0, 0), Rgb(255, 0, 0), Rgb(255, 0, 0), Rgb(255, 0, 0)}, true, true, true};
+        st = Style{0, 14, {rgb(255, 0, 0), rgb(255, 0, 0), rgb(255, 0, 0), rgb(255, 0, 0)}, true, true, true};
         return true;
     }
     if (name == u"Ok" || name == u"Cancel") {
-        st = Push(10);
+        st = push(10);
         return true;
     }
     return false;
 }
 
-bool IsHeading(const QString& name) {
+bool isHeading(const QString& name) {
     static const QStringList headings = {
         "DPI Caption", "Double Click Caption", "Cursor Speed Caption", "Backlight Effect Caption", "Brightness Caption",
         "Speed Caption", "Basic Color Caption", "Color Preview Caption", "Key Caption", "Key Mode Caption",
@@ -199,90 +199,90 @@ bool IsHeading(const QString& name) {
     return headings.contains(name);
 }
 
-Colour SampleColour(int i, int n) {
-    static const Colour ring[] = {Rgb(255, 40, 40), Rgb(255, 150, 0), Rgb(255, 230, 0), Rgb(60, 224, 96),
-                                  Rgb(0, 200, 255), Rgb(60, 90, 255), Rgb(190, 60, 255)};
+Colour sampleColour(int i, int n) {
+    static const Colour ring[] = {rgb(255, 40, 40), rgb(255, 150, 0), rgb(255, 230, 0), rgb(60, 224, 96),
+                                  rgb(0, 200, 255), rgb(60, 90, 255), rgb(190, 60, 255)};
     (void)n;
     return ring[i % 7];
 }
 
 }  // namespace
 
-void ApplyPreview(TSkin& skin, const QString& file, const QString& skinsDir) {
+void applyPreview(Skin& skin, const QString& file, const QString& skinsDir) {
     const bool keyboard = file.contains(QLatin1String("skin_keyboard"));
     // Both devices have three pages: the fourth page button stays hidden.
-    if (file == QLatin1String(names::main_window::kFile)) skin.SetVisible(names::main_window::kPage4, false);
+    if (file == QLatin1String(names::main_window::kFile)) skin.setVisible(names::main_window::kPage4, false);
     if (file == QLatin1String(names::d55_backlight::kFile)) {
         namespace bl = names::d55_backlight;
         // The page shows either the seven colours or the two of the two-colour effect.
-        skin.SetVisible(QStringList{bl::kBasicColorA1, bl::kBasicColorA2, bl::kBasicColorA1Caption, bl::kBasicColorA2Caption},
+        skin.setVisible(QStringList{bl::kBasicColorA1, bl::kBasicColorA2, bl::kBasicColorA1Caption, bl::kBasicColorA2Caption},
                         false);
-        for (int i = 0; i < 4; ++i) skin.LinkCompanion(bl::kLightEffects[i], bl::kLightEffectAreas[i], true, true, false);
-        skin.SetButtonImages(bl::kColorChange, skinsDir + u'/', names::pictures::kColorChangeNormal,
+        for (int i = 0; i < 4; ++i) skin.linkCompanion(bl::kLightEffects[i], bl::kLightEffectAreas[i], true, true, false);
+        skin.setButtonImages(bl::kColorChange, skinsDir + u'/', names::pictures::kColorChangeNormal,
                              names::pictures::kColorChangeOver, names::pictures::kColorChangeDown,
                              names::pictures::kColorChangeDisable, false);
     }
     if (file == QLatin1String(names::d55_assignment::kFile)) {
         namespace as = names::d55_assignment;
-        for (int i = 0; i < 4; ++i) skin.LinkCompanion(as::kMacroButtons[i], as::kMacroAreas[i], true, true, false);
+        for (int i = 0; i < 4; ++i) skin.linkCompanion(as::kMacroButtons[i], as::kMacroAreas[i], true, true, false);
     }
     if (file.startsWith(QLatin1String("skin_macro"))) {
         for (const char* edit : {"Edit_Fixed_Delay", "Edit_Times"}) {
             const char* pic = QByteArray(edit) == "Edit_Times" ? names::pictures::kMacroRepeatEdit
                                                                : names::pictures::kMacroDelayEdit;
-            skin.SetButtonImages(edit, skinsDir + u'/', pic, pic, pic, pic, false);
+            skin.setButtonImages(edit, skinsDir + u'/', pic, pic, pic, pic, false);
         }
     }
     int swatches = 0;
     int index = 0;
-    for (const auto& bp : skin.Buttons) {
-        TSkinButton* b = bp.get();
-        const QString kind = KindOf(*b);
-        const QString& name = b->Name;
+    for (const auto& bp : skin.buttons) {
+        SkinButton* b = bp.get();
+        const QString kind = kindOf(*b);
+        const QString& name = b->name;
         ++index;
         if (kind == u"slider" || kind == u"vslider") {
             const bool colour = name.endsWith(u" R") || name.endsWith(u" G") || name.endsWith(u" B") ||
                                 name == u"red" || name == u"green" || name == u"blue";
-            if (colour) skin.SetupSlider(name, 0, 255, 128 + (index % 3) * 40, false, true, false);
-            else skin.SetupSlider(name, 0, 10, 3 + index % 5, false, true, false);
+            if (colour) skin.setupSlider(name, 0, 255, 128 + (index % 3) * 40, false, true, false);
+            else skin.setupSlider(name, 0, 10, 3 + index % 5, false, true, false);
             continue;
         }
         if (kind == u"level") {
-            skin.SetupLevel(name, 0, 100, 62, 100, true, false);
+            skin.setupLevel(name, 0, 100, 62, 100, true, false);
             continue;
         }
         if (kind == u"key" || kind == u"led") {
-            skin.SetTinted(name, 255);
-            const Colour c = kind == u"led" ? Rgb(60, 224, 96) : SampleColour(b->FileRect.left / 90, 0);
-            skin.SetTint(name, c, 255, false);
+            skin.setTinted(name, 255);
+            const Colour c = kind == u"led" ? rgb(60, 224, 96) : sampleColour(b->fileRect.left / 90, 0);
+            skin.setTint(name, c, 255, false);
             continue;
         }
         if (kind == u"swatch") {
-            b->Kind = ButtonKind::Swatch;
-            b->SwatchColor = SampleColour(swatches++, 0);
-            if (name.startsWith(u"UserDef") && name.back() > u'6') b->SwatchColor = kNoColour;
+            b->kind = ButtonKind::Swatch;
+            b->swatchColor = sampleColour(swatches++, 0);
+            if (name.startsWith(u"UserDef") && name.back() > u'6') b->swatchColor = kNoColour;
             continue;
         }
         if (kind == u"preview") {
-            b->Kind = ButtonKind::Swatch;
-            b->SwatchColor = Rgb(59, 224, 96);
+            b->kind = ButtonKind::Swatch;
+            b->swatchColor = rgb(59, 224, 96);
             continue;
         }
         if (kind == u"picture") {
             const QString picture = file.startsWith(u"D55") || file.contains(u"keyboard")
                                         ? QString::fromLatin1(names::pictures::kDeviceImageD55)
                                         : QString::fromLatin1(names::pictures::kDeviceImageR17);
-            skin.MakePictureFrame(name, QString());
-            skin.ShowPicture(name, skinsDir + u'/', picture);
+            skin.makePictureFrame(name, QString());
+            skin.showPicture(name, skinsDir + u'/', picture);
             continue;
         }
         if (kind == u"check" || kind == u"radio" || kind == u"mark" || kind == u"indicator" || kind == u"tab" ||
             kind == u"tile")
-            skin.SetCheckButton(name, kind == u"radio" || kind == u"tab" ? 1 : -1, false);
-        if (kind == u"mark" || kind == u"indicator") b->Enabled = false;
+            skin.setCheckButton(name, kind == u"radio" || kind == u"tab" ? 1 : -1, false);
+        if (kind == u"mark" || kind == u"indicator") b->enabled = false;
 
-        QString caption = Samples().value(name);
-        if (name == u"Caption Title") caption = Titles().value(file, caption);
+        QString caption = samples().value(name);
+        if (name == u"Caption Title") caption = titles().value(file, caption);
         if (name.startsWith(u"LightEffect") && !name.contains(u"Ext")) caption = u'L' + name.right(1);
         if (name.startsWith(u"MacroLabel")) caption = u'P' + name.right(1);
         if (name.startsWith(u"Macro Button") && name.back().isDigit()) caption = QStringList{"Macro 1", "Combo Key", "Volume +", "Button off"}.value(name.right(1).toInt() - 1);
@@ -294,27 +294,27 @@ void ApplyPreview(TSkin& skin, const QString& file, const QString& skinsDir) {
         if (name.startsWith(u"Profile") && name.size() == 8) caption = QStringLiteral("Profile %1").arg(name.back());
         if (name.startsWith(u"Profile") && name.endsWith(u"_1")) caption = QStringLiteral("Profile %1").arg(name.at(7));
         if (name.startsWith(u"DeviceSel") && caption.isEmpty()) {
-            b->Visible = false;  // rows without an item stay hidden
+            b->visible = false;  // rows without an item stay hidden
             continue;
         }
         if (caption.isEmpty() && (kind == u"label" || kind == u"place" || kind == u"field" || kind == u"swatch" ||
                                   kind == u"ghost" || kind == u"icon" || kind == u"stripicon"))
             continue;
         Style st;
-        if (!KnownStyle(file, name, st)) {
-            if (kind == u"push" || kind == u"tab") st = Push(kind == u"tab" ? 12 : 10);
-            else if (kind == u"menu" || kind == u"drop" || kind == u"popup") st = Menu(10);
+        if (!knownStyle(file, name, st)) {
+            if (kind == u"push" || kind == u"tab") st = push(kind == u"tab" ? 12 : 10);
+            else if (kind == u"menu" || kind == u"drop" || kind == u"popup") st = menu(10);
             else if (kind == u"check" || kind == u"radio") st = Style{-1, 10, {kGrey, kLight, kWhite, kDark}};
             else if (kind == u"field") st = Style{0, 10, {kWhite, kWhite, kWhite, kDark}, true, false};
-            else if (IsHeading(name)) st = Heading(-1, 12);
-            else st = Caption(-1, 10);
-            if (kind == u"label" && !IsHeading(name)) st.wrap = true;
+            else if (isHeading(name)) st = heading(-1, 12);
+            else st = captionStyle(-1, 10);
+            if (kind == u"label" && !isHeading(name)) st.wrap = true;
         }
-        ApplyStyle(skin, b, caption, st);
+        applyStyle(skin, b, caption, st);
     }
     if (keyboard) {
-        if (skin.FindButton(names::d55_keyboard::kEnterExt))
-            skin.LinkCompanion(names::d55_keyboard::kEnter, names::d55_keyboard::kEnterExt, true, true, false);
+        if (skin.findButton(names::d55_keyboard::kEnterExt))
+            skin.linkCompanion(names::d55_keyboard::kEnter, names::d55_keyboard::kEnterExt, true, true, false);
     }
 }
 

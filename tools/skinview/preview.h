@@ -12,6 +12,6 @@ namespace skinview {
 
 // Fills every element of `skin` (read from `file`, relative to the skins
 // folder) with sample content. `skinsDir` locates the pictures.
-void ApplyPreview(vx::skin::TSkin& skin, const QString& file, const QString& skinsDir);
+void applyPreview(vx::skin::Skin& skin, const QString& file, const QString& skinsDir);
 
 }  // namespace skinview

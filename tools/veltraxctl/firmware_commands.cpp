@@ -11,8 +11,8 @@
 //       the emulated device starts with old firmware.
 #include "tools/veltraxctl/veltraxctl.h"
 
-#include "devices/keyboard/device_d55.h"
-#include "devices/mouse/device_r17.h"
+#include "devices/keyboard/keyboard_d55.h"
+#include "devices/mouse/mouse_r17.h"
 #include "emulator/boot/boot_session.h"
 #include "firmware/boot_loader.h"
 #include "firmware/firmware_update.h"
@@ -35,13 +35,13 @@ namespace {
 using namespace vx::firmware;
 using vx::hid::HidDevice;
 
-std::string Hex(unsigned value, int digits) {
+std::string hex(unsigned value, int digits) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%0*X", digits, value);
     return buf;
 }
 
-int HexCommand(const Invocation& inv) {
+int hexCommand(const Invocation& inv) {
     std::ostream& out = *inv.out;
     std::ostream& err = *inv.err;
     if (inv.args.size() != 1) {
@@ -50,23 +50,23 @@ int HexCommand(const Invocation& inv) {
     }
     const std::string& file = inv.args[0];
     HexError e;
-    if (LoadHexFirmware(file, nullptr, &e)) {
+    if (loadHexFirmware(file, nullptr, &e)) {
         err << file << ": ";
         if (e.line >= 0) err << "line " << e.line + 1 << ": ";
-        err << HexErrorText(e.kind) << "\n";
+        err << hexErrorText(e.kind) << "\n";
         return kExitFileRefused;
     }
-    const ImageBytes& image = FirmwareImage();
-    out << "image sum (16-bit): " << Hex(FirmwareImageSum(), 4) << "\n";
-    InfoBlock block = ReadInfoBlock(image);
+    const ImageBytes& image = firmwareImage();
+    out << "image sum (16-bit): " << hex(firmwareImageSum(), 4) << "\n";
+    InfoBlock block = readInfoBlock(image);
     out << "information block: "
         << (block.variant == InfoBlockVariant::Keyboard      ? "keyboard"
             : block.variant == InfoBlockVariant::ElevenField ? "eleven-field"
                                                              : "none")
         << "\n";
-    for (const auto& line : InfoBlockLines(block)) out << "  " << line << "\n";
-    out << "keyboard region sum (32-bit at 0x8000): " << (ImageSumHolds(image) ? "holds" : "does not hold")
-        << " (stored " << Hex(StoredImageSum(image), 8) << ", computed " << Hex(ComputedImageSum(image), 8)
+    for (const auto& line : infoBlockLines(block)) out << "  " << line << "\n";
+    out << "keyboard region sum (32-bit at 0x8000): " << (imageSumHolds(image) ? "holds" : "does not hold")
+        << " (stored " << hex(storedImageSum(image), 8) << ", computed " << hex(computedImageSum(image), 8)
         << ")\n";
     return kExitOk;
 }
@@ -111,7 +111,7 @@ private:
     bool open_ = false;
 };
 
-int FlashCommand(const Invocation& inv) {
+int flashCommand(const Invocation& inv) {
     std::ostream& out = *inv.out;
     std::ostream& err = *inv.err;
     std::string device = inv.device;
@@ -147,22 +147,22 @@ int FlashCommand(const Invocation& inv) {
     // The device object supplies the rules of its firmware files and the
     // identity of its interface; it binds nothing itself here.
     vx::devices::DeviceHost host;
-    std::unique_ptr<vx::devices::TClassDevice> model;
-    if (keyboard) model = std::make_unique<vx::devices::TClassDeviceD55>(host);
-    else model = std::make_unique<vx::devices::TClassDeviceR17>(host);
+    std::unique_ptr<vx::devices::Device> model;
+    if (keyboard) model = std::make_unique<vx::devices::KeyboardD55>(host);
+    else model = std::make_unique<vx::devices::MouseR17>(host);
 
-    FirmwareFileCheck check = CheckFirmwareFile(FirmwareRulesOf(*model), file);
+    FirmwareFileCheck check = checkFirmwareFile(firmwareRulesOf(*model), file);
     if (check.result != 0) {
         err << file << ": refused: " << check.reason << "\n";
         return kExitFileRefused;
     }
-    out << file << ": accepted (version " << Hex(unsigned(check.version) & 0xFFFF, 4) << ", sum "
-        << Hex(unsigned(check.sum) & 0xFFFF, 4) << ")\n";
+    out << file << ": accepted (version " << hex(unsigned(check.version) & 0xFFFF, 4) << ", sum "
+        << hex(unsigned(check.sum) & 0xFFFF, 4) << ")\n";
 
-    auto controller = vx::emu::CreateUpdaterController(inv.argc, inv.argv, {keyboard, !keyboard});
+    auto controller = vx::emu::createUpdaterController(inv.argc, inv.argv, {keyboard, !keyboard});
     controller->rescan();
     auto bind = [&]() -> HidDevice* {
-        return controller->checkOutByCallback([&](HidDevice& d) { return model->MatchHidDevice(d); });
+        return controller->checkOutByCallback([&](HidDevice& d) { return model->matchHidDevice(d); });
     };
     HidDevice* hid = bind();
     if (!hid) {
@@ -170,7 +170,7 @@ int FlashCommand(const Invocation& inv) {
         return kExitNoDevice;
     }
 
-    const auto* english = vx::lang::TableByTag(vx::lang::kTagEnglish);
+    const auto* english = vx::lang::tableByTag(vx::lang::kTagEnglish);
     auto showRow = [&](int row) {
         out << (english ? english->text(row).toStdString() : std::to_string(row)) << "\n" << std::flush;
     };
@@ -181,7 +181,7 @@ int FlashCommand(const Invocation& inv) {
         loader.setProgress(&progress);
         KeyboardDownloadHooks hooks;
         hooks.showStateRow = showRow;
-        ok = RunKeyboardDownload(loader, hid, FirmwareImage(), hooks) == DownloadOutcome::Success;
+        ok = runKeyboardDownload(loader, hid, firmwareImage(), hooks) == DownloadOutcome::Success;
     } else {
         vx::mouseflash::ConfiguratorMouseUpdater updater(*controller, true);
         vx::mouseflash::MouseUpdateHooks hooks;
@@ -194,7 +194,7 @@ int FlashCommand(const Invocation& inv) {
             hid = bind();
             return hid != nullptr;
         };
-        ok = updater.Run(hid, FirmwareImage(), hooks) == vx::mouseflash::MouseUpdateOutcome::Success;
+        ok = updater.run(hid, firmwareImage(), hooks) == vx::mouseflash::MouseUpdateOutcome::Success;
     }
     if (hid) controller->checkIn(hid);
     return ok ? kExitOk : kExitFailed;
@@ -202,10 +202,10 @@ int FlashCommand(const Invocation& inv) {
 
 }  // namespace
 
-std::vector<Subcommand> FirmwareSubcommands() {
+std::vector<Subcommand> firmwareSubcommands() {
     return {
-        {"hex", "FILE", "image sum, information block and region sum of an Intel HEX firmware file", HexCommand},
-        {"flash", "--device keyboard|mouse FILE", "check a firmware file and update the device with it", FlashCommand},
+        {"hex", "FILE", "image sum, information block and region sum of an Intel HEX firmware file", hexCommand},
+        {"flash", "--device keyboard|mouse FILE", "check a firmware file and update the device with it", flashCommand},
     };
 }
 

@@ -7,17 +7,17 @@
 
 namespace vx::veltraxctl {
 
-bool NeedsExclusiveDevice(const std::string& name, int argc, char** argv) {
+bool needsExclusiveDevice(const std::string& name, int argc, char** argv) {
     if (name == "hex") return false;
     for (int i = 1; i < argc; ++i)
         if (std::string_view(argv[i]) == "--emulate") return false;
     return true;
 }
 
-bool CheckNoConfiguratorRunning(int argc, char** argv, std::ostream& err) {
-    const std::string folder = vx::shell::ConfigFolder(argc, argv);
-    const QString lock = vx::shell::InstanceLockPath(QString::fromStdString(folder));
-    if (!vx::shell::InstanceLockHeld(lock)) return true;
+bool checkNoConfiguratorRunning(int argc, char** argv, std::ostream& err) {
+    const std::string folder = vx::shell::configFolder(argc, argv);
+    const QString lock = vx::shell::instanceLockPath(QString::fromStdString(folder));
+    if (!vx::shell::instanceLockHeld(lock)) return true;
     err << "veltraxctl: the Veltrax configurator is running; it drives the devices while it runs.\n"
            "Exit it (tray menu \"Exit\") and try again.\n";
     return false;

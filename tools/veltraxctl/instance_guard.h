@@ -11,11 +11,11 @@ namespace vx::veltraxctl {
 // that a running configurator could be driving: every subcommand except the
 // file-only "hex", and nothing with --emulate (the emulated devices are
 // private to each process).
-bool NeedsExclusiveDevice(const std::string& name, int argc, char** argv);
+bool needsExclusiveDevice(const std::string& name, int argc, char** argv);
 
 // True when the command may go on. False, with a message on `err`, when a
 // configurator instance holds its lock (the lock of the configuration
 // folder of this command line, or of the user's runtime folder).
-bool CheckNoConfiguratorRunning(int argc, char** argv, std::ostream& err);
+bool checkNoConfiguratorRunning(int argc, char** argv, std::ostream& err);
 
 }  // namespace vx::veltraxctl

@@ -11,5 +11,5 @@
 int main(int argc, char** argv) {
     // The device waits run the event loop.
     QCoreApplication app(argc, argv);
-    return vx::veltraxctl::Run(argc, argv, std::cout, std::cerr);
+    return vx::veltraxctl::run(argc, argv, std::cout, std::cerr);
 }

@@ -19,13 +19,13 @@ constexpr std::string_view kValueOptions[] = {
 // Global options without a value.
 constexpr std::string_view kFlagOptions[] = {"--emulate", "--emulator-no-state"};
 
-bool IsValueOption(std::string_view w) {
+bool isValueOption(std::string_view w) {
     for (auto o : kValueOptions)
         if (w == o) return true;
     return false;
 }
 
-bool IsGlobalOption(std::string_view w) {
+bool isGlobalOption(std::string_view w) {
     for (auto o : kFlagOptions)
         if (w == o) return true;
     for (auto o : kValueOptions)
@@ -33,7 +33,7 @@ bool IsGlobalOption(std::string_view w) {
     return false;
 }
 
-void PrintHelp(std::ostream& out) {
+void printHelp(std::ostream& out) {
     out << "usage: veltraxctl [global options] <command> [arguments]\n\n"
            "global options:\n"
            "  --device mouse|keyboard   the device to act on (default: every device found)\n"
@@ -42,7 +42,7 @@ void PrintHelp(std::ostream& out) {
            "                            <config dir>/emulator/ from one run to the next\n"
            "  --hid-trace FILE          write every HID report to FILE\n\n"
            "commands:\n";
-    for (const Subcommand& c : AllSubcommands()) {
+    for (const Subcommand& c : allSubcommands()) {
         std::string head = "  " + c.name + (c.usage.empty() ? "" : " " + c.usage);
         if (head.size() < 34) head.append(34 - head.size(), ' ');
         else head += "  ";
@@ -54,11 +54,11 @@ void PrintHelp(std::ostream& out) {
 
 }  // namespace
 
-const std::vector<Subcommand>& AllSubcommands() {
+const std::vector<Subcommand>& allSubcommands() {
     // One entry per group of subcommands.
     static const std::vector<Subcommand> all = [] {
         std::vector<Subcommand> v;
-        for (auto group : {DeviceSubcommands, FirmwareSubcommands}) {
+        for (auto group : {deviceSubcommands, firmwareSubcommands}) {
             auto g = group();
             v.insert(v.end(), g.begin(), g.end());
         }
@@ -67,7 +67,7 @@ const std::vector<Subcommand>& AllSubcommands() {
     return all;
 }
 
-int Run(int argc, char** argv, std::ostream& out, std::ostream& err) {
+int run(int argc, char** argv, std::ostream& out, std::ostream& err) {
     Invocation inv;
     inv.argc = argc;
     inv.argv = argv;
@@ -82,13 +82,13 @@ int Run(int argc, char** argv, std::ostream& out, std::ostream& err) {
             continue;
         }
         if (w == "-h" || w == "--help" || w == "help") {
-            PrintHelp(out);
+            printHelp(out);
             return kExitOk;
         }
-        if (IsGlobalOption(w)) {
+        if (isGlobalOption(w)) {
             std::string value;
             const size_t eq = w.find('=');
-            if (IsValueOption(w)) {
+            if (isValueOption(w)) {
                 if (i + 1 >= argc) {
                     err << "veltraxctl: " << w << " needs a value\n";
                     return kExitUsage;
@@ -109,12 +109,12 @@ int Run(int argc, char** argv, std::ostream& out, std::ostream& err) {
         name = std::string(w);
     }
     if (name.empty()) {
-        PrintHelp(err);
+        printHelp(err);
         return kExitUsage;
     }
-    for (const Subcommand& c : AllSubcommands()) {
+    for (const Subcommand& c : allSubcommands()) {
         if (c.name != name) continue;
-        if (NeedsExclusiveDevice(name, argc, argv) && !CheckNoConfiguratorRunning(argc, argv, err))
+        if (needsExclusiveDevice(name, argc, argv) && !checkNoConfiguratorRunning(argc, argv, err))
             return kExitConfiguratorRunning;
         return c.run(inv);
     }

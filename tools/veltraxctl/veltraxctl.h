@@ -49,16 +49,16 @@ struct Subcommand {
 
 // The device commands: list, read, apply, select-profile, reset, export,
 // import (device_commands.cpp).
-std::vector<Subcommand> DeviceSubcommands();
+std::vector<Subcommand> deviceSubcommands();
 
 // The firmware-file commands: hex, flash (firmware_commands.cpp).
-std::vector<Subcommand> FirmwareSubcommands();
+std::vector<Subcommand> firmwareSubcommands();
 
 // Every subcommand, in the order the help lists them.
-const std::vector<Subcommand>& AllSubcommands();
+const std::vector<Subcommand>& allSubcommands();
 
 // Runs one command line; messages go to `out` and `err`. Needs a Qt
 // application object (the device waits run its event loop).
-int Run(int argc, char** argv, std::ostream& out, std::ostream& err);
+int run(int argc, char** argv, std::ostream& out, std::ostream& err);
 
 }  // namespace vx::veltraxctl

@@ -13,12 +13,12 @@ enum class FileKind { Unknown, MouseProfile, KeyboardProfile, MacroStore, MacroF
 
 // By size, then by extension when the size is ambiguous (it never is for the
 // known kinds).
-FileKind GuessKind(const std::string& path, size_t size);
-FileKind KindFromName(const std::string& name);  // "mouse", "keyboard", "store", "macro", "lightsync"
-const char* KindName(FileKind k);
+FileKind guessKind(const std::string& path, size_t size);
+FileKind kindFromName(const std::string& name);  // "mouse", "keyboard", "store", "macro", "lightsync"
+const char* kindName(FileKind k);
 
 // Writes the dump of `bytes` as `kind`. Returns false when the bytes are not
 // of that kind's size (the dump then says so).
-bool Dump(FileKind kind, const std::vector<uint8_t>& bytes, std::ostream& out);
+bool dump(FileKind kind, const std::vector<uint8_t>& bytes, std::ostream& out);
 
 }  // namespace vx::tools

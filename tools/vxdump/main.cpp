@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     int status = 0, files = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--type") == 0 && i + 1 < argc) {
-            forced = vx::tools::KindFromName(argv[++i]);
+            forced = vx::tools::kindFromName(argv[++i]);
             if (forced == vx::tools::FileKind::Unknown) {
                 std::cerr << "vxdump: unknown type " << argv[i] << "\n";
                 return 2;
@@ -34,9 +34,9 @@ int main(int argc, char** argv) {
         }
         QByteArray data = f.readAll();
         std::vector<uint8_t> bytes(data.begin(), data.end());
-        auto kind = forced != vx::tools::FileKind::Unknown ? forced : vx::tools::GuessKind(argv[i], bytes.size());
-        std::cout << "== " << argv[i] << " (" << vx::tools::KindName(kind) << ")\n";
-        if (!vx::tools::Dump(kind, bytes, std::cout)) status = 1;
+        auto kind = forced != vx::tools::FileKind::Unknown ? forced : vx::tools::guessKind(argv[i], bytes.size());
+        std::cout << "== " << argv[i] << " (" << vx::tools::kindName(kind) << ")\n";
+        if (!vx::tools::dump(kind, bytes, std::cout)) status = 1;
     }
     if (files == 0) {
         std::cerr << "usage: vxdump [--type mouse|keyboard|store|macro|lightsync] FILE...\n";

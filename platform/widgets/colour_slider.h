@@ -1,7 +1,7 @@
 // The slider of a colour field's third axis: a gradient of that axis at the
 // field's other two values, with an arrow marking the current value on one
 // side. Clicking or dragging with the left button, or the arrow keys, move
-// it. Linked to a TFullColorPanel it shows and changes the panel's colour;
+// it. Linked to a ColourField it shows and changes the panel's colour;
 // alone it keeps a colour of its own.
 #pragma once
 
@@ -13,49 +13,49 @@
 
 namespace vx::widgets {
 
-class TFullColorPanel;
+class ColourField;
 
-class TFullColorTrackBar : public QWidget {
+class ColourSlider : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kDefaultArrowWidth = 5;
 
-    explicit TFullColorTrackBar(QWidget* parent = nullptr);
-    ~TFullColorTrackBar() override;
+    explicit ColourSlider(QWidget* parent = nullptr);
+    ~ColourSlider() override;
 
-    Colour FullColor() const;
+    Colour fullColor() const;
     // Sets the colour (of the linked panel too) without reporting it.
-    void SetFullColor(Colour colour);
+    void setFullColor(Colour colour);
     // The value of the slider's axis, 0..1.
-    double Value() const;
+    double value() const;
 
     // Linked: the panel's configuration (setting it sets the panel's).
-    AxisConfig GetAxisConfig() const;
-    void SetAxisConfig(AxisConfig config);
+    AxisConfig getAxisConfig() const;
+    void setAxisConfig(AxisConfig config);
     // Reversed: the value grows right to left or bottom to top.
-    bool ReverseAxis() const { return reversed_; }
-    void SetReverseAxis(bool reversed);
+    bool reverseAxis() const { return reversed_; }
+    void setReverseAxis(bool reversed);
 
-    Qt::Orientation Orientation() const { return orientation_; }
-    void SetOrientation(Qt::Orientation orientation);
+    Qt::Orientation orientation() const { return orientation_; }
+    void setOrientation(Qt::Orientation orientation);
 
-    Colour ArrowColor() const { return arrowColour_; }
-    void SetArrowColor(Colour colour);
+    Colour arrowColor() const { return arrowColour_; }
+    void setArrowColor(Colour colour);
     // 0: the arrow lies above (horizontal) or left of (vertical) the bar;
     // 1: on the opposite side, below or right.
-    int ArrowPosition() const { return arrowPosition_; }
-    void SetArrowPosition(int position);
-    int ArrowWidth() const { return arrowWidth_; }
-    void SetArrowWidth(int width);
+    int arrowPosition() const { return arrowPosition_; }
+    void setArrowPosition(int position);
+    int arrowWidth() const { return arrowWidth_; }
+    void setArrowWidth(int width);
 
-    Colour Color() const;
-    void SetColor(Colour colour);
+    Colour color() const;
+    void setColor(Colour colour);
 
-    TFullColorPanel* Panel() const { return panel_; }
+    ColourField* panel() const { return panel_; }
 
     // Where the gradient lies, and the point of the arrow's tip on its edge.
-    QRect BarRect() const;
-    QPoint ArrowTip() const;
+    QRect barRect() const;
+    QPoint arrowTip() const;
 
     QSize sizeHint() const override;
 
@@ -70,23 +70,23 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    friend class TFullColorPanel;
+    friend class ColourField;
 
     ColourPoint& point();
     const ColourPoint& point() const;
-    int axis() const { return SliderAxis(GetAxisConfig()); }
+    int axis() const { return sliderAxis(getAxisConfig()); }
     int barLength() const;
     void moveTo(const QPoint& p);
     void setValueByUser(double value);
     void rebuildGradient(int length);
     void pointChangedElsewhere() { update(); }
 
-    QPointer<TFullColorPanel> panel_;
+    QPointer<ColourField> panel_;
     ColourPoint own_;
     AxisConfig config_ = AxisConfig::XYZ;
     bool reversed_ = false;
     Qt::Orientation orientation_ = Qt::Horizontal;
-    Colour arrowColour_ = MakeColour(255, 255, 255);
+    Colour arrowColour_ = makeColour(255, 255, 255);
     int arrowPosition_ = 0;
     int arrowWidth_ = kDefaultArrowWidth;
 

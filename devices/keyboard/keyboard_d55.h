@@ -1,4 +1,4 @@
-// TClassDeviceD55: the D55 "Corvid" keyboard (vendor interface usage 0xFF19,
+// KeyboardD55: the D55 "Corvid" keyboard (vendor interface usage 0xFF19,
 // command report id 9).
 //
 // The keyboard holds one active configuration: a 189-byte settings block,
@@ -28,7 +28,7 @@
 
 namespace vx::devices {
 
-class TClassDeviceD55 : public TClassDevice, public DeviceToolAccess {
+class KeyboardD55 : public Device, public DeviceToolAccess {
 public:
     static constexpr int kVendorId = 0x14A5;
     static constexpr int kProductId = 0xB016;
@@ -38,164 +38,164 @@ public:
     static constexpr uint16_t kInputDataSize = 63;  // input report after its id
     static constexpr const char* kConfigIni = "config_D55.ini";
 
-    explicit TClassDeviceD55(DeviceHost& host);
-    ~TClassDeviceD55() override;
+    explicit KeyboardD55(DeviceHost& host);
+    ~KeyboardD55() override;
 
     // The one keyboard object, null when none exists.
-    static TClassDeviceD55* Instance() { return instance_; }
+    static KeyboardD55* instance() { return instance_; }
 
     // While set, selecting a profile sends no live preview.
-    bool SuppressPreview = false;
+    bool suppressPreview = false;
 
     // Shell and page services (see KeyboardShellHooks).
-    KeyboardShellHooks Hooks;
+    KeyboardShellHooks hooks;
 
     // ---- Virtual operations ------------------------------------------------
-    void OnDetached() override;
-    void OnAttached() override;
-    bool HandleInputReport(uint8_t reportId, const uint8_t* data, uint16_t size) override;
-    uint8_t GetReportId() const override { return kReportId; }
-    uint8_t GetStampReportId() const override { return kStampReportId; }
-    bool MatchHidDevice(vx::hid::HidDevice& dev) override;
-    void OnProfileSelected(int profile) override;
-    int BeforePageShow(int page) override;
-    void OnWindowShown(bool visible) override;
-    void OnWindowClosed(bool exiting) override;
-    void ApplySettings(bool commit) override;
-    void ResetToDefaults() override;
-    bool IsFreeProfileFileName(const std::string& path) override;
-    bool TransferProfileFile(bool import, int profile, const std::u16string& path) override;
-    ActionRecord* GetButtonAction(int index) override;
-    char16_t* GetLaunchPath(int index, uint8_t* slot) override;
-    char16_t* GetSendString(int index, uint8_t* slot) override;
-    char16_t* GetProfileInfo(int profile, char16_t** programPath) override;
-    void OnWindowMoved() override;
-    void ApplySyncEffect(const LightSyncRecord* effect, bool commit, bool deferred) override;
-    void SpareHook() override {}
-    bool HasMouseFunctions() const override { return false; }
-    std::string GetFirmwareFileCaption() const override { return "Corvid FW file"; }
-    void DeleteConfigFiles() override;
-    std::string GetDeviceImageFile() const override { return "D55/Device_Image.bmp"; }
-    void GetProductName(std::u16string& out) const override { out = u"Corvid"; }
-    int GetDeviceKindMask() const override { return 1; }
-    uint16_t GetMinFirmwareVersion() const override { return 0x0200; }
-    uint16_t GetMaxFirmwareVersion() const override { return 0x0299; }
-    std::string GetProfileFileExt() const override { return ".D55"; }
-    std::string GetProfileFileCaption() const override { return "Corvid Profile"; }
-    bool SupportsFirmwareUpdate() const override { return true; }
-    int GetFirmwareUpdateMethod() const override { return 1; }
-    std::string GetFirmwareFilePattern() const override { return "Brisca-Halvard-Fennic-??????" "-*.??" "-????" "-????"; }  // split literals: no trigraphs
-    std::optional<std::string> GetBootloaderName() const override { return std::string("Brisca(Fennic)-Halvard"); }
-    bool ParseFirmwareFileName(const std::string& fileName, int& first, int& second) const override;
+    void onDetached() override;
+    void onAttached() override;
+    bool handleInputReport(uint8_t reportId, const uint8_t* data, uint16_t size) override;
+    uint8_t getReportId() const override { return kReportId; }
+    uint8_t getStampReportId() const override { return kStampReportId; }
+    bool matchHidDevice(vx::hid::HidDevice& dev) override;
+    void onProfileSelected(int profile) override;
+    int beforePageShow(int page) override;
+    void onWindowShown(bool visible) override;
+    void onWindowClosed(bool exiting) override;
+    void applySettings(bool commit) override;
+    void resetToDefaults() override;
+    bool isFreeProfileFileName(const std::string& path) override;
+    bool transferProfileFile(bool import, int profile, const std::u16string& path) override;
+    ActionRecord* getButtonAction(int index) override;
+    char16_t* getLaunchPath(int index, uint8_t* slot) override;
+    char16_t* getSendString(int index, uint8_t* slot) override;
+    char16_t* getProfileInfo(int profile, char16_t** programPath) override;
+    void onWindowMoved() override;
+    void applySyncEffect(const LightSyncRecord* effect, bool commit, bool deferred) override;
+    void spareHook() override {}
+    bool hasMouseFunctions() const override { return false; }
+    std::string getFirmwareFileCaption() const override { return "Corvid FW file"; }
+    void deleteConfigFiles() override;
+    std::string getDeviceImageFile() const override { return "D55/Device_Image.bmp"; }
+    void getProductName(std::u16string& out) const override { out = u"Corvid"; }
+    int getDeviceKindMask() const override { return 1; }
+    uint16_t getMinFirmwareVersion() const override { return 0x0200; }
+    uint16_t getMaxFirmwareVersion() const override { return 0x0299; }
+    std::string getProfileFileExt() const override { return ".D55"; }
+    std::string getProfileFileCaption() const override { return "Corvid Profile"; }
+    bool supportsFirmwareUpdate() const override { return true; }
+    int getFirmwareUpdateMethod() const override { return 1; }
+    std::string getFirmwareFilePattern() const override { return "Brisca-Halvard-Fennic-??????" "-*.??" "-????" "-????"; }  // split literals: no trigraphs
+    std::optional<std::string> getBootloaderName() const override { return std::string("Brisca(Fennic)-Halvard"); }
+    bool parseFirmwareFileName(const std::string& fileName, int& first, int& second) const override;
 
     // ---- Profiles ------------------------------------------------------------
-    KeyboardProfile& Profile(int slot) { return *records_[size_t(slot)]; }
-    const KeyboardProfile& Profile(int slot) const { return *records_[size_t(slot)]; }
-    KeyboardProfile& Current() { return Profile(CurrentProfile); }
-    ProfileStorage& Storage() { return *storage_; }
+    KeyboardProfile& profile(int slot) { return *records_[size_t(slot)]; }
+    const KeyboardProfile& profile(int slot) const { return *records_[size_t(slot)]; }
+    KeyboardProfile& current() { return profile(currentProfile); }
+    ProfileStorage& storage() { return *storage_; }
     // Loads the slot (or all five for -1), repairing damaged files; then the
     // program paths, and the device-state copies and the repeat values to
     // put back are taken from the active profile.
-    void LoadProfiles(int slot);
+    void loadProfiles(int slot);
     // Saves the slot (or all five) and refreshes the program paths. False
     // when a file could not be written.
-    bool SaveProfiles(int slot);
+    bool saveProfiles(int slot);
 
     // What the object believes the keyboard holds.
-    const KeyboardDeviceState& DeviceState() const { return state_; }
+    const KeyboardDeviceState& deviceState() const { return state_; }
 
     // ---- The keyboard protocol --------------------------------------------------
     // Loads the active profile's file, then command 1 and the keyboard's
     // settings (feature 20, else memory), colour tables (feature 21, else
     // memory) and key blocks (memory). False at the first failure.
-    bool ReadDeviceState();
+    bool readDeviceState();
     // Takes what was read into the active profile when every block checksum
     // is right (the key actions matched against the menu, macros adopted),
     // and saves its file. False when nothing was taken or an action had to
     // be repaired: then the keyboard is to be rewritten.
-    bool AdoptDeviceState();
+    bool adoptDeviceState();
     // Writes the active profile into the keyboard (after `saveActive` made
     // the current profile the active one): the parts that differ from what
     // the keyboard holds, or everything with `force`; then saves all five
     // profile files. True when the keyboard took every part.
-    bool WriteProfileToDevice(bool saveActive, bool force);
+    bool writeProfileToDevice(bool saveActive, bool force);
     // Live preview of the current profile: n = 0 the settings, 1..4 custom
     // colour table n - 1. `ending` puts the stored configuration back (and
     // re-reads the keyboard unless `exiting`).
-    void SendPreview(int n, bool ending, bool exiting);
+    void sendPreview(int n, bool ending, bool exiting);
     // Features 16, 17, 19 and 18. On failure the layout is forgotten.
-    bool ReadLayout();
+    bool readLayout();
     // Reads the live colours and hands them to the picture.
-    bool MirrorLeds();
+    bool mirrorLeds();
     // `count` bytes at `address` with commands 3 of at most 59 bytes each;
     // the answers land in the device-state copies.
-    bool ReadMemory(uint16_t address, int count);
+    bool readMemory(uint16_t address, int count);
     // Writes with command `code` (4 key blocks, 5 settings or colours) in
     // pieces of at most 59 bytes.
-    bool WriteMemory(uint8_t code, uint16_t address, const uint8_t* data, int count);
+    bool writeMemory(uint8_t code, uint16_t address, const uint8_t* data, int count);
 
     // The keyboard's layout and its live colours (the LED mirror's data).
-    const KeyboardLayoutInfo& Layout() const { return layout_; }
-    const KeyboardLiveColours& LiveColours() const { return live_; }
+    const KeyboardLayoutInfo& layout() const { return layout_; }
+    const KeyboardLiveColours& liveColours() const { return live_; }
 
     // Applies a profile's repeat delay and speed to the desktop (only while
     // a supported keyboard is connected).
-    void ApplyRepeatSettings(const KeyboardProfile& p, bool persist);
+    void applyRepeatSettings(const KeyboardProfile& p, bool persist);
     // Everything that refreshes the pages: the LED mirror, then the pages.
-    void RefreshPages();
+    void refreshPages();
 
     // Marks preview part n (0 settings, 1..4 custom table n - 1) to be sent
     // by the retry timer, which is started.
-    void DeferPreview(int n);
+    void deferPreview(int n);
 
     // A command or a sequence of the keyboard protocol is running.
-    bool InExchange() const { return Busy || sequenceDepth_ > 0; }
+    bool inExchange() const { return busy || sequenceDepth_ > 0; }
     // A write (commands 2 ... 7) is running.
-    bool Writing() const { return writeDepth_ > 0; }
+    bool writing() const { return writeDepth_ > 0; }
 
     // Timers (exposed for the shell and for tests).
-    void StartLedMirror();
-    void StopLedMirror();
-    bool LedMirrorRunning() const { return ledTimer_.isActive(); }
-    bool PreviewRetryPending() const { return retryTimer_.isActive(); }
-    bool RereadPending() const { return rereadTimer_.isActive(); }
+    void startLedMirror();
+    void stopLedMirror();
+    bool ledMirrorRunning() const { return ledTimer_.isActive(); }
+    bool previewRetryPending() const { return retryTimer_.isActive(); }
+    bool rereadPending() const { return rereadTimer_.isActive(); }
 
     // ---- DeviceToolAccess --------------------------------------------------------
-    void LoadProfileFiles() override { LoadProfiles(-1); }
-    bool SaveProfileFiles() override { return SaveProfiles(-1); }
-    bool WriteCurrentProfile(bool force) override;
-    bool LastWriteSucceeded() const override { return lastWriteOk_; }
-    bool DeviceStateKnown() const override;
-    std::vector<std::string> DescribeDeviceState() const override;
+    void loadProfileFiles() override { loadProfiles(-1); }
+    bool saveProfileFiles() override { return saveProfiles(-1); }
+    bool writeCurrentProfile(bool force) override;
+    bool lastWriteSucceeded() const override { return lastWriteOk_; }
+    bool deviceStateKnown() const override;
+    std::vector<std::string> describeDeviceState() const override;
 
 private:
     // The parts the keyboard holds, for the write's comparisons.
     enum Part { kPartSettings = 0, kPartColours = 1, kPartKey0 = 2, kPartCount = 6 };
 
-    void FollowUpLoad();
-    void SyncProgramPaths();
+    void followUpLoad();
+    void syncProgramPaths();
     // The record of a slot as its file holds it (after a load or a save).
-    void NoteSaved(int slot);
-    bool FileHoldsRecord(int slot) const;
-    bool Supported() const { return FirmwareSupported; }
+    void noteSaved(int slot);
+    bool fileHoldsRecord(int slot) const;
+    bool supported() const { return firmwareSupported; }
     // One command, refused when the keyboard bound at `attach` is gone.
-    bool Command(int attach, uint8_t code, uint16_t param = 0, const uint8_t* data = nullptr, int length = 0);
-    bool ReadMemoryFor(int attach, uint16_t address, int count);
-    bool WriteMemoryFor(int attach, uint8_t code, uint16_t address, const uint8_t* data, int count);
-    bool GetFeatureFor(int attach, uint8_t id, uint8_t* dest, int length);
-    bool SetFeatureFor(int attach, uint8_t id, const uint8_t* src, int length);
-    void SetUi(bool enabled);
-    void ReadAdoptOrRewrite();
-    void OnStatus(const uint8_t* d);
-    void OnMemoryData(const uint8_t* d);
-    void OnRetryTimer();
-    void OnRereadTimer();
-    void OnLedTimer();
-    bool LedMirrorAllowed() const;
-    std::span<const uint8_t> PartOf(const KeyboardProfile& p, int part) const;
-    std::span<uint8_t> StatePart(int part);
+    bool command(int attach, uint8_t code, uint16_t param = 0, const uint8_t* data = nullptr, int length = 0);
+    bool readMemoryFor(int attach, uint16_t address, int count);
+    bool writeMemoryFor(int attach, uint8_t code, uint16_t address, const uint8_t* data, int count);
+    bool getFeatureFor(int attach, uint8_t id, uint8_t* dest, int length);
+    bool setFeatureFor(int attach, uint8_t id, const uint8_t* src, int length);
+    void setUi(bool enabled);
+    void readAdoptOrRewrite();
+    void onStatus(const uint8_t* d);
+    void onMemoryData(const uint8_t* d);
+    void onRetryTimer();
+    void onRereadTimer();
+    void onLedTimer();
+    bool ledMirrorAllowed() const;
+    std::span<const uint8_t> partOf(const KeyboardProfile& p, int part) const;
+    std::span<uint8_t> statePart(int part);
 
-    static TClassDeviceD55* instance_;
+    static KeyboardD55* instance_;
 
     std::array<std::unique_ptr<KeyboardProfile>, kProfileCount> records_;
     std::unique_ptr<ProfileStorage> storage_;

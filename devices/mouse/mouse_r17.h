@@ -1,4 +1,4 @@
-// TClassDeviceR17: the R17 "Aurel" mouse (vendor interface usage 0xFF32,
+// MouseR17: the R17 "Aurel" mouse (vendor interface usage 0xFF32,
 // command report id 4).
 //
 // The mouse keeps one active configuration in its own memory: the 35-byte
@@ -62,7 +62,7 @@ struct MouseShellHooks {
     std::function<void()> refreshBacklight;
 };
 
-class TClassDeviceR17 : public TClassDevice, public DeviceToolAccess {
+class MouseR17 : public Device, public DeviceToolAccess {
 public:
     static constexpr int kVendorId = 0x14A5;
     static constexpr int kProductId = 0xB013;
@@ -98,116 +98,116 @@ public:
     static constexpr int kDpiDisplayMs = 200;
     static constexpr int kPreviewRepeatMs = 200;
 
-    explicit TClassDeviceR17(DeviceHost& host);
-    ~TClassDeviceR17() override;
+    explicit MouseR17(DeviceHost& host);
+    ~MouseR17() override;
 
     // The one mouse object, null when none exists.
-    static TClassDeviceR17* Instance() { return instance_; }
+    static MouseR17* instance() { return instance_; }
 
     // Shell and page services (see MouseShellHooks).
-    MouseShellHooks Hooks;
+    MouseShellHooks hooks;
 
     // ---- Virtual operations ------------------------------------------------
-    void OnAttached() override;
-    bool HandleInputReport(uint8_t reportId, const uint8_t* data, uint16_t size) override;
-    uint8_t GetReportId() const override { return kReportId; }
-    uint8_t GetStampReportId() const override { return kStampReportId; }
-    bool MatchHidDevice(vx::hid::HidDevice& dev) override;
-    void OnProfileSelected(int profile) override;
-    void OnPageShown(int page) override;
-    void OnWindowShown(bool visible) override;
-    void OnWindowClosed(bool exiting) override;
-    void ApplySettings(bool commit) override;
-    void ResetToDefaults() override;
-    bool IsFreeProfileFileName(const std::string& path) override;
-    bool TransferProfileFile(bool import, int profile, const std::u16string& path) override;
-    ActionRecord* GetButtonAction(int index) override;
-    char16_t* GetLaunchPath(int index, uint8_t* slot) override;
-    char16_t* GetSendString(int index, uint8_t* slot) override;
-    char16_t* GetProfileInfo(int profile, char16_t** programPath) override;
-    void ApplySyncEffect(const LightSyncRecord* effect, bool commit, bool deferred) override;
-    bool HasDpiFunctions() const override { return false; }
-    bool HasReportRateFunctions() const override { return false; }
-    std::string GetFirmwareFileCaption() const override { return "Aurel FW file"; }
-    void DeleteConfigFiles() override;
-    std::string GetDeviceImageFile() const override { return "R17/Device_Image.bmp"; }
-    void GetProductName(std::u16string& out) const override { out = u"Aurel"; }
-    int GetDeviceKindMask() const override { return 2; }
-    uint16_t GetMinFirmwareVersion() const override { return 0x0001; }
-    uint16_t GetMaxFirmwareVersion() const override { return 0x0099; }
-    std::string GetProfileFileExt() const override { return ".R17"; }
-    std::string GetProfileFileCaption() const override { return "Aurel Profile"; }
-    bool SupportsFirmwareUpdate() const override { return true; }
-    int GetFirmwareUpdateMethod() const override { return 2; }
-    std::string GetFirmwareFilePattern() const override { return "Brisca-GamingMouse-Ostrel-????" "-????"; }  // split literals: no trigraphs
-    std::optional<std::string> GetBootloaderName() const override { return std::nullopt; }
-    bool ParseFirmwareFileName(const std::string& fileName, int& first, int& second) const override;
+    void onAttached() override;
+    bool handleInputReport(uint8_t reportId, const uint8_t* data, uint16_t size) override;
+    uint8_t getReportId() const override { return kReportId; }
+    uint8_t getStampReportId() const override { return kStampReportId; }
+    bool matchHidDevice(vx::hid::HidDevice& dev) override;
+    void onProfileSelected(int profile) override;
+    void onPageShown(int page) override;
+    void onWindowShown(bool visible) override;
+    void onWindowClosed(bool exiting) override;
+    void applySettings(bool commit) override;
+    void resetToDefaults() override;
+    bool isFreeProfileFileName(const std::string& path) override;
+    bool transferProfileFile(bool import, int profile, const std::u16string& path) override;
+    ActionRecord* getButtonAction(int index) override;
+    char16_t* getLaunchPath(int index, uint8_t* slot) override;
+    char16_t* getSendString(int index, uint8_t* slot) override;
+    char16_t* getProfileInfo(int profile, char16_t** programPath) override;
+    void applySyncEffect(const LightSyncRecord* effect, bool commit, bool deferred) override;
+    bool hasDpiFunctions() const override { return false; }
+    bool hasReportRateFunctions() const override { return false; }
+    std::string getFirmwareFileCaption() const override { return "Aurel FW file"; }
+    void deleteConfigFiles() override;
+    std::string getDeviceImageFile() const override { return "R17/Device_Image.bmp"; }
+    void getProductName(std::u16string& out) const override { out = u"Aurel"; }
+    int getDeviceKindMask() const override { return 2; }
+    uint16_t getMinFirmwareVersion() const override { return 0x0001; }
+    uint16_t getMaxFirmwareVersion() const override { return 0x0099; }
+    std::string getProfileFileExt() const override { return ".R17"; }
+    std::string getProfileFileCaption() const override { return "Aurel Profile"; }
+    bool supportsFirmwareUpdate() const override { return true; }
+    int getFirmwareUpdateMethod() const override { return 2; }
+    std::string getFirmwareFilePattern() const override { return "Brisca-GamingMouse-Ostrel-????" "-????"; }  // split literals: no trigraphs
+    std::optional<std::string> getBootloaderName() const override { return std::nullopt; }
+    bool parseFirmwareFileName(const std::string& fileName, int& first, int& second) const override;
 
     // ---- Profiles ------------------------------------------------------------
-    MouseProfile& Profile(int slot) { return *records_[size_t(slot)]; }
-    const MouseProfile& Profile(int slot) const { return *records_[size_t(slot)]; }
-    MouseProfile& Current() { return Profile(CurrentProfile); }
-    ProfileStorage& Storage() { return *storage_; }
+    MouseProfile& profile(int slot) { return *records_[size_t(slot)]; }
+    const MouseProfile& profile(int slot) const { return *records_[size_t(slot)]; }
+    MouseProfile& current() { return profile(currentProfile); }
+    ProfileStorage& storage() { return *storage_; }
     // Loads the slot (or all five for -1), repairing damaged files; then the
     // program paths, and the device-state copies are re-seeded from the
     // active profile (keeping the mouse's DPI stage).
-    void LoadProfiles(int slot = -1);
+    void loadProfiles(int slot = -1);
     // Saves the slot (or all five) and refreshes the program paths; a file
     // that already holds exactly its record is not written again. False
     // when a file could not be written.
-    bool SaveProfiles(int slot = -1);
+    bool saveProfiles(int slot = -1);
     // Device images of all five profiles from their actions, then the
     // pointer settings of profile `applySlot` to the desktop.
-    void RebuildDeviceImages(int applySlot);
+    void rebuildDeviceImages(int applySlot);
     // A profile's pointer settings to the desktop (only while a supported
     // mouse is connected).
-    void ApplyPointerSettings(int slot);
+    void applyPointerSettings(int slot);
 
     // What the object believes the mouse holds.
-    const MouseDeviceState& DeviceState() const { return state_; }
+    const MouseDeviceState& deviceState() const { return state_; }
 
     // ---- The mouse protocol --------------------------------------------------
     // Loads the active profile's file, then command 1, the settings block
     // and the button table. False at the first command that fails.
-    bool ReadDeviceState();
+    bool readDeviceState();
     // Takes what was read into the active profile when every checksum is
     // right (descriptors matched against the menu, macros adopted) and saves
     // its file. False when nothing was taken or a descriptor had to be
     // repaired: the mouse is then to be rewritten.
-    bool AdoptDeviceState();
+    bool adoptDeviceState();
     // Writes the current profile into the mouse (`saveActive`: it becomes the
     // active profile first) and saves all five profile files: commands 2,
     // 5 (settings), 6 and 4 (each button block), 7, skipping the parts the
     // mouse already holds unless `force`. True when every part went through.
-    bool WriteProfileToDevice(bool saveActive, bool force);
+    bool writeProfileToDevice(bool saveActive, bool force);
     // Live preview of the current profile's settings (feature 0x20, sent
     // once). `ending` or `exiting` end the preview instead.
-    bool SendPreview(bool ending, bool exiting);
+    bool sendPreview(bool ending, bool exiting);
     // `count` bytes at `address` with commands 3 of at most 59 bytes; the
     // answers land in the device-state copies.
-    bool ReadMemory(uint16_t address, int count);
+    bool readMemory(uint16_t address, int count);
     // Writes `count` bytes with command 5 (`settings`) or 4, at most 59 a
     // command.
-    bool WriteMemory(uint16_t address, int count, const uint8_t* source, bool settings);
+    bool writeMemory(uint16_t address, int count, const uint8_t* source, bool settings);
 
     // ---- Timers of the performance page ----------------------------------------
     // DPI display (200 ms): when it fires it stops and the page shows the
     // stages from the profile (Hooks.refreshDpiDisplay).
-    void RestartDpiDisplayTimer();
-    void StopDpiDisplayTimer();
-    bool DpiDisplayTimerActive() const { return dpiDisplayTimer_.isActive(); }
+    void restartDpiDisplayTimer();
+    void stopDpiDisplayTimer();
+    bool dpiDisplayTimerActive() const { return dpiDisplayTimer_.isActive(); }
     // Preview repeat (200 ms): when it fires it stops and sends the preview.
-    void RestartPreviewTimer();
-    void StopPreviewTimer();
-    bool PreviewTimerActive() const { return previewTimer_.isActive(); }
+    void restartPreviewTimer();
+    void stopPreviewTimer();
+    bool previewTimerActive() const { return previewTimer_.isActive(); }
 
     // ---- DeviceToolAccess --------------------------------------------------------
-    void LoadProfileFiles() override { LoadProfiles(-1); }
-    bool SaveProfileFiles() override { return SaveProfiles(-1); }
-    bool WriteCurrentProfile(bool force) override;
-    bool LastWriteSucceeded() const override { return lastWriteOk_; }
-    bool DeviceStateKnown() const override;
-    std::vector<std::string> DescribeDeviceState() const override;
+    void loadProfileFiles() override { loadProfiles(-1); }
+    bool saveProfileFiles() override { return saveProfiles(-1); }
+    bool writeCurrentProfile(bool force) override;
+    bool lastWriteSucceeded() const override { return lastWriteOk_; }
+    bool deviceStateKnown() const override;
+    std::vector<std::string> describeDeviceState() const override;
 
 private:
     // The parts the mouse holds: the settings block, then the eight blocks.
@@ -215,19 +215,19 @@ private:
     static constexpr int kPartBlock0 = 1;
     static constexpr int kPartCount = 1 + kMouseButtons;
 
-    void EnsureProfilesLoaded();
+    void ensureProfilesLoaded();
     // "ActiveProfile" in "config_R17.ini".
-    void WriteActiveProfileSetting(int slot);
-    void SyncProgramPaths();
-    void HandleStatus(const uint8_t* d);
-    void HandleMemoryAnswer(const uint8_t* d, uint16_t size);
+    void writeActiveProfileSetting(int slot);
+    void syncProgramPaths();
+    void handleStatus(const uint8_t* d);
+    void handleMemoryAnswer(const uint8_t* d, uint16_t size);
     // WriteProfileToDevice for the profile in `slot`.
-    bool WriteSlotToDevice(int slot, bool saveActive, bool force);
-    void SetUserInterfaceEnabled(bool enabled);
+    bool writeSlotToDevice(int slot, bool saveActive, bool force);
+    void setUserInterfaceEnabled(bool enabled);
     // One command to the mouse bound at `attach`.
-    bool Command(int attach, uint8_t code, uint16_t param = 0);
+    bool command(int attach, uint8_t code, uint16_t param = 0);
 
-    static TClassDeviceR17* instance_;
+    static MouseR17* instance_;
 
     // One allocation per record, so that the UTF-16 fields handed out as
     // char16_t buffers are aligned (the record size is odd).

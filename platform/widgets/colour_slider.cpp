@@ -1,6 +1,6 @@
-#include "platform/widgets/full_color_track_bar.h"
+#include "platform/widgets/colour_slider.h"
 
-#include "platform/widgets/full_color_panel.h"
+#include "platform/widgets/colour_field.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -11,83 +11,83 @@
 
 namespace vx::widgets {
 
-TFullColorTrackBar::TFullColorTrackBar(QWidget* parent) : QWidget(parent) {
+ColourSlider::ColourSlider(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-TFullColorTrackBar::~TFullColorTrackBar() {
+ColourSlider::~ColourSlider() {
     if (panel_) panel_->trackBar_ = nullptr;
 }
 
-ColourPoint& TFullColorTrackBar::point() { return panel_ ? panel_->point_ : own_; }
-const ColourPoint& TFullColorTrackBar::point() const { return panel_ ? panel_->point_ : own_; }
+ColourPoint& ColourSlider::point() { return panel_ ? panel_->point_ : own_; }
+const ColourPoint& ColourSlider::point() const { return panel_ ? panel_->point_ : own_; }
 
-Colour TFullColorTrackBar::FullColor() const { return point().colour(); }
+Colour ColourSlider::fullColor() const { return point().colour(); }
 
-void TFullColorTrackBar::SetFullColor(Colour colour) {
+void ColourSlider::setFullColor(Colour colour) {
     if (panel_) {
-        panel_->SetFullColor(colour);  // redraws both
+        panel_->setFullColor(colour);  // redraws both
         return;
     }
     if (own_.setColour(colour)) update();
 }
 
-double TFullColorTrackBar::Value() const { return point().axis(axis()); }
+double ColourSlider::value() const { return point().axis(axis()); }
 
-AxisConfig TFullColorTrackBar::GetAxisConfig() const { return panel_ ? panel_->GetAxisConfig() : config_; }
+AxisConfig ColourSlider::getAxisConfig() const { return panel_ ? panel_->getAxisConfig() : config_; }
 
-void TFullColorTrackBar::SetAxisConfig(AxisConfig config) {
+void ColourSlider::setAxisConfig(AxisConfig config) {
     config_ = config;
-    if (panel_) panel_->SetAxisConfig(config);
+    if (panel_) panel_->setAxisConfig(config);
     update();
 }
 
-void TFullColorTrackBar::SetReverseAxis(bool reversed) {
+void ColourSlider::setReverseAxis(bool reversed) {
     reversed_ = reversed;
     update();
 }
 
-void TFullColorTrackBar::SetOrientation(Qt::Orientation orientation) {
+void ColourSlider::setOrientation(Qt::Orientation orientation) {
     if (orientation == orientation_) return;
     orientation_ = orientation;
     updateGeometry();
     update();
 }
 
-void TFullColorTrackBar::SetArrowColor(Colour colour) {
+void ColourSlider::setArrowColor(Colour colour) {
     arrowColour_ = colour;
     update();
 }
 
-void TFullColorTrackBar::SetArrowPosition(int position) {
+void ColourSlider::setArrowPosition(int position) {
     arrowPosition_ = position == 0 ? 0 : 1;
     update();
 }
 
-void TFullColorTrackBar::SetArrowWidth(int width) {
+void ColourSlider::setArrowWidth(int width) {
     arrowWidth_ = std::max(1, width);
     updateGeometry();
     update();
 }
 
-Colour TFullColorTrackBar::Color() const { return FromQColor(palette().color(QPalette::Window)); }
+Colour ColourSlider::color() const { return fromQColor(palette().color(QPalette::Window)); }
 
-void TFullColorTrackBar::SetColor(Colour colour) {
+void ColourSlider::setColor(Colour colour) {
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, ToQColor(colour));
+    pal.setColor(QPalette::Window, toQColor(colour));
     setPalette(pal);
     update();
 }
 
-QSize TFullColorTrackBar::sizeHint() const {
+QSize ColourSlider::sizeHint() const {
     const int thick = 3 * arrowWidth_ + 1;
     return orientation_ == Qt::Horizontal ? QSize(160, thick) : QSize(thick, 120);
 }
 
 // The bar leaves room for the arrow on its side (arrow width plus a pixel
 // between tip and bar) and at both ends (half the arrow's base).
-QRect TFullColorTrackBar::BarRect() const {
+QRect ColourSlider::barRect() const {
     const int strip = arrowWidth_ + 1;
     const bool horizontal = orientation_ == Qt::Horizontal;
     const int along = horizontal ? width() : height();
@@ -100,44 +100,44 @@ QRect TFullColorTrackBar::BarRect() const {
                       : QRect(sideOffset, endMargin, thickness, length);
 }
 
-int TFullColorTrackBar::barLength() const {
-    const QRect bar = BarRect();
+int ColourSlider::barLength() const {
+    const QRect bar = barRect();
     return orientation_ == Qt::Horizontal ? bar.width() : bar.height();
 }
 
-QPoint TFullColorTrackBar::ArrowTip() const {
-    const QRect bar = BarRect();
-    const int offset = AxisOffsetOf(Value(), barLength(), reversed_);
+QPoint ColourSlider::arrowTip() const {
+    const QRect bar = barRect();
+    const int offset = axisOffsetOf(value(), barLength(), reversed_);
     if (orientation_ == Qt::Horizontal)
         return {bar.left() + offset, arrowPosition_ == 0 ? bar.top() - 1 : bar.bottom() + 1};
     return {arrowPosition_ == 0 ? bar.left() - 1 : bar.right() + 1, bar.top() + offset};
 }
 
-void TFullColorTrackBar::rebuildGradient(int length) {
+void ColourSlider::rebuildGradient(int length) {
     const int a = axis();
     const bool horizontal = orientation_ == Qt::Horizontal;
     gradient_ = horizontal ? QImage(length, 1, QImage::Format_RGB32) : QImage(1, length, QImage::Format_RGB32);
     AxisValues axes = point().axes();
     for (int i = 0; i < length; ++i) {
-        axes[size_t(a)] = AxisValueAt(i, length, reversed_);
-        const Colour c = ColourAt(axes);
-        gradient_.setPixel(horizontal ? i : 0, horizontal ? 0 : i, qRgb(ColourRed(c), ColourGreen(c), ColourBlue(c)));
+        axes[size_t(a)] = axisValueAt(i, length, reversed_);
+        const Colour c = colourAt(axes);
+        gradient_.setPixel(horizontal ? i : 0, horizontal ? 0 : i, qRgb(colourRed(c), colourGreen(c), colourBlue(c)));
     }
     gradientAxes_ = point().axes();
-    gradientConfig_ = GetAxisConfig();
+    gradientConfig_ = getAxisConfig();
     gradientReversed_ = reversed_;
     gradientOrientation_ = orientation_;
 }
 
-void TFullColorTrackBar::paintEvent(QPaintEvent*) {
+void ColourSlider::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QColor back = palette().color(QPalette::Window);
     p.fillRect(rect(), back);
-    const QRect bar = BarRect();
+    const QRect bar = barRect();
     const int length = barLength();
     const int a = axis();
     // The gradient depends on the other two axes, not on the slider's own.
-    bool stale = gradientConfig_ != GetAxisConfig() || gradientReversed_ != reversed_ ||
+    bool stale = gradientConfig_ != getAxisConfig() || gradientReversed_ != reversed_ ||
                  gradientOrientation_ != orientation_ || gradient_.width() * gradient_.height() != length;
     for (int i = 0; i < 3 && !stale; ++i)
         if (i != a && gradientAxes_[size_t(i)] != point().axis(i)) stale = true;
@@ -149,7 +149,7 @@ void TFullColorTrackBar::paintEvent(QPaintEvent*) {
         p.fillRect(bar, veil);
         return;
     }
-    const QPoint tip = ArrowTip();
+    const QPoint tip = arrowTip();
     const int w = arrowWidth_;
     const int away = arrowPosition_ == 0 ? -w : w;
     QPolygon arrow;
@@ -157,12 +157,12 @@ void TFullColorTrackBar::paintEvent(QPaintEvent*) {
         arrow << tip << QPoint(tip.x() - w, tip.y() + away) << QPoint(tip.x() + w, tip.y() + away);
     else
         arrow << tip << QPoint(tip.x() + away, tip.y() - w) << QPoint(tip.x() + away, tip.y() + w);
-    p.setPen(ToQColor(arrowColour_));
-    p.setBrush(ToQColor(arrowColour_));
+    p.setPen(toQColor(arrowColour_));
+    p.setBrush(toQColor(arrowColour_));
     p.drawPolygon(arrow);
 }
 
-void TFullColorTrackBar::setValueByUser(double value) {
+void ColourSlider::setValueByUser(double value) {
     const Colour before = point().colour();
     point().setAxis(axis(), value);
     update();
@@ -171,23 +171,23 @@ void TFullColorTrackBar::setValueByUser(double value) {
     if (point().colour() != before) emit colorChanged(point().colour());
 }
 
-void TFullColorTrackBar::moveTo(const QPoint& p) {
-    const QRect bar = BarRect();
+void ColourSlider::moveTo(const QPoint& p) {
+    const QRect bar = barRect();
     const int offset = orientation_ == Qt::Horizontal ? p.x() - bar.left() : p.y() - bar.top();
-    setValueByUser(AxisValueAt(offset, barLength(), reversed_));
+    setValueByUser(axisValueAt(offset, barLength(), reversed_));
 }
 
-void TFullColorTrackBar::mousePressEvent(QMouseEvent* event) {
+void ColourSlider::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
     moveTo(event->position().toPoint());
 }
 
-void TFullColorTrackBar::mouseMoveEvent(QMouseEvent* event) {
+void ColourSlider::mouseMoveEvent(QMouseEvent* event) {
     if (!(event->buttons() & Qt::LeftButton)) return QWidget::mouseMoveEvent(event);
     moveTo(event->position().toPoint());
 }
 
-void TFullColorTrackBar::keyPressEvent(QKeyEvent* event) {
+void ColourSlider::keyPressEvent(QKeyEvent* event) {
     const bool horizontal = orientation_ == Qt::Horizontal;
     int step = 0;
     switch (event->key()) {
@@ -199,8 +199,8 @@ void TFullColorTrackBar::keyPressEvent(QKeyEvent* event) {
     }
     if (step == 0) return QWidget::keyPressEvent(event);
     const int length = barLength();
-    const int offset = AxisOffsetOf(Value(), length, reversed_) + step;
-    setValueByUser(AxisValueAt(offset, length, reversed_));
+    const int offset = axisOffsetOf(value(), length, reversed_) + step;
+    setValueByUser(axisValueAt(offset, length, reversed_));
 }
 
 }  // namespace vx::widgets

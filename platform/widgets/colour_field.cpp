@@ -1,6 +1,6 @@
-#include "platform/widgets/full_color_panel.h"
+#include "platform/widgets/colour_field.h"
 
-#include "platform/widgets/full_color_track_bar.h"
+#include "platform/widgets/colour_slider.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -10,12 +10,12 @@
 
 namespace vx::widgets {
 
-TFullColorPanel::TFullColorPanel(QWidget* parent) : QWidget(parent) {
+ColourField::ColourField(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-TFullColorPanel::~TFullColorPanel() {
+ColourField::~ColourField() {
     // The slider keeps showing the last colour on its own.
     if (trackBar_) {
         trackBar_->own_ = point_;
@@ -25,13 +25,13 @@ TFullColorPanel::~TFullColorPanel() {
     }
 }
 
-void TFullColorPanel::SetFullColor(Colour colour) {
+void ColourField::setFullColor(Colour colour) {
     if (!point_.setColour(colour)) return;
     update();
     if (trackBar_) trackBar_->pointChangedElsewhere();
 }
 
-void TFullColorPanel::SetAxisConfig(AxisConfig config) {
+void ColourField::setAxisConfig(AxisConfig config) {
     if (config == config_) return;
     config_ = config;
     update();
@@ -41,31 +41,31 @@ void TFullColorPanel::SetAxisConfig(AxisConfig config) {
     }
 }
 
-void TFullColorPanel::SetReverseAxisX(bool reversed) {
+void ColourField::setReverseAxisX(bool reversed) {
     reverseX_ = reversed;
     update();
 }
 
-void TFullColorPanel::SetReverseAxisY(bool reversed) {
+void ColourField::setReverseAxisY(bool reversed) {
     reverseY_ = reversed;
     update();
 }
 
-void TFullColorPanel::SetCrossColor(Colour colour) {
+void ColourField::setCrossColor(Colour colour) {
     crossColour_ = colour;
     update();
 }
 
-Colour TFullColorPanel::Color() const { return FromQColor(palette().color(QPalette::Window)); }
+Colour ColourField::color() const { return fromQColor(palette().color(QPalette::Window)); }
 
-void TFullColorPanel::SetColor(Colour colour) {
+void ColourField::setColor(Colour colour) {
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, ToQColor(colour));
+    pal.setColor(QPalette::Window, toQColor(colour));
     setPalette(pal);
     update();
 }
 
-void TFullColorPanel::SetTrackBar(TFullColorTrackBar* trackBar) {
+void ColourField::setTrackBar(ColourSlider* trackBar) {
     if (trackBar == trackBar_) return;
     if (trackBar_) {
         trackBar_->own_ = point_;
@@ -81,60 +81,60 @@ void TFullColorPanel::SetTrackBar(TFullColorTrackBar* trackBar) {
     trackBar->update();
 }
 
-QRect TFullColorPanel::FieldRect() const {
+QRect ColourField::fieldRect() const {
     const QRect inner = rect().adjusted(kCrossSize, kCrossSize, -kCrossSize, -kCrossSize);
     return inner.isEmpty() ? rect() : inner;
 }
 
-QPoint TFullColorPanel::CrossPoint() const {
-    const QRect f = FieldRect();
-    return {f.left() + AxisOffsetOf(point_.axis(HorizontalAxis(config_)), f.width(), reverseX_),
-            f.top() + AxisOffsetOf(point_.axis(VerticalAxis(config_)), f.height(), reverseY_)};
+QPoint ColourField::crossPoint() const {
+    const QRect f = fieldRect();
+    return {f.left() + axisOffsetOf(point_.axis(horizontalAxis(config_)), f.width(), reverseX_),
+            f.top() + axisOffsetOf(point_.axis(verticalAxis(config_)), f.height(), reverseY_)};
 }
 
-void TFullColorPanel::moveCrossTo(const QPoint& p) {
-    const QRect f = FieldRect();
+void ColourField::moveCrossTo(const QPoint& p) {
+    const QRect f = fieldRect();
     const Colour before = point_.colour();
-    point_.setAxis(HorizontalAxis(config_), AxisValueAt(p.x() - f.left(), f.width(), reverseX_));
-    point_.setAxis(VerticalAxis(config_), AxisValueAt(p.y() - f.top(), f.height(), reverseY_));
+    point_.setAxis(horizontalAxis(config_), axisValueAt(p.x() - f.left(), f.width(), reverseX_));
+    point_.setAxis(verticalAxis(config_), axisValueAt(p.y() - f.top(), f.height(), reverseY_));
     update();
     // The slider's gradient runs through the new position.
     if (trackBar_) trackBar_->pointChangedElsewhere();
     if (point_.colour() != before) emit colorChanged(point_.colour());
 }
 
-void TFullColorPanel::pointChangedElsewhere() { update(); }
+void ColourField::pointChangedElsewhere() { update(); }
 
-void TFullColorPanel::rebuildField(const QSize& size) {
-    const int hAxis = HorizontalAxis(config_), vAxis = VerticalAxis(config_);
+void ColourField::rebuildField(const QSize& size) {
+    const int hAxis = horizontalAxis(config_), vAxis = verticalAxis(config_);
     field_ = QImage(size, QImage::Format_RGB32);
     std::vector<double> across(size_t(size.width()));
-    for (int x = 0; x < size.width(); ++x) across[size_t(x)] = AxisValueAt(x, size.width(), reverseX_);
+    for (int x = 0; x < size.width(); ++x) across[size_t(x)] = axisValueAt(x, size.width(), reverseX_);
     AxisValues axes = point_.axes();
     for (int y = 0; y < size.height(); ++y) {
-        axes[size_t(vAxis)] = AxisValueAt(y, size.height(), reverseY_);
+        axes[size_t(vAxis)] = axisValueAt(y, size.height(), reverseY_);
         auto* line = reinterpret_cast<QRgb*>(field_.scanLine(y));
         for (int x = 0; x < size.width(); ++x) {
             axes[size_t(hAxis)] = across[size_t(x)];
-            const Colour c = ColourAt(axes);
-            line[x] = qRgb(ColourRed(c), ColourGreen(c), ColourBlue(c));
+            const Colour c = colourAt(axes);
+            line[x] = qRgb(colourRed(c), colourGreen(c), colourBlue(c));
         }
     }
-    fieldSliderValue_ = point_.axis(SliderAxis(config_));
+    fieldSliderValue_ = point_.axis(sliderAxis(config_));
     fieldConfig_ = config_;
     fieldReverseX_ = reverseX_;
     fieldReverseY_ = reverseY_;
     ++fieldBuilds_;
 }
 
-void TFullColorPanel::paintEvent(QPaintEvent*) {
+void ColourField::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QColor back = palette().color(QPalette::Window);
     p.fillRect(rect(), back);
-    const QRect f = FieldRect();
+    const QRect f = fieldRect();
     if (f.isEmpty()) return;
     // The picture depends only on the slider's value, the size and the axes.
-    if (field_.size() != f.size() || fieldSliderValue_ != point_.axis(SliderAxis(config_)) ||
+    if (field_.size() != f.size() || fieldSliderValue_ != point_.axis(sliderAxis(config_)) ||
         fieldConfig_ != config_ || fieldReverseX_ != reverseX_ || fieldReverseY_ != reverseY_)
         rebuildField(f.size());
     p.drawImage(f.topLeft(), field_);
@@ -144,8 +144,8 @@ void TFullColorPanel::paintEvent(QPaintEvent*) {
         p.fillRect(f, veil);
         return;
     }
-    const QPoint c = CrossPoint();
-    p.setPen(QPen(ToQColor(crossColour_), 1));
+    const QPoint c = crossPoint();
+    p.setPen(QPen(toQColor(crossColour_), 1));
     const int in = kCrossCentre + 1, out = kCrossSize;
     p.drawLine(c.x() - out, c.y(), c.x() - in, c.y());
     p.drawLine(c.x() + in, c.y(), c.x() + out, c.y());
@@ -153,17 +153,17 @@ void TFullColorPanel::paintEvent(QPaintEvent*) {
     p.drawLine(c.x(), c.y() + in, c.x(), c.y() + out);
 }
 
-void TFullColorPanel::mousePressEvent(QMouseEvent* event) {
+void ColourField::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
     moveCrossTo(event->position().toPoint());
 }
 
-void TFullColorPanel::mouseMoveEvent(QMouseEvent* event) {
+void ColourField::mouseMoveEvent(QMouseEvent* event) {
     if (!(event->buttons() & Qt::LeftButton)) return QWidget::mouseMoveEvent(event);
     moveCrossTo(event->position().toPoint());
 }
 
-void TFullColorPanel::keyPressEvent(QKeyEvent* event) {
+void ColourField::keyPressEvent(QKeyEvent* event) {
     QPoint step;
     switch (event->key()) {
     case Qt::Key_Left: step = {-1, 0}; break;
@@ -172,7 +172,7 @@ void TFullColorPanel::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Down: step = {0, 1}; break;
     default: return QWidget::keyPressEvent(event);
     }
-    moveCrossTo(CrossPoint() + step);
+    moveCrossTo(crossPoint() + step);
 }
 
 }  // namespace vx::widgets

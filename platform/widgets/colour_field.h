@@ -1,6 +1,6 @@
 // A two-dimensional colour field: two axes of the colour space (see
 // colour_space.h) across and down, the third held by a linked slider
-// (TFullColorTrackBar). A cross marks the current colour; clicking or
+// (ColourSlider). A cross marks the current colour; clicking or
 // dragging with the left button, or the arrow keys, move it.
 //
 // The field is drawn inside a margin as wide as the cross's arms, so that the
@@ -16,48 +16,48 @@
 
 namespace vx::widgets {
 
-class TFullColorTrackBar;
+class ColourSlider;
 
-class TFullColorPanel : public QWidget {
+class ColourField : public QWidget {
     Q_OBJECT
 public:
     // Arm length of the cross and the gap in its middle, in pixels.
     static constexpr int kCrossSize = 5;
     static constexpr int kCrossCentre = 1;
 
-    explicit TFullColorPanel(QWidget* parent = nullptr);
-    ~TFullColorPanel() override;
+    explicit ColourField(QWidget* parent = nullptr);
+    ~ColourField() override;
 
-    Colour FullColor() const { return point_.colour(); }
+    Colour fullColor() const { return point_.colour(); }
     // Sets the colour without reporting it (no colorChanged).
-    void SetFullColor(Colour colour);
+    void setFullColor(Colour colour);
 
-    AxisConfig GetAxisConfig() const { return config_; }
-    void SetAxisConfig(AxisConfig config);
+    AxisConfig getAxisConfig() const { return config_; }
+    void setAxisConfig(AxisConfig config);
     // Reversed: the axis grows right to left (X) or bottom to top (Y).
-    bool ReverseAxisX() const { return reverseX_; }
-    bool ReverseAxisY() const { return reverseY_; }
-    void SetReverseAxisX(bool reversed);
-    void SetReverseAxisY(bool reversed);
+    bool reverseAxisX() const { return reverseX_; }
+    bool reverseAxisY() const { return reverseY_; }
+    void setReverseAxisX(bool reversed);
+    void setReverseAxisY(bool reversed);
 
-    Colour CrossColor() const { return crossColour_; }
-    void SetCrossColor(Colour colour);
+    Colour crossColor() const { return crossColour_; }
+    void setCrossColor(Colour colour);
     // Background around the field.
-    Colour Color() const;
-    void SetColor(Colour colour);
+    Colour color() const;
+    void setColor(Colour colour);
 
     // Links a slider for the third axis (null unlinks). The slider then shows
     // and changes this panel's colour and follows its axis configuration.
-    void SetTrackBar(TFullColorTrackBar* trackBar);
-    TFullColorTrackBar* TrackBar() const { return trackBar_; }
+    void setTrackBar(ColourSlider* trackBar);
+    ColourSlider* trackBar() const { return trackBar_; }
 
     // Where the colour field lies, and the point of a colour's position in it
     // (the cross's centre).
-    QRect FieldRect() const;
-    QPoint CrossPoint() const;
+    QRect fieldRect() const;
+    QPoint crossPoint() const;
 
     // How often the field picture has been drawn (it is kept between paints).
-    int FieldBuilds() const { return fieldBuilds_; }
+    int fieldBuilds() const { return fieldBuilds_; }
 
     QSize sizeHint() const override { return {160, 120}; }
 
@@ -72,7 +72,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    friend class TFullColorTrackBar;
+    friend class ColourSlider;
 
     void moveCrossTo(const QPoint& p);
     void rebuildField(const QSize& size);
@@ -82,8 +82,8 @@ private:
     ColourPoint point_;
     AxisConfig config_ = AxisConfig::XYZ;
     bool reverseX_ = false, reverseY_ = false;
-    Colour crossColour_ = MakeColour(255, 255, 255);
-    QPointer<TFullColorTrackBar> trackBar_;
+    Colour crossColour_ = makeColour(255, 255, 255);
+    QPointer<ColourSlider> trackBar_;
 
     // The field picture and what it was drawn for.
     QImage field_;
