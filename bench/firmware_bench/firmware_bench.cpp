@@ -14,6 +14,7 @@
 // - mouse update (configurator or mouseflash): the switch (leave + back),
 //   1488 commands (28 x 5 erase, 2 + 448 x 2 + 1 burn, 448 reads, 0xBB; 2L
 //   each), then leaving and coming back after the 0xBB answer.
+#include "bench/figure.h"
 #include "emulator/boot/keyboard_boot.h"
 #include "emulator/boot/mouse_boot.h"
 #include "emulator/identities.h"
@@ -41,8 +42,8 @@
 
 namespace {
 
-using vx::platform::MonotonicMicros;
-using vx::platform::WaitUntil;
+using vx::platform::monotonicMicros;
+using vx::platform::waitUntil;
 
 constexpr int64_t kLatency = 1000;        // µs per direction (the emulator's default)
 constexpr int64_t kRestartDelay = 10000;  // µs the emulated devices take to leave and to come back
@@ -67,13 +68,13 @@ struct Rig {
         keyboard.reset();
         controller.reset();
     }
-    void settle() { WaitUntil([] { return false; }, 30); }
+    void settle() { waitUntil([] { return false; }, 30); }
 
     void addKeyboard() {
         keyboard = std::make_unique<vx::emu::EmulatedDevice>("D55");
         auto vendor = std::make_shared<vx::emu::EmulatedInterface>();
-        vendor->setIdentity(vx::emu::VeltraxIdentity(vx::emu::kKeyboardProductId, u"Corvid", u"D55-B"));
-        vendor->setReportDescriptor(vx::emu::KeyboardVendorDescriptor());
+        vendor->setIdentity(vx::emu::veltraxIdentity(vx::emu::kKeyboardProductId, u"Corvid", u"D55-B"));
+        vendor->setReportDescriptor(vx::emu::keyboardVendorDescriptor());
         keyboard->addInterface(vendor);
         keyboardSide = std::make_unique<vx::emu::KeyboardBootSide>(*keyboard, 0x0215);
         keyboardSide->setRestartDelayMicros(kRestartDelay);
@@ -96,29 +97,29 @@ struct Rig {
     }
 };
 
-std::unique_ptr<vx::firmware::ImageBytes> KeyboardImage() {
+std::unique_ptr<vx::firmware::ImageBytes> keyboardImage() {
     auto img = std::make_unique<vx::firmware::ImageBytes>();
     uint16_t sum = 0;
-    vx::firmware::ParseHexText(*img, vx::fwdata::kKeyboardHexText, std::strlen(vx::fwdata::kKeyboardHexText), sum, 0xFF);
+    vx::firmware::parseHexText(*img, vx::fwdata::kKeyboardHexText, std::strlen(vx::fwdata::kKeyboardHexText), sum, 0xFF);
     return img;
 }
 
-std::unique_ptr<vx::firmware::ImageBytes> MouseImage() {
+std::unique_ptr<vx::firmware::ImageBytes> mouseImage() {
     auto img = std::make_unique<vx::firmware::ImageBytes>();
-    vx::mouseflash::ParseMouseHex(*img, vx::fwdata::kMouseHexText);
+    vx::mouseflash::parseMouseHex(*img, vx::fwdata::kMouseHexText);
     return img;
 }
 
 // One timed run: -1 when the update failed.
-double KeyboardConfigurator() {
+double keyboardConfigurator() {
     Rig rig;
     rig.addKeyboard();
     auto* kb = rig.bind(0xB016, 0xFF19);
-    auto image = KeyboardImage();
+    auto image = keyboardImage();
     vx::firmware::BootLoader loader(*rig.controller, vx::firmware::BootFlavor::Configurator);
-    int64_t t0 = MonotonicMicros();
-    auto outcome = vx::firmware::RunKeyboardDownload(loader, kb, *image, {});
-    int64_t t1 = MonotonicMicros();
+    int64_t t0 = monotonicMicros();
+    auto outcome = vx::firmware::runKeyboardDownload(loader, kb, *image, {});
+    int64_t t1 = monotonicMicros();
     return outcome == vx::firmware::DownloadOutcome::Success ? double(t1 - t0) / 1000 : -1;
 }
 
@@ -133,7 +134,7 @@ public:
     void showMessage(const QString&) override {}
 };
 
-double KeyFlash() {
+double keyFlash() {
     Rig rig;
     rig.addKeyboard();
     NullKeyFlashView view;
@@ -144,17 +145,17 @@ double KeyFlash() {
     core.start();
     rig.settle();
     if (!core.device()) return -1;
-    int64_t t0 = MonotonicMicros();
+    int64_t t0 = monotonicMicros();
     core.confirm();
-    int64_t t1 = MonotonicMicros();
+    int64_t t1 = monotonicMicros();
     return core.updateDone() ? double(t1 - t0) / 1000 : -1;
 }
 
-double MouseConfigurator() {
+double mouseConfigurator() {
     Rig rig;
     rig.addMouse();
     auto* mouse = rig.bind(0xB013, 0xFF32);
-    auto image = MouseImage();
+    auto image = mouseImage();
     vx::mouseflash::ConfiguratorMouseUpdater updater(*rig.controller, true);
     vx::mouseflash::MouseUpdateHooks hooks;
     hooks.mouseUsable = [&] {
@@ -163,9 +164,9 @@ double MouseConfigurator() {
         mouse = rig.bind(0xB013, 0xFF32);
         return mouse != nullptr;
     };
-    int64_t t0 = MonotonicMicros();
-    auto outcome = updater.Run(mouse, *image, hooks);
-    int64_t t1 = MonotonicMicros();
+    int64_t t0 = monotonicMicros();
+    auto outcome = updater.run(mouse, *image, hooks);
+    int64_t t1 = monotonicMicros();
     return outcome == vx::mouseflash::MouseUpdateOutcome::Success ? double(t1 - t0) / 1000 : -1;
 }
 
@@ -187,7 +188,7 @@ public:
     QString last;
 };
 
-double MouseFlash() {
+double mouseFlash() {
     Rig rig;
     rig.addMouse();
     NullMouseFlashView view;
@@ -196,23 +197,25 @@ double MouseFlash() {
     core.start();
     rig.settle();
     if (!core.mouseDevice()) return -1;
-    int64_t t0 = MonotonicMicros();
+    int64_t t0 = monotonicMicros();
     core.autoBurnButtonClick();
-    int64_t t1 = MonotonicMicros();
+    int64_t t1 = monotonicMicros();
     return view.last == "Reboot success." ? double(t1 - t0) / 1000 : -1;
 }
 
-void Report(const char* name, const std::function<double()>& run, double floorMs, int runs) {
+void report(const char* name, const std::function<double()>& run, double floorMs, int runs) {
     double best = -1;
     for (int i = 0; i < runs; ++i) {
         double t = run();
         if (t < 0) {
             std::printf("%-36s FAILED\n", name);
+            vx::bench::figureAboveFloor((std::string(name) + " (FAILED)").c_str(), 0, "ms", floorMs);
             return;
         }
         best = best < 0 ? t : std::min(best, t);
     }
     std::printf("%-36s %9.1f ms   floor %9.1f ms   %+6.1f %%\n", name, best, floorMs, (best / floorMs - 1) * 100);
+    vx::bench::figureAboveFloor((std::string("firmware: ") + name + " (best)").c_str(), best, "ms", floorMs);
     std::fflush(stdout);
 }
 
@@ -230,9 +233,9 @@ int main(int argc, char** argv) {
     const double mouseCommands = 28 * 5 + (2 + 448 * 2 + 1) + 448 + 1;
     const double mouseFloor = (R + R) + mouseCommands * 2 * L + leave - L + R;
 
-    Report("keyboard download (configurator)", KeyboardConfigurator, keyboardFloor, runs);
-    Report("keyboard download (keyflash)", KeyFlash, keyflashFloor, runs);
-    Report("mouse update (configurator)", MouseConfigurator, mouseFloor, runs);
-    Report("mouse update (mouseflash)", MouseFlash, mouseFloor, runs);
+    report("keyboard download (configurator)", keyboardConfigurator, keyboardFloor, runs);
+    report("keyboard download (keyflash)", keyFlash, keyflashFloor, runs);
+    report("mouse update (configurator)", mouseConfigurator, mouseFloor, runs);
+    report("mouse update (mouseflash)", mouseFlash, mouseFloor, runs);
     return 0;
 }

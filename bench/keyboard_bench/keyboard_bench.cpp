@@ -13,8 +13,9 @@
 //
 // The profile files are saved (and flushed to disk) by every write; give a
 // folder on a RAM disk to leave the disk out of the figures.
+#include "bench/figure.h"
 #include "devices/device_host.h"
-#include "devices/keyboard/device_d55.h"
+#include "devices/keyboard/keyboard_d55.h"
 #include "emulator/keyboard/emulated_keyboard.h"
 #include "platform/hid_controller.h"
 #include "platform/hid_trace.h"
@@ -40,7 +41,7 @@ using vx::emu::Transfer;
 constexpr double kGapMs = 2.0;
 
 // The shortest time the transfers from `from` on can take.
-double FloorMs(const std::deque<Transfer>& list, size_t from, double latencyMs) {
+double floorMs(const std::deque<Transfer>& list, size_t from, double latencyMs) {
     double t = 0, lastStamp = -1e9;
     for (size_t i = from; i < list.size(); ++i) {
         const double start = std::max(t, lastStamp + kGapMs);
@@ -70,7 +71,7 @@ struct Result {
     int failures = 0;
 };
 
-void Print(const Result& r) {
+void print(const Result& r) {
     if (r.ms.empty()) return;
     std::vector<double> sorted = r.ms;
     std::sort(sorted.begin(), sorted.end());
@@ -82,6 +83,8 @@ void Print(const Result& r) {
     std::printf("%-22s %4zu transfers  mean %8.2f ms  median %8.2f ms  floor %8.2f ms  above the floor %6.2f %%%s\n",
                 r.name, r.transfers, mean, sorted[sorted.size() / 2], floor, (mean / floor - 1.0) * 100.0,
                 r.failures ? "  (failures!)" : "");
+    const std::string figureName = std::string("keyboard: ") + r.name + (r.failures ? " (FAILURES)" : " (mean)");
+    vx::bench::figureAboveFloor(figureName.c_str(), mean, "ms", floor);
 }
 
 }  // namespace
@@ -115,24 +118,24 @@ int main(int argc, char** argv) {
     vx::devices::DeviceHost host;
     host.controller = &controller;
     host.configFolder = config.path().toStdString() + "/";
-    auto device = std::make_unique<vx::devices::TClassDeviceD55>(host);
+    auto device = std::make_unique<vx::devices::KeyboardD55>(host);
     QObject::connect(&controller, &vx::hid::HidController::deviceData,
                      [&](vx::hid::HidDevice* dev, quint8 id, const QByteArray& data) {
-                         device->DispatchInputReport(dev, id, uint16_t(data.size() - 1),
+                         device->dispatchInputReport(dev, id, uint16_t(data.size() - 1),
                                                      reinterpret_cast<const uint8_t*>(data.constData()) + 1);
                      });
     const auto& received = keyboard.vendor()->received();
 
     auto measure = [&](Result& r, const std::function<bool()>& run) {
         // Start from an idle keyboard: no transfer within the last 2 ms.
-        vx::platform::WaitUntil([] { return false; }, 5);
+        vx::platform::waitUntil([] { return false; }, 5);
         const size_t from = received.size();
-        const int64_t t0 = vx::platform::MonotonicMicros();
+        const int64_t t0 = vx::platform::monotonicMicros();
         const bool ok = run();
-        const int64_t t1 = vx::platform::MonotonicMicros();
+        const int64_t t1 = vx::platform::monotonicMicros();
         if (!ok) ++r.failures;
         r.ms.push_back(double(t1 - t0) / 1000.0);
-        r.floorMs.push_back(FloorMs(received, from, latencyMs));
+        r.floorMs.push_back(floorMs(received, from, latencyMs));
         r.transfers = received.size() - from;
     };
 
@@ -140,26 +143,26 @@ int main(int argc, char** argv) {
     Result full{"full write", {}, {}};
     Result unchanged{"unchanged Apply", {}, {}};
     for (int i = 0; i < runs; ++i) {
-        if (device->IsConnected()) {
+        if (device->isConnected()) {
             keyboard.unplug();
             controller.rescan();
-            device->UpdateConnection();
+            device->updateConnection();
             keyboard.plug(backend);
             controller.rescan();
         }
-        measure(bind, [&] { return device->UpdateConnection() == 1 && device->Ready; });
+        measure(bind, [&] { return device->updateConnection() == 1 && device->ready; });
         measure(full, [&] {
-            device->Current().settings.brightness = uint8_t(1 + i % 4);
-            return device->WriteProfileToDevice(true, true);
+            device->current().settings.brightness = uint8_t(1 + i % 4);
+            return device->writeProfileToDevice(true, true);
         });
-        measure(unchanged, [&] { return device->WriteProfileToDevice(true, false); });
+        measure(unchanged, [&] { return device->writeProfileToDevice(true, false); });
     }
 
     std::printf("D55 keyboard, %d runs, latency %.3f ms per direction, %.0f ms between transfers\n", runs, latencyMs,
                 kGapMs);
-    Print(bind);
-    Print(full);
-    Print(unchanged);
+    print(bind);
+    print(full);
+    print(unchanged);
 
     const bool failed = bind.failures || full.failures || unchanged.failures;
     device.reset();

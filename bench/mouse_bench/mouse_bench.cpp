@@ -10,9 +10,10 @@
 // profiles stay the same); the time to check and save them is printed apart.
 //
 //   mouse_bench [rounds] [latency-us]
+#include "bench/figure.h"
 #include "devices/device_host.h"
 #include "devices/device_link.h"
-#include "devices/mouse/device_r17.h"
+#include "devices/mouse/mouse_r17.h"
 #include "emulator/mouse/emulated_mouse.h"
 #include "platform/hid_controller.h"
 #include "platform/hid_virtual.h"
@@ -27,7 +28,7 @@
 #include <functional>
 #include <vector>
 
-using vx::platform::MonotonicMicros;
+using vx::platform::monotonicMicros;
 
 namespace {
 
@@ -35,13 +36,13 @@ struct Stats {
     double median = 0, mean = 0, best = 0;
 };
 
-Stats Measure(int rounds, const std::function<void()>& prepare, const std::function<void()>& run) {
+Stats measure(int rounds, const std::function<void()>& prepare, const std::function<void()>& run) {
     std::vector<double> ms;
     for (int i = 0; i < rounds; ++i) {
         if (prepare) prepare();
-        const int64_t t = MonotonicMicros();
+        const int64_t t = monotonicMicros();
         run();
-        ms.push_back(double(MonotonicMicros() - t) / 1000.0);
+        ms.push_back(double(monotonicMicros() - t) / 1000.0);
     }
     std::sort(ms.begin(), ms.end());
     Stats s;
@@ -52,9 +53,11 @@ Stats Measure(int rounds, const std::function<void()>& prepare, const std::funct
     return s;
 }
 
-void Print(const char* name, int commands, const Stats& s, double floorMs) {
+void print(const char* name, int commands, const Stats& s, double floorMs) {
     std::printf("%-22s %3d commands  median %8.3f ms  mean %8.3f ms  best %8.3f ms  floor %8.3f ms  median above floor %5.1f %%\n",
                 name, commands, s.median, s.mean, s.best, floorMs, (s.median / floorMs - 1.0) * 100.0);
+    const std::string figureName = std::string("mouse: ") + name + " (median)";
+    vx::bench::figureAboveFloor(figureName.c_str(), s.median, "ms", floorMs);
 }
 
 }  // namespace
@@ -75,7 +78,7 @@ int main(int argc, char** argv) {
     vx::devices::DeviceHost host;
     host.controller = &controller;
     host.configFolder = config.path().toStdString() + "/";
-    auto device = std::make_unique<vx::devices::TClassDeviceR17>(host);
+    auto device = std::make_unique<vx::devices::MouseR17>(host);
     vx::devices::DeviceLink link(controller, {device.get()});
 
     const double perCommand = std::max(2.0 * double(latencyUs), 2000.0) / 1000.0;
@@ -85,44 +88,44 @@ int main(int argc, char** argv) {
     // Binding and reading: one device-change pass over a freshly plugged
     // mouse (the change itself is held back, so only the pass is timed).
     int binds = 0;
-    Stats bindRead = Measure(
+    Stats bindRead = measure(
         rounds,
         [&] {
             controller.setEventsEnabled(false);
             if (mouse.plugged()) mouse.unplug();
             controller.rescan();
-            link.Scan();  // the object lets the lost mouse go
+            link.scan();  // the object lets the lost mouse go
             mouse.plug(backend);
             controller.rescan();
             controller.setEventsEnabled(true);
         },
         [&] {
-            link.Scan();
-            binds += device->Ready ? 1 : 0;
+            link.scan();
+            binds += device->ready ? 1 : 0;
         });
-    Print("bind and read", 72, bindRead, 72 * perCommand + featureMs);
+    print("bind and read", 72, bindRead, 72 * perCommand + featureMs);
 
     // For reference: the same number of bare exchanges (command 1), which
     // shows what the transport and the emulator add to the floor by
     // themselves on this machine.
-    Stats bare = Measure(rounds, nullptr, [&] {
-        for (int i = 0; i < 72; ++i) device->SendCommand(1, 0, nullptr, 0);
+    Stats bare = measure(rounds, nullptr, [&] {
+        for (int i = 0; i < 72; ++i) device->sendCommand(1, 0, nullptr, 0);
     });
-    Print("72 bare exchanges", 72, bare, 72 * perCommand);
+    print("72 bare exchanges", 72, bare, 72 * perCommand);
 
     // An unchanged Apply: commands 2 and 7 only.
     int64_t saveMicros = 0;
-    Stats unchanged = Measure(rounds, nullptr, [&] { device->WriteProfileToDevice(true, false); });
+    Stats unchanged = measure(rounds, nullptr, [&] { device->writeProfileToDevice(true, false); });
     {
-        const int64_t t = MonotonicMicros();
-        for (int i = 0; i < rounds; ++i) device->SaveProfiles(-1);
-        saveMicros = (MonotonicMicros() - t) / rounds;
+        const int64_t t = monotonicMicros();
+        for (int i = 0; i < rounds; ++i) device->saveProfiles(-1);
+        saveMicros = (monotonicMicros() - t) / rounds;
     }
-    Print("unchanged Apply", 2, unchanged, 2 * perCommand);
+    print("unchanged Apply", 2, unchanged, 2 * perCommand);
 
     // A full write: all 83 commands.
-    Stats full = Measure(rounds, nullptr, [&] { device->WriteProfileToDevice(true, true); });
-    Print("full write", 83, full, 83 * perCommand);
+    Stats full = measure(rounds, nullptr, [&] { device->writeProfileToDevice(true, true); });
+    print("full write", 83, full, 83 * perCommand);
 
     std::printf("checking the five profile files (none changed): %.3f ms a time (part of both writes)\n",
                 double(saveMicros) / 1000.0);
@@ -130,7 +133,7 @@ int main(int argc, char** argv) {
                 mouse.commandCount(1), mouse.commandCount(3), mouse.commandCount(2), mouse.commandCount(5),
                 mouse.commandCount(6), mouse.commandCount(4), mouse.commandCount(7));
 
-    const bool allWritten = device->LastWriteSucceeded();
+    const bool allWritten = device->lastWriteSucceeded();
     device.reset();
     mouse.unplug();
     if (binds != rounds || !allWritten) {

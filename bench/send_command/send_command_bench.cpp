@@ -1,12 +1,13 @@
-// Sends 1000 commands through TClassDevice::SendCommand to the emulated R17
+// Sends 1000 commands through Device::SendCommand to the emulated R17
 // mouse with the emulator's default timing (1 ms per direction) and prints
 // the time per command next to the floor the timing model and the 2 ms gap
 // between transfers allow: max(2 x latency, 2 ms).
 //
 //   send_command_bench [count] [latency-us]
+#include "bench/figure.h"
 #include "devices/device_host.h"
 #include "devices/device_link.h"
-#include "devices/mouse/device_r17.h"
+#include "devices/mouse/mouse_r17.h"
 #include "emulator/mouse/emulated_mouse.h"
 #include "platform/hid_controller.h"
 #include "platform/hid_virtual.h"
@@ -38,9 +39,9 @@ int main(int argc, char** argv) {
     vx::devices::DeviceHost host;
     host.controller = &controller;
     host.configFolder = config.path().toStdString() + "/";
-    auto device = std::make_unique<vx::devices::TClassDeviceR17>(host);
+    auto device = std::make_unique<vx::devices::MouseR17>(host);
     vx::devices::DeviceLink link(controller, {device.get()});
-    if (link.Scan().front() != 1) {
+    if (link.scan().front() != 1) {
         std::fprintf(stderr, "the emulated mouse was not bound\n");
         return 1;
     }
@@ -49,13 +50,13 @@ int main(int argc, char** argv) {
     int failures = 0;
     std::vector<double> each;
     each.reserve(size_t(count));
-    const int64_t start = vx::platform::MonotonicMicros();
+    const int64_t start = vx::platform::monotonicMicros();
     for (int i = 0; i < count; ++i) {
-        int64_t t = vx::platform::MonotonicMicros();
-        if (!device->SendCommand(0x01, 0, nullptr, 0)) ++failures;
-        each.push_back(double(vx::platform::MonotonicMicros() - t) / 1000.0);
+        int64_t t = vx::platform::monotonicMicros();
+        if (!device->sendCommand(0x01, 0, nullptr, 0)) ++failures;
+        each.push_back(double(vx::platform::monotonicMicros() - t) / 1000.0);
     }
-    const double totalMs = double(vx::platform::MonotonicMicros() - start) / 1000.0;
+    const double totalMs = double(vx::platform::monotonicMicros() - start) / 1000.0;
     std::sort(each.begin(), each.end());
 
     const double perCommand = totalMs / count;
@@ -66,6 +67,8 @@ int main(int argc, char** argv) {
                 each[each.size() / 2], each[each.size() * 99 / 100], each.back());
     std::printf("floor            %.3f ms (max of 2 x latency and the 2 ms gap)\n", floorMs);
     std::printf("above the floor  %.1f %%\n", (perCommand / floorMs - 1.0) * 100.0);
+    vx::bench::figureAboveFloor("bare command (mean)", perCommand, "ms", floorMs);
+    vx::bench::figureAboveFloor("bare command (median)", each[each.size() / 2], "ms", floorMs);
 
     device.reset();
     mouse.unplug();

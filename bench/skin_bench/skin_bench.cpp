@@ -7,6 +7,7 @@
 //     under 1 ms).
 //
 //   skin_bench [SKINS_DIR]
+#include "bench/figure.h"
 #include "skin/names/skin_names.h"
 #include "skin/skin.h"
 #include "skin/skin_env.h"
@@ -24,7 +25,7 @@ namespace n = vx::skin::names;
 
 namespace {
 
-double Median(std::vector<double> v) {
+double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
@@ -41,11 +42,11 @@ int main(int argc, char** argv) {
     QWidget window;
     std::vector<double> loads, shown;
     for (int round = 0; round < 7; ++round) {
-        std::vector<std::unique_ptr<TSkin>> set;
+        std::vector<std::unique_ptr<Skin>> set;
         QElapsedTimer t;
         t.start();
         for (const char* file : startup) {
-            auto skin = TSkin::Create(skins, QString::fromLatin1(file), &window, nullptr);
+            auto skin = Skin::create(skins, QString::fromLatin1(file), &window, nullptr);
             if (!skin) {
                 std::fprintf(stderr, "skin_bench: cannot load %s from %s\n", file, qPrintable(skins));
                 return 1;
@@ -54,32 +55,35 @@ int main(int argc, char** argv) {
         }
         loads.push_back(double(t.nsecsElapsed()) / 1e6);
         // What the program does next: draw every button once and show it.
-        for (auto& skin : set) skin->RedrawAll();
+        for (auto& skin : set) skin->redrawAll();
         shown.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     std::printf("load start-up set (%zu skins): median %.1f ms, best %.1f ms over %zu rounds\n", std::size(startup),
-                Median(loads), *std::min_element(loads.begin(), loads.end()), loads.size());
-    std::printf("load and draw every button once: median %.1f ms, best %.1f ms\n", Median(shown),
+                median(loads), *std::min_element(loads.begin(), loads.end()), loads.size());
+    std::printf("load and draw every button once: median %.1f ms, best %.1f ms\n", median(shown),
                 *std::min_element(shown.begin(), shown.end()));
+    vx::bench::figure("skins: load start-up set (median)", median(loads), "ms");
+    vx::bench::figure("skins: load and draw every button (median)", median(shown), "ms");
 
-    auto main = TSkin::Create(skins, QString::fromLatin1(n::main_window::kFile), &window, nullptr);
-    SkinEnv().CursorPos = [] { return QPoint(); };
-    TSkinButton* ok = main->FindButton(n::main_window::kOk);
-    main->SetTextColors4(ok, QStringLiteral("OK"), TSkin::TextSettings{}, 12, Rgb(128, 128, 128), Rgb(192, 192, 192),
-                         Rgb(0, 0, 0), Rgb(75, 75, 75), kBold);
-    const int x = ok->FileRect.left + ok->FileRect.width() / 2, y = ok->FileRect.top + ok->FileRect.height() / 2;
+    auto main = Skin::create(skins, QString::fromLatin1(n::main_window::kFile), &window, nullptr);
+    skinEnv().queryCursorPos = [] { return QPoint(); };
+    SkinButton* ok = main->findButton(n::main_window::kOk);
+    main->setTextColors4(ok, QStringLiteral("OK"), Skin::TextSettings{}, 12, rgb(128, 128, 128), rgb(192, 192, 192),
+                         rgb(0, 0, 0), rgb(75, 75, 75), kBold);
+    const int x = ok->fileRect.left + ok->fileRect.width() / 2, y = ok->fileRect.top + ok->fileRect.height() / 2;
     std::vector<double> moves;
     SkinRect area;
     for (int i = 0; i < 2000; ++i) {
-        main->PointerUpdate(2, 2, false, true);  // off the button
+        main->pointerUpdate(2, 2, false, true);  // off the button
         QElapsedTimer t;
         t.start();
-        main->PointerUpdate(x, y, false, true);  // onto it: draw and flush
+        main->pointerUpdate(x, y, false, true);  // onto it: draw and flush
         moves.push_back(double(t.nsecsElapsed()) / 1e3);
-        if (i == 0) area = ok->FileRect;
+        if (i == 0) area = ok->fileRect;
     }
     std::printf("hover redraw of \"%s\" (%dx%d pixels flushed): median %.1f us, best %.1f us over %zu moves\n",
-                n::main_window::kOk, area.width(), area.height(), Median(moves),
+                n::main_window::kOk, area.width(), area.height(), median(moves),
                 *std::min_element(moves.begin(), moves.end()), moves.size());
+    vx::bench::figure("skins: hover redraw (median)", median(moves), "us");
     return 0;
 }

@@ -4,6 +4,9 @@
 // memory the program reported; then leaves one instance idle in the tray and
 // counts how often it wakes and how much CPU it uses over a quiet stretch.
 // Usage: startup_bench [runs] [configurator] [idle seconds]
+#include "bench/figure.h"
+
+#include <string>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -29,7 +32,7 @@ struct Sample {
 
 // Each run has its own runtime folder (the single-instance socket lives
 // there) and, without a display, the offscreen platform.
-QProcessEnvironment ProgramEnvironment(const QTemporaryDir& runtime) {
+QProcessEnvironment programEnvironment(const QTemporaryDir& runtime) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     if (!env.contains(QStringLiteral("DISPLAY")) && !env.contains(QStringLiteral("QT_QPA_PLATFORM")))
@@ -37,10 +40,10 @@ QProcessEnvironment ProgramEnvironment(const QTemporaryDir& runtime) {
     return env;
 }
 
-Sample RunOnce(const QString& program, const QStringList& extra, const char* key) {
+Sample runOnce(const QString& program, const QStringList& extra, const char* key) {
     QTemporaryDir runtime, config;
     QProcess p;
-    p.setProcessEnvironment(ProgramEnvironment(runtime));
+    p.setProcessEnvironment(programEnvironment(runtime));
     QStringList args{QStringLiteral("--emulate"), QStringLiteral("--config-dir"), config.path()};
     args += extra;
     QElapsedTimer t;
@@ -67,13 +70,13 @@ Sample RunOnce(const QString& program, const QStringList& extra, const char* key
     return s;
 }
 
-long long Median(std::vector<long long> v) {
+long long median(std::vector<long long> v) {
     if (v.empty()) return -1;
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
 
-void Report(const char* what, const std::vector<Sample>& samples) {
+void report(const char* what, const std::vector<Sample>& samples) {
     std::vector<long long> wall, inside, rss;
     for (const Sample& s : samples) {
         if (s.wallMs >= 0) wall.push_back(s.wallMs);
@@ -81,7 +84,10 @@ void Report(const char* what, const std::vector<Sample>& samples) {
         if (s.rssKiB >= 0) rss.push_back(s.rssKiB);
     }
     std::printf("%-22s median %5lld ms from launch (%lld ms after process start), resident %.1f MB, %zu/%zu runs\n",
-                what, Median(wall), Median(inside), double(Median(rss)) / 1024.0, wall.size(), samples.size());
+                what, median(wall), median(inside), double(median(rss)) / 1024.0, wall.size(), samples.size());
+    vx::bench::figureWithGoal((std::string("start-up: ") + what + " (median from launch)").c_str(), double(median(wall)),
+                              "ms", 400);
+    vx::bench::figure((std::string("start-up: ") + what + " resident").c_str(), double(median(rss)) / 1024.0, "MB");
 }
 
 // Voluntary context switches of every thread of `pid` (each is one wake-up
@@ -91,7 +97,7 @@ struct Activity {
     long long cpuTicks = 0;
 };
 
-Activity ReadActivity(qint64 pid) {
+Activity readActivity(qint64 pid) {
     Activity a;
     const QString base = QStringLiteral("/proc/%1").arg(pid);
     for (const QString& tid : QDir(base + QStringLiteral("/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
@@ -111,24 +117,27 @@ Activity ReadActivity(qint64 pid) {
     return a;
 }
 
-void IdleActivity(const QString& program, int seconds) {
+void idleActivity(const QString& program, int seconds) {
     QTemporaryDir runtime, config;
     QProcess p;
-    p.setProcessEnvironment(ProgramEnvironment(runtime));
+    p.setProcessEnvironment(programEnvironment(runtime));
     p.start(program, {QStringLiteral("--emulate"), QStringLiteral("--config-dir"), config.path(), QStringLiteral("Hide")});
     if (!p.waitForStarted(10000)) {
         std::printf("idle activity: the program did not start\n");
         return;
     }
     QThread::sleep(3);  // past start-up
-    const Activity before = ReadActivity(p.processId());
+    const Activity before = readActivity(p.processId());
     QThread::sleep(unsigned(seconds));
-    const Activity after = ReadActivity(p.processId());
+    const Activity after = readActivity(p.processId());
     p.terminate();
     if (!p.waitForFinished(10000)) p.kill();
     const long long hz = sysconf(_SC_CLK_TCK);
     std::printf("idle in tray for %d s:  %lld wake-ups (all threads), %lld ms CPU\n", seconds,
                 after.wakeups - before.wakeups, (after.cpuTicks - before.cpuTicks) * 1000 / (hz > 0 ? hz : 100));
+    // One wake-up a second at the most while idle in the tray.
+    vx::bench::figureWithGoal("idle in tray: wake-ups", double(after.wakeups - before.wakeups), "", seconds);
+    vx::bench::figure("idle in tray: CPU", double((after.cpuTicks - before.cpuTicks) * 1000 / (hz > 0 ? hz : 100)), "ms");
 }
 
 }  // namespace
@@ -139,12 +148,12 @@ int main(int argc, char** argv) {
     const QString program = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(VX_CONFIGURATOR_PATH);
     std::vector<Sample> shown, idle;
     for (int i = 0; i < runs; ++i) {
-        shown.push_back(RunOnce(program, {QStringLiteral("--exit-when-shown")}, "shown_ms="));
-        idle.push_back(RunOnce(program, {QStringLiteral("Hide"), QStringLiteral("--exit-when-idle")}, "idle_ms="));
+        shown.push_back(runOnce(program, {QStringLiteral("--exit-when-shown")}, "shown_ms="));
+        idle.push_back(runOnce(program, {QStringLiteral("Hide"), QStringLiteral("--exit-when-idle")}, "idle_ms="));
     }
-    Report("main window shown", shown);
-    Report("idle in tray (Hide)", idle);
+    report("main window shown", shown);
+    report("idle in tray (Hide)", idle);
     const int idleSeconds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 25;
-    IdleActivity(program, idleSeconds);
+    idleActivity(program, idleSeconds);
     return 0;
 }
