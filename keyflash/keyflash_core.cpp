@@ -56,7 +56,7 @@ QString KeyFlashCore::serviceCodeSetting() {
 }
 
 StateTexts KeyFlashCore::textsOf(int state, uint16_t keyboardVersion, uint16_t imageVersion) {
-    using vx::shell::versionDigits;
+    using vx::program::versionDigits;
     StateTexts t;
     switch (state) {
     case 0:

@@ -600,7 +600,7 @@ void MainWindow::deviceMenuPopup(SkinButton* under) {
     for (int i = 0; i < registry_.count(); ++i) {
         Device* d = registry_.deviceAt(i);
         if (!d || !d->isAvailable(true)) continue;
-        QAction* a = deviceMenu_->addAction(vx::shell::escapeMenuCaption(productName(*d)));
+        QAction* a = deviceMenu_->addAction(vx::program::escapeMenuCaption(productName(*d)));
         a->setData(i);
         connect(a, &QAction::triggered, this, [this, i] {
             if (!selectDevice(i, false, true)) nextDevice();
@@ -656,7 +656,7 @@ void MainWindow::updatePageButtons() {
             b->name = l(mw::kPages[i]);
             b->setVisibleFlag(true);
         } else {
-            b->name = vx::shell::formatText(QStringLiteral("[Orb-Remove-Page-%d]"), i);
+            b->name = vx::program::formatText(QStringLiteral("[Orb-Remove-Page-%d]"), i);
         }
         b->layoutCaption(vx::lang::text(d ? d->pageTabText(i) : -1));
     }
@@ -689,7 +689,7 @@ void MainWindow::updateDeviceCaptions() {
         if (!d || !d->isAvailable(true)) continue;
         ++available;
         if (i != registry_.currentDevice) continue;
-        if (d->firmwareVersion >= 0) fw = vx::shell::versionDigits(uint16_t(d->firmwareVersion));
+        if (d->firmwareVersion >= 0) fw = vx::program::versionDigits(uint16_t(d->firmwareVersion));
         if (!d->isConnected() && !flags_.firmwareUpdateInProgress) fw = QStringLiteral("(Virtual Device)");
     }
     Device* cur = registry_.currentDeviceObject();
@@ -699,10 +699,10 @@ void MainWindow::updateDeviceCaptions() {
     setCaption(mw::kDeviceCaption, product);
     setCaption(mw::kDeviceSelectPopup, product);
     setCaption(mw::kSwFwVersion,
-               vx::shell::formatText(QStringLiteral("%s: %s\nFW: %s"),
+               vx::program::formatText(QStringLiteral("%s: %s\nFW: %s"),
                                      flags_.demoMode ? QStringLiteral("DEMO-SW") : QStringLiteral("SW"),
-                                     vx::shell::fileVersionText(), fw));
-    setCaption(mw::kHwVersion, vx::shell::formatText(QStringLiteral("FW: %s"), fw));
+                                     vx::program::fileVersionText(), fw));
+    setCaption(mw::kHwVersion, vx::program::formatText(QStringLiteral("FW: %s"), fw));
     const bool several = available > 1;
     skin_->setEnabled(QStringList{l(mw::kNextDevicePage), l(mw::kPrevDevicePage), l(mw::kDeviceSelectPopup)},
                       several);
@@ -768,9 +768,9 @@ void MainWindow::applyLanguageTexts() {
         setCaption(mw::kLightSync, vx::lang::text(kRowLightSync));
         setCaption(mw::kResetDefault, vx::lang::text(kRowResetDefault));
         setCaption(mw::kSwVersion,
-                   vx::shell::formatText(QStringLiteral("%s\n%s"),
+                   vx::program::formatText(QStringLiteral("%s\n%s"),
                                          flags_.demoMode ? QStringLiteral("DEMO") : QString(),
-                                         vx::shell::fileVersionText()));
+                                         vx::program::fileVersionText()));
         setCaption(mw::kWeb, webAddress());
         skin_->setHint(l(mw::kUpdateTool), vx::lang::text(kRowUpdateToolHint), true, false);
         Device* d = registry_.currentDeviceObject();
@@ -794,7 +794,7 @@ void MainWindow::refreshProfileCaptions() {
         const QList<QAction*> items = profileMenu_->actions();
         profileMenu_->setDefaultAction(nullptr);
         for (int j = 0; j < items.size(); ++j) {
-            items[j]->setText(vx::shell::escapeMenuCaption(vx::lang::text(kRowProfile) + QString::number(j + 1)));
+            items[j]->setText(vx::program::escapeMenuCaption(vx::lang::text(kRowProfile) + QString::number(j + 1)));
             QFont f = items[j]->font();
             f.setBold(j == current);
             items[j]->setFont(f);
