@@ -4,7 +4,7 @@
 #include "platform/hid_controller.h"
 #include "platform/hid_device.h"
 #include "platform/wait.h"
-#include "shell/core/utils.h"
+#include "program/text_format.h"
 
 #include <QSettings>
 

@@ -529,7 +529,7 @@ bool KeyboardD55::handleInputReport(uint8_t reportId, const uint8_t* data, uint1
     switch (data[0]) {
     case kInStatus: onStatus(data); break;
     case kInMemory: onMemoryData(data); break;
-    case kInButton: host().runAction(data[1]); break;
+    case kInButton: host().runAction(*this, data[1]); break;
     case kInReread: rereadTimer_.start(); break;
     default: break;  // answers
     }

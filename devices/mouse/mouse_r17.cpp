@@ -152,7 +152,7 @@ bool MouseR17::handleInputReport(uint8_t reportId, const uint8_t* data, uint16_t
         handleMemoryAnswer(data, size);
         break;
     case kInButton:
-        host().runAction(data[1]);
+        host().runAction(*this, data[1]);
         break;
     default:
         // 0x82 and the answers to commands 2, 4, 5, 6 and 7: nothing to do.

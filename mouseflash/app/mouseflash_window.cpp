@@ -1,6 +1,6 @@
 #include "mouseflash/app/mouseflash_window.h"
 
-#include "shell/core/utils.h"
+#include "program/text_format.h"
 
 #include <qdrawutil.h>
 #include <QFileDialog>

@@ -26,13 +26,8 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
-#include <QProcess>
-#include <QRandomGenerator>
 #include <QScreen>
 #include <QUrl>
-
-#include <signal.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -45,16 +40,10 @@ using vx::skin::Skin;
 using vx::skin::SkinButton;
 namespace mw = vx::skin::names::main_window;
 
-QEvent::Type ShellMessageEvent::eventType() {
-    static const QEvent::Type type = QEvent::Type(QEvent::registerEventType());
-    return type;
-}
-
 namespace {
 
 constexpr int kStampIntervalMs = 10000;
 constexpr int kStampPostponedMs = 1000;
-constexpr int kCloseWaitMs = 5000;
 
 // Rows of the language table used here.
 constexpr int kRowOwnName = 1;
@@ -99,46 +88,35 @@ void plainMessage(const QString& text) {
 
 }  // namespace
 
-bool launchPath(const QString& path) {
-    if (path.trimmed().isEmpty()) return false;
-    const QFileInfo info(path);
-    if (info.isFile() && info.isExecutable()) {
-        // Started directly: the path is the program, nothing is given to a
-        // shell and no argument is split out of it.
-        return QProcess::startDetached(info.absoluteFilePath(), {}, info.absolutePath());
-    }
-    if (info.exists()) return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
-    const QUrl url(path, QUrl::StrictMode);
-    if (url.isValid() && !url.scheme().isEmpty() && url.scheme().size() > 1)
-        return QDesktopServices::openUrl(url);
-    return false;
-}
-
 // ---------------------------------------------------------------------------
 // Start-up
 // ---------------------------------------------------------------------------
 
-MainWindow::MainWindow(const std::vector<std::string>& args, QWidget* parent)
-    : QWidget(parent, Qt::FramelessWindowHint | Qt::Window), args_(args) {
+MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent)
+    : QWidget(parent, Qt::FramelessWindowHint | Qt::Window),
+      switches_(setup.switches),
+      controller_(setup.controller),
+      lockPath_(setup.lockPath),
+      configFolder_(std::move(setup.configFolder)),
+      skinsFolder_(std::move(setup.skinsFolder)) {
     setObjectName(QStringLiteral("MainWindow"));
     setAttribute(Qt::WA_QuitOnClose, false);
-    appToken_ = (uint64_t(QRandomGenerator::system()->generate()) << 1) | 1u;
     timerLightSync_.setInterval(kStampIntervalMs);
     timerLightSync_.callOnTimeout(this, [this] { lightSyncTick(); });
     image_ = new vx::skin::SkinImage(this);
     image_->move(0, 0);
+    connect(this, &MainWindow::profileSwitchRequested, this, &MainWindow::switchProfile, Qt::QueuedConnection);
 
     host_.isTerminating = [this] { return flags_.terminating; };
     host_.isFirmwareUpdateRunning = [this](const Device&) { return flags_.firmwareUpdateInProgress; };
-    host_.postRunAction = [this](uint8_t code) {
-        postShellMessage(WM_SHELL_RUN_ACTION, (uint32_t(registry_.currentDevice & 0xFF) << 8) | code, appToken_);
-    };
+    host_.configFolder = configFolder_;
+    host_.controller = controller_;
 
     vx::shell::DeviceEventHooks hooks;
     hooks.deviceSelected = [this](int i, bool changed, bool withHint) { onDeviceSelected(i, changed, withHint); };
     hooks.updateTrayState = [this] { if (parts_.updateTrayState) parts_.updateTrayState(); };
     hooks.updateDeviceCaptions = [this] { updateDeviceCaptions(); };
-    hooks.showMainWindow = [this](bool show, bool force) { showMainWindow(show, force); };
+    hooks.showMainWindow = [this](bool show, bool force) { showMainWindow({.show = show, .reselect = force}); };
     hooks.stampAndRestart = [this](int i) { stampAndRestart(i); };
     hooks.setShellHook = [this](bool on) { if (parts_.setShellHook) parts_.setShellHook(on); };
     hooks.closeMainWindow = [this] { closeMainWindow(false); };
@@ -148,91 +126,48 @@ MainWindow::MainWindow(const std::vector<std::string>& args, QWidget* parent)
     };
     events_ = std::make_unique<vx::shell::DeviceEvents>(registry_, flags_, std::move(hooks));
 
-    // Folders.
-    std::vector<std::string> argv{"configurator"};
-    argv.insert(argv.end(), args_.begin(), args_.end());
-    argStore_ = argv;
-    configFolder_ = vx::shell::configFolder(args_, vx::shell::programFolder(),
-                                            [](const char* n) { return std::getenv(n); });
-    skinsFolder_ = QString::fromStdString(vx::shell::skinsFolder());
-    for (size_t i = 0; i + 1 < args_.size(); ++i)
-        if (args_[i] == "--skins-dir") {
-            skinsFolder_ = QString::fromStdString(args_[i + 1]);
-            if (!skinsFolder_.endsWith(u'/')) skinsFolder_ += u'/';
-        }
-    host_.configFolder = configFolder_;
-
-    // Skinned menus, the language menu, the tray icon and its icons, the
-    // button-function menu and the services; they fill parts_.
-    shell_ = std::make_unique<ShellIntegration>(*this);
-
-    if (!QApplication::closingDown()) started_ = runStartup();
-    if (!started_) {
-        flags_.terminating = true;
-        return;
-    }
-    flags_.mainWindowReady = true;
-}
-
-bool MainWindow::runStartup() {
-    switches_ = vx::shell::parseStartupSwitches(args_);
     flags_.showOnFirstArrival = !switches_.hide;
     flags_.demoMode = switches_.demo;
     flags_.betaMode = switches_.beta;
     flags_.deleteConfigOnExit = switches_.destroy && switches_.destroyDelete;
 
-    lockPath_ = instanceLockPath(QString::fromStdString(configFolder_));
-    if (!instance_.acquire(lockPath_)) {
-        // Another instance runs: ask it to show itself or, with "Destroy",
-        // to exit. It is reachable only once its start-up has succeeded.
-        InstanceRequest r;
-        r.lParam = ShellMessageKey;
-        if (switches_.destroy) {
-            r.message = WM_SHELL_CLOSE;
-            r.wParam = switches_.destroyDelete ? ShellCodeDeleteConfig : ShellCodePlain;
-            pid_t pid = 0;
-            if (SingleInstance::send(instanceSocketName(), r, &pid) && pid > 0 && pid != getpid()) {
-                if (vx::shell::orbWindowIsProcessExist(pid, kCloseWaitMs)) ::kill(pid, SIGKILL);
-            }
-        } else {
-            r.message = WM_SHELL_SHOW;
-            r.wParam = ShellCodePlain;
-            SingleInstance::send(instanceSocketName(), r);
-        }
-        return false;
-    }
-    if (switches_.destroy) return false;
+    // Skinned menus, the language menu, the tray icon and its icons, the
+    // button-function menu and the services; they fill parts_.
+    shell_ = std::make_unique<ShellIntegration>(*this);
+}
 
+bool MainWindow::start(const std::vector<DeviceFactory>& devices) {
+    if (started_ || QApplication::closingDown()) return started_;
     QApplication::setApplicationName(QStringLiteral("Software Veltrax"));
-    if (!initialise()) return false;
-
-    if (parts_.updateTrayState) parts_.updateTrayState();
-    if (!buildMainWindow()) {
-        plainMessage(QStringLiteral("Application Init Fail!!"));
+    started_ = initialise(devices);
+    if (started_) {
+        if (parts_.updateTrayState) parts_.updateTrayState();
+        if (!buildMainWindow()) {
+            plainMessage(QStringLiteral("Application Init Fail!!"));
+            started_ = false;
+        }
+    }
+    if (!started_) {
+        flags_.terminating = true;
         return false;
     }
-    setWindowTitle(QString::fromLatin1(kInstanceName));
-    instance_.listen(instanceSocketName(), [this](const InstanceRequest& r) { onInstanceRequest(r); });
+    setWindowTitle(QString::fromLatin1(vx::program::kConfiguratorInstanceName));
+    flags_.mainWindowReady = true;
     return true;
 }
 
-bool MainWindow::initialise() {
+bool MainWindow::initialise(const std::vector<DeviceFactory>& devices) {
     QDir().mkpath(QString::fromStdString(configFolder_));
     lightSync_ = vx::devices::loadLightSync(configFolder_);
     const int tag = vx::devices::readIniInt(configFolder_ + "config_main.ini", "Setting", "Language", -1, false);
     vx::lang::selectLanguageTables(vx::lang::systemLanguageId(), tag);
-
-    // The HID controller: hardware, or the emulated devices with --emulate.
-    std::vector<char*> argv;
-    for (std::string& s : argStore_) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    controller_ = vx::emu::createHidController(int(argStore_.size()), argv.data(),
-                                               QString::fromStdString(configFolder_), nullptr);
-    host_.controller = controller_.get();
     if (controller_) events_->connect(*controller_);
 
+    std::vector<vx::shell::DeviceRegistry::Factory> factories;
+    for (const DeviceFactory& make : devices)
+        factories.push_back([this, make]() -> std::unique_ptr<Device> { return make ? make(host_) : nullptr; });
     std::string message;
-    if (!registry_.build(host_, flags_.demoMode, &message)) {
+    if (!registry_.build(factories, flags_.demoMode, &message)) {
         if (!message.empty()) plainMessage(QString::fromStdString(message));
         plainMessage(QStringLiteral("CreateClassDevice...Fail!!"));
         return false;
@@ -366,9 +301,7 @@ MainWindow::~MainWindow() {
     if (flags_.deleteConfigOnExit) deleteConfiguration();
     registry_.clear();
     events_.reset();
-    controller_.reset();
     shell_.reset();
-    instance_.release();
 }
 
 vx::shell::ButtonFunctionMenu& MainWindow::buttonFunctionMenu() const { return shell_->buttonFunctionMenu(); }
@@ -390,74 +323,32 @@ void MainWindow::deleteConfiguration() {
 // Messages and closing
 // ---------------------------------------------------------------------------
 
-void MainWindow::onInstanceRequest(const InstanceRequest& r) {
-    postShellMessage(r.message, r.wParam, r.lParam);
-}
-
-void MainWindow::postShellMessage(uint32_t message, uint32_t wParam, uint64_t lParam) {
-    QCoreApplication::postEvent(this, new ShellMessageEvent(message, wParam, lParam));
-}
-
-bool MainWindow::event(QEvent* e) {
-    if (e->type() == ShellMessageEvent::eventType()) {
-        auto* m = static_cast<ShellMessageEvent*>(e);
-        handleShellMessage(m->message, m->wParam, m->lParam);
-        return true;
-    }
-    return QWidget::event(e);
-}
-
-void MainWindow::handleShellMessage(uint32_t message, uint32_t wParam, uint64_t lParam) {
-    switch (message) {
-    case WM_SHELL_CLOSE:
-        if (lParam != ShellMessageKey || (wParam != ShellCodePlain && wParam != ShellCodeDeleteConfig)) return;
-        flags_.deleteConfigOnExit = wParam == ShellCodeDeleteConfig;
+void MainWindow::onInstanceRequest(vx::program::InstanceRequest request) {
+    using vx::program::InstanceRequest;
+    switch (request) {
+    case InstanceRequest::Show:
+        if (flags_.eventsEnabled && flags_.mainWindowReady) showMainWindow();
+        return;
+    case InstanceRequest::Close:
+    case InstanceRequest::CloseAndDeleteConfiguration:
+        flags_.deleteConfigOnExit = request == InstanceRequest::CloseAndDeleteConfiguration;
         closeMainWindow(true);
         return;
-    case WM_SHELL_SHOW:
-        if (lParam != ShellMessageKey || wParam != ShellCodePlain) return;
-        if (flags_.eventsEnabled && flags_.mainWindowReady) showMainWindow(true, false);
-        return;
-    case WM_SHELL_SELECT_PROFILE: {
-        const int d = int((wParam >> 8) & 0xFF), p = int(wParam & 0xFF);
-        if (lParam != appToken_ || d >= registry_.count() || p >= 5) return;
-        selectProfileOn(p, d);
-        if (auto* dev = registry_.deviceAt(d)) dev->applySettings(false);
-        stampAndRestart(d);
-        return;
-    }
-    case WM_SHELL_RUN_ACTION:
-        if (lParam != appToken_) return;
-        runAction(wParam);
-        return;
-    case WM_SKIN_MOVED:
-        if (lParam != ShellMessageKey || wParam != ShellCodePlain) return;
-        for (int i = 0; i < registry_.count(); ++i)
-            if (auto* d = registry_.deviceAt(i)) d->onWindowMoved();
-        return;
-    default:
-        return;
     }
 }
 
-void MainWindow::runAction(uint32_t wParam) {
-    const int d = int((wParam >> 8) & 0xFF);
-    const uint8_t c = uint8_t(wParam & 0xFF);
-    Device* dev = registry_.deviceAt(d);
-    if (!dev || !(c & 0x80) || (c >= 0xF0 && c <= 0xF3)) return;
-    const int slot = c & 0x3F;
-    uint8_t slotByte = 0;
-    if (c & 0x40) {
-        const QString text = fromBuffer(dev->getSendString(slot, &slotByte), Device::kPathUnits);
-        if (!text.isEmpty() && parts_.typeText) parts_.typeText(text);
-    } else {
-        const QString path = fromBuffer(dev->getLaunchPath(slot, &slotByte), Device::kPathUnits);
-        if (path.isEmpty()) return;
-        if (parts_.openPath)
-            parts_.openPath(path);
-        else
-            launchPath(path);
-    }
+void MainWindow::requestProfileSwitch(int device, int profile) { emit profileSwitchRequested(device, profile, {}); }
+
+void MainWindow::switchProfile(int device, int profile) {
+    if (device < 0 || device >= registry_.count() || profile < 0 || profile >= Device::kProfileCount) return;
+    selectProfileOn(profile, device);
+    if (auto* dev = registry_.deviceAt(device)) dev->applySettings(false);
+    stampAndRestart(device);
+}
+
+void MainWindow::onSkinnedWindowMoved() {
+    for (int i = 0; i < registry_.count(); ++i)
+        if (auto* d = registry_.deviceAt(i)) d->onWindowMoved();
 }
 
 void MainWindow::closeMainWindow(bool exiting) {
@@ -560,7 +451,7 @@ void MainWindow::onSkinClick(Skin*, SkinButton* button) {
     case 16:
         for (int i = 0; i < registry_.count(); ++i)
             if (auto* d = registry_.deviceAt(i)) d->onWindowClosed(false);
-        selectDevice(registry_.currentDevice, true, true);
+        selectDevice(registry_.currentDevice, {.force = true, .withHint = true});
         return;
     case 17:
         if (cur) importProfile(cur->currentProfile);
@@ -603,7 +494,7 @@ void MainWindow::deviceMenuPopup(SkinButton* under) {
         QAction* a = deviceMenu_->addAction(vx::program::escapeMenuCaption(productName(*d)));
         a->setData(i);
         connect(a, &QAction::triggered, this, [this, i] {
-            if (!selectDevice(i, false, true)) nextDevice();
+            if (!selectDevice(i, {.withHint = true})) nextDevice();
         });
     }
     // The skinned menu is as wide as the element it drops from.
@@ -622,7 +513,9 @@ void MainWindow::profileMenuPopup(SkinButton* under) {
 // Devices, pages, captions
 // ---------------------------------------------------------------------------
 
-bool MainWindow::selectDevice(int index, bool force, bool withHint) { return events_->selectDevice(index, force, withHint); }
+bool MainWindow::selectDevice(int index, SelectDeviceOptions options) {
+    return events_->selectDevice(index, options.force, options.withHint);
+}
 void MainWindow::nextDevice() { events_->nextDevice(); }
 void MainWindow::previousDevice() { events_->previousDevice(); }
 
@@ -717,8 +610,9 @@ void MainWindow::updateDeviceCaptions() {
     }
 }
 
-void MainWindow::showMainWindow(bool show, bool force) {
-    if (!show) show = isVisible();
+void MainWindow::showMainWindow(ShowWindowOptions options) {
+    const bool force = options.reselect;
+    const bool show = options.show || isVisible();
     if (skin_) skin_->resetPointer();
     for (int i = 0; i < registry_.count(); ++i)
         if (auto* d = registry_.deviceAt(i)) d->resetPagePointerState();
@@ -727,7 +621,7 @@ void MainWindow::showMainWindow(bool show, bool force) {
     if (force || !isVisible()) {
         for (int i = 0; i < registry_.count(); ++i)
             if (auto* d = registry_.deviceAt(i)) d->onWindowShown(show);
-        if (selectDevice(registry_.currentDevice, true, true)) {
+        if (selectDevice(registry_.currentDevice, {.force = true, .withHint = true})) {
             wasVisible = isVisible();
         } else {
             nextDevice();
@@ -747,7 +641,7 @@ void MainWindow::showMainWindow(bool show, bool force) {
                 vx::shell::pumpMessages(10);
                 if (!events_->anyAvailable(false)) return;
             }
-            selectDevice(registry_.currentDevice, false, true);
+            selectDevice(registry_.currentDevice, {.withHint = true});
         }
         if (onWindowShownForTest) onWindowShownForTest();
     }

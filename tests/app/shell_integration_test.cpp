@@ -1,6 +1,6 @@
 // The configurator with its tray, language menu and services joined: what a
 // user reaches from the tray and the main window.
-#include "shell/app/application.h"
+#include "shell/app/configurator.h"
 #include "shell/app/main_window.h"
 #include "shell/app/shell_integration.h"
 
@@ -214,7 +214,7 @@ TEST_F(ShellIntegrationTest, ServicesSwitchTheTrayInputAndHoldTheHooks) {
     auto w = start({"--emulate"});
     MainWindow& f = *w->mainWindow;
     ShellParts& p = f.parts();
-    ASSERT_TRUE(p.userInterfaceEnabled && p.typeText && p.openPath && p.removeKeyboardHook &&
+    ASSERT_TRUE(p.userInterfaceEnabled && p.removeKeyboardHook &&
                 p.hideOverlayControls && p.languageMenu && p.updateTrayState && p.applyMenuTexts);
     // Windows that do not exist yet leave their hooks empty.
     EXPECT_FALSE(p.manageProfiles);
@@ -233,9 +233,6 @@ TEST_F(ShellIntegrationTest, ServicesSwitchTheTrayInputAndHoldTheHooks) {
     s.setUserInterfaceEnabled(true);
     EXPECT_TRUE(p.userInterfaceEnabled());
     EXPECT_TRUE(f.shell().tray().inputEnabled());
-
-    // A launch path that does not exist opens nothing.
-    EXPECT_FALSE(p.openPath(config_.filePath(QStringLiteral("no-such-program"))));
 }
 
 }  // namespace
