@@ -59,7 +59,7 @@ void handOver(const vx::shell::StartupSwitches& switches) {
     const InstanceRequest r =
         switches.destroyDelete ? InstanceRequest::CloseAndDeleteConfiguration : InstanceRequest::Close;
     if (SingleInstance::send(socket, r, &pid) && pid > 0 && pid != getpid()) {
-        if (vx::shell::orbWindowIsProcessExist(pid, kCloseWaitMs)) ::kill(pid, SIGKILL);
+        if (vx::shell::processStillRunningAfter(pid, kCloseWaitMs)) ::kill(pid, SIGKILL);
     }
 }
 

@@ -120,7 +120,7 @@ bool waitEndedByPolling(pid_t pid, int ms) {
 
 }  // namespace
 
-bool orbWindowIsProcessExist(pid_t pid, int ms) {
+bool processStillRunningAfter(pid_t pid, int ms) {
     if (pid <= 0) {
         processWaitFailed(EINVAL);
         return false;
@@ -147,11 +147,7 @@ bool orbWindowIsProcessExist(pid_t pid, int ms) {
     return !ended;
 }
 
-// ---- Messages, keys, timers ------------------------------------------------------
-
-bool allowMessage(unsigned, bool) {
-    return false;
-}
+// ---- Event loop, timers ------------------------------------------------------
 
 void pumpMessages(int ms, const std::function<bool()>& terminating) {
     auto stop = [&terminating] { return terminating && terminating(); };
@@ -160,22 +156,6 @@ void pumpMessages(int ms, const std::function<bool()>& terminating) {
         return;
     }
     vx::platform::waitUntil(stop, ms);
-}
-
-namespace {
-KeyStateProvider& provider() {
-    static KeyStateProvider provider;
-    return provider;
-}
-}  // namespace
-
-void setKeyStateProvider(KeyStateProvider fn) {
-    provider() = std::move(fn);
-}
-
-bool keyIsDown(int virtualKey) {
-    const auto& p = provider();
-    return p ? p(virtualKey) : false;
 }
 
 void restartTimer(QTimer* timer, bool force) {

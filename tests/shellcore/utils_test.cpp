@@ -18,26 +18,21 @@ using namespace vx::shell;
 namespace {
 
 TEST(Utils, ProcessWait) {
-    EXPECT_FALSE(orbWindowIsProcessExist(0, 10));
-    EXPECT_FALSE(orbWindowIsProcessExist(-3, 10));
+    EXPECT_FALSE(processStillRunningAfter(0, 10));
+    EXPECT_FALSE(processStillRunningAfter(-3, 10));
 
     QProcess sleeper;
     sleeper.start("sleep", {"30"});
     ASSERT_TRUE(sleeper.waitForStarted());
     pid_t pid = pid_t(sleeper.processId());
     // Still running when the short wait ends.
-    EXPECT_TRUE(orbWindowIsProcessExist(pid, 20));
+    EXPECT_TRUE(processStillRunningAfter(pid, 20));
     // Ended during the wait: the wait reports it (and does not need its limit).
     QTimer::singleShot(10, &sleeper, [&] { sleeper.kill(); });
-    EXPECT_FALSE(orbWindowIsProcessExist(pid, 60000));
+    EXPECT_FALSE(processStillRunningAfter(pid, 60000));
     sleeper.waitForFinished();
     // Already gone.
-    EXPECT_FALSE(orbWindowIsProcessExist(pid, 60000));
-}
-
-TEST(Utils, AllowMessageChangesNothing) {
-    EXPECT_FALSE(allowMessage(0x46F, true));
-    EXPECT_FALSE(allowMessage(0x471, false));
+    EXPECT_FALSE(processStillRunningAfter(pid, 60000));
 }
 
 TEST(Utils, PumpMessagesRunsTheEventLoop) {
@@ -51,16 +46,6 @@ TEST(Utils, PumpMessagesRunsTheEventLoop) {
     QTimer::singleShot(50, &ctx, [&] { late = true; });
     pumpMessages(60000, [] { return true; });
     EXPECT_FALSE(late);
-}
-
-TEST(Utils, KeyIsDownAsksTheProvider) {
-    EXPECT_FALSE(keyIsDown(VK_LBUTTON));
-    setKeyStateProvider([](int vk) { return vk == VK_SHIFT || vk == VK_LBUTTON; });
-    EXPECT_TRUE(keyIsDown(VK_SHIFT));
-    EXPECT_TRUE(keyIsDown(VK_LBUTTON));
-    EXPECT_FALSE(keyIsDown(VK_RBUTTON));
-    setKeyStateProvider({});
-    EXPECT_FALSE(keyIsDown(VK_SHIFT));
 }
 
 TEST(Utils, RestartTimer) {
