@@ -15,8 +15,6 @@
 
 namespace vx::devices {
 
-MouseR17* MouseR17::instance_ = nullptr;
-
 namespace {
 
 bool settingsSealed(const MouseSettingsBlock& s) {
@@ -43,7 +41,6 @@ MouseR17::MouseR17(DeviceHost& host)
         pointers[size_t(s)] = bytesOf(*records_[size_t(s)]);
     }
     storage_ = std::make_unique<ProfileStorage>(mouseProfileFormat(), host.configFolder, pointers);
-    instance_ = this;
     activeProfile = host.configFolder.empty() ? 0 : storage_->readActiveProfile();
     appliedProfile = activeProfile;
     currentProfile = activeProfile;
@@ -61,7 +58,6 @@ MouseR17::MouseR17(DeviceHost& host)
 }
 
 MouseR17::~MouseR17() {
-    if (instance_ == this) instance_ = nullptr;
 }
 
 // ---- Profiles ----------------------------------------------------------------------
