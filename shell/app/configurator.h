@@ -14,9 +14,11 @@
 // root with the device pages (Configurator::pages).
 #pragma once
 
+#include "platform/desktop_settings.h"
 #include "program/common_options.h"
 #include "shell/core/startup.h"
 #include "shell/services/run_action.h"
+#include "shell/services/text_typer.h"
 
 #include <QStringList>
 
@@ -31,14 +33,8 @@ class HidController;
 namespace vx::macros {
 class MacroStore;
 }
-namespace vx::platform {
-class DesktopSettings;
-}
 namespace vx::program {
 class SingleInstance;
-}
-namespace vx::shell {
-class TextTyper;
 }
 
 namespace vx::app {

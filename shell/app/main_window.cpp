@@ -7,6 +7,7 @@
 #include "shell/app/message_box.h"
 #include "shell/app/shell_integration.h"
 #include "shell/tray/tray_icon.h"
+#include "program/text_format.h"
 #include "shell/core/utils.h"
 #include "shell/lang/interface_font_qt.h"
 #include "shell/lang/languages.h"

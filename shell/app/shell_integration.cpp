@@ -4,6 +4,7 @@
 #include "shell/app/emulated_devices_menu.h"
 #include "shell/app/main_window.h"
 #include "shell/core/startup.h"
+#include "shell/core/utils.h"
 #include "shell/lang/interface_font_qt.h"
 #include "shell/lang/locale_language.h"
 #include "shell/services/keyboard_grab.h"

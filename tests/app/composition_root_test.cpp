@@ -91,6 +91,9 @@ TEST_F(CompositionRootTest, LedMirrorFollowsTheMainWindow) {
     ASSERT_TRUE(vx::platform::waitUntil([&] { return bothReady(f) && f.isVisible(); }, kWaitMs));
     auto* keyboard = dynamic_cast<vx::devices::KeyboardD55*>(f.registry().deviceAt(0));
     ASSERT_NE(keyboard, nullptr);
+    // The root told the keyboard about the main window.
+    ASSERT_TRUE(keyboard->hooks.mainWindowOnDesktop && keyboard->hooks.isShownDevice);
+    EXPECT_TRUE(keyboard->hooks.mainWindowOnDesktop());
     EXPECT_TRUE(vx::platform::waitUntil([&] { return keyboard->ledMirrorRunning(); }, kWaitMs));
 
     f.hide();
