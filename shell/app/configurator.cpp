@@ -91,8 +91,8 @@ void wireKeyboard(vx::devices::KeyboardD55& k, Configurator& c) {
     };
     h.isShownDevice = [w, &k] { return w->registry().currentDeviceObject() == &k; };
     h.popupOrDialogOpen = [w] {
-        return w->services().popupMenuShowing() || QApplication::activePopupWidget() != nullptr ||
-               QApplication::activeModalWidget() != nullptr;
+        return w->services().popupMenuShowing() || MessageBox::modalDialogCount > 0 ||
+               QApplication::activePopupWidget() != nullptr || QApplication::activeModalWidget() != nullptr;
     };
     h.userInterfaceEnabled = [w] { return w->services().userInterfaceEnabled(); };
     h.setUserInterfaceEnabled = [w](bool enabled) { w->services().setUserInterfaceEnabled(enabled); };
@@ -110,6 +110,14 @@ void wireMouse(vx::devices::MouseR17& m, Configurator& c) {
     vx::macros::MacroStore* macros = c.macros.get();
     h.adoptMacro = [macros](vx::devices::ActionRecord& r) { return macros->adoptMacro(r); };
     h.deriveModifierFlags = [](vx::devices::ActionRecord& r) { vx::macros::deriveModifierFlags(r); };
+}
+
+// The desktop's settings: those of the X session the windows are on. On
+// another platform (offscreen, minimal) there is no desktop to change: none,
+// and the device objects leave the desktop alone.
+std::unique_ptr<vx::platform::DesktopSettings> desktopSettings() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+    return vx::platform::createLinuxDesktopSettings();
 }
 
 long residentKiB() {
@@ -199,7 +207,7 @@ std::unique_ptr<Configurator> buildConfigurator(const QStringList& arguments, Co
     // What the device objects use.
     c->controller = makeController(line.common, configFolder);
     c->macros = std::make_unique<vx::macros::MacroStore>(configFolder);
-    c->desktop = seams.desktop ? std::move(seams.desktop) : vx::platform::createLinuxDesktopSettings();
+    c->desktop = seams.desktop ? std::move(seams.desktop) : desktopSettings();
     c->typer = seams.typer ? std::move(seams.typer) : vx::shell::createDesktopTextTyper();
 
     // The main window with its tray, menus and services.

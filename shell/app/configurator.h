@@ -49,7 +49,7 @@ class UpdateWindow;
 // member left empty is the real thing.
 struct ConfiguratorSeams {
     // The desktop's pointer, double-click and keyboard-repeat settings
-    // (real: the X session's).
+    // (real: the X session's; none on a platform without a desktop).
     std::unique_ptr<vx::platform::DesktopSettings> desktop;
     // Typing into the focused window (real: XTEST on X11).
     std::unique_ptr<vx::shell::TextTyper> typer;

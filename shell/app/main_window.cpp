@@ -114,10 +114,10 @@ MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent)
     host_.controller = controller_;
 
     vx::shell::DeviceEventHooks hooks;
-    hooks.deviceSelected = [this](int i, bool changed, bool withHint) { onDeviceSelected(i, changed, withHint); };
+    hooks.deviceSelected = [this](const vx::shell::DeviceSelection& s) { onDeviceSelected(s); };
     hooks.updateTrayState = [this] { if (parts_.updateTrayState) parts_.updateTrayState(); };
     hooks.updateDeviceCaptions = [this] { updateDeviceCaptions(); };
-    hooks.showMainWindow = [this](bool show, bool force) { showMainWindow({.show = show, .reselect = force}); };
+    hooks.showMainWindow = [this](ShowWindowOptions o) { showMainWindow(o); };
     hooks.stampAndRestart = [this](int i) { stampAndRestart(i); };
     hooks.setShellHook = [this](bool on) { if (parts_.setShellHook) parts_.setShellHook(on); };
     hooks.closeMainWindow = [this] { closeMainWindow(false); };
@@ -376,9 +376,9 @@ void MainWindow::closeEvent(QCloseEvent* e) {
     if (!flags_.terminating) closeMainWindow(false);
 }
 
-int MainWindow::showSkinnedMessage(const QString& skinFile, const QString& message, const QString& title,
+MessageBox::Answer MainWindow::showSkinnedMessage(const QString& skinFile, const QString& message, const QString& title,
                                const QString& detail) {
-    if (!messageBox) return 2;
+    if (!messageBox) return MessageBox::Answer::Cancel;
     messageBox->setSkinsFolder(skinsFolder_);
     messageBox->setPlaceOver(this);
     return messageBox->showSkinnedMessage(skinFile, message, title, detail);
@@ -405,86 +405,81 @@ QString MainWindow::webAddress() const {
 
 void MainWindow::onSkinClick(Skin*, SkinButton* button) {
     if (!button) return;
-    int index = -1;
-    for (int i = 0; i < int(std::size(mw::kClickKeys)); ++i)
-        if (button->name == QLatin1String(mw::kClickKeys[i])) index = i;
+    const QString& name = button->name;
+    auto is = [&name](const char* element) { return name == QLatin1String(element); };
     Device* cur = registry_.currentDeviceObject();
-    switch (index) {
-    case 0: showMinimized(); return;
-    case 1: closeMainWindow(false); return;
-    case 2:
-    case 3:
+    if (is(mw::kMin)) {
+        showMinimized();
+    } else if (is(mw::kExit) || is(mw::kCancel)) {
+        closeMainWindow(false);
+    } else if (is(mw::kOk) || is(mw::kApply)) {
         for (int i = 0; i < registry_.count(); ++i)
             if (auto* d = registry_.deviceAt(i)) d->applySettings(true);
         stampAndRestart(-1);
-        if (index == 2) closeMainWindow(false);
-        return;
-    case 4: closeMainWindow(false); return;
-    case 5:
-    case 6: {
+        if (is(mw::kOk)) closeMainWindow(false);
+    } else if (is(mw::kHelp) || is(mw::kWeb)) {
         const QUrl url(webAddress());
         if (url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")))
             QDesktopServices::openUrl(url);
-        return;
-    }
-    case 7: return;
-    case 8:
+    } else if (is(mw::kPagePos)) {
+        // The place holder of the device pages: nothing to do.
+    } else if (is(mw::kLanguage)) {
         if (parts_.languageMenu) parts_.languageMenu(belowElement(button));
         if (skin_) skin_->resetPointer();
-        return;
-    case 9: previousDevice(); return;
-    case 10: nextDevice(); return;
-    case 11: profileMenuPopup(button); return;
-    case 12:
+    } else if (is(mw::kPrevDevicePage)) {
+        previousDevice();
+    } else if (is(mw::kNextDevicePage)) {
+        nextDevice();
+    } else if (is(mw::kProfileSelect)) {
+        profileMenuPopup(button);
+    } else if (is(mw::kProfileManagement)) {
         if (parts_.manageProfiles) parts_.manageProfiles();
-        return;
-    case 13:
+    } else if (is(mw::kUpdateTool)) {
         if (parts_.openUpdateWindow) parts_.openUpdateWindow();
-        return;
-    case 14: deviceMenuPopup(button); return;
-    case 15:
+    } else if (is(mw::kDeviceSelectPopup)) {
+        deviceMenuPopup(button);
+    } else if (is(mw::kResetDefault)) {
         if (showSkinnedMessage(l(vx::skin::names::message::kFile), vx::lang::text(kRowResetQuestion),
-                               vx::lang::text(kRowResetDefault), vx::lang::text(kRowResetDetail)) == 1) {
+                               vx::lang::text(kRowResetDefault), vx::lang::text(kRowResetDetail)) == MessageBox::Answer::Ok) {
             if ((cur = registry_.currentDeviceObject())) cur->resetToDefaults();
             refreshProfileCaptions();
         }
-        return;
-    case 16:
+    } else if (is(mw::kReset)) {
         for (int i = 0; i < registry_.count(); ++i)
             if (auto* d = registry_.deviceAt(i)) d->onWindowClosed(false);
         selectDevice(registry_.currentDevice, {.force = true, .withHint = true});
-        return;
-    case 17:
+    } else if (is(mw::kImport)) {
         if (cur) importProfile(cur->currentProfile);
-        return;
-    case 18:
+    } else if (is(mw::kExport)) {
         if (cur) exportProfile(cur->currentProfile);
-        return;
-    case 19:
-        if (!cur || !cur->supportsLightSync()) return;
-        if (parts_.runLightSyncEditor) {
-            vx::devices::LightSyncRecord working = lightSync_;
-            if (parts_.runLightSyncEditor(working) == 1) {
-                lightSync_ = working;
-                vx::devices::saveLightSync(configFolder_, lightSync_);
-                for (int i = 0; i < registry_.count(); ++i) {
-                    auto* d = registry_.deviceAt(i);
-                    if (!d || !d->isAvailable(false) || !d->supportsLightSync()) continue;
-                    const bool takesPart = (uint32_t(d->getDeviceKindMask()) & lightSync_.kindMask.get()) != 0;
-                    if (takesPart)
-                        d->applySyncEffect(&lightSync_, true, false);
-                    else
-                        d->applySyncEffect(nullptr, false, false);
-                }
+    } else if (is(mw::kLightSync)) {
+        runLightSyncEditor();
+    } else {
+        for (int i = 0; i < 4; ++i)
+            if (is(mw::kPages[i])) selectPage(i);
+    }
+}
+
+void MainWindow::runLightSyncEditor() {
+    Device* cur = registry_.currentDeviceObject();
+    if (!cur || !cur->supportsLightSync()) return;
+    if (parts_.runLightSyncEditor) {
+        vx::devices::LightSyncRecord working = lightSync_;
+        if (parts_.runLightSyncEditor(working)) {
+            lightSync_ = working;
+            vx::devices::saveLightSync(configFolder_, lightSync_);
+            for (int i = 0; i < registry_.count(); ++i) {
+                auto* d = registry_.deviceAt(i);
+                if (!d || !d->isAvailable(false) || !d->supportsLightSync()) continue;
+                const bool takesPart = (uint32_t(d->getDeviceKindMask()) & lightSync_.kindMask.get()) != 0;
+                if (takesPart)
+                    d->applySyncEffect(&lightSync_, true, false);
+                else
+                    d->applySyncEffect(nullptr, false, false);
             }
         }
-        stampAndRestart(-1);
-        return;
-    default:
-        break;
     }
-    for (int i = 0; i < 4; ++i)
-        if (button->name == QLatin1String(mw::kPages[i])) selectPage(i);
+    stampAndRestart(-1);
 }
 
 void MainWindow::deviceMenuPopup(SkinButton* under) {
@@ -515,19 +510,20 @@ void MainWindow::profileMenuPopup(SkinButton* under) {
 // ---------------------------------------------------------------------------
 
 bool MainWindow::selectDevice(int index, SelectDeviceOptions options) {
-    return events_->selectDevice(index, options.force, options.withHint);
+    return events_->selectDevice(index, options);
 }
 void MainWindow::nextDevice() { events_->nextDevice(); }
 void MainWindow::previousDevice() { events_->previousDevice(); }
 
-void MainWindow::onDeviceSelected(int index, bool changed, bool withHint) {
+void MainWindow::onDeviceSelected(const vx::shell::DeviceSelection& selection) {
+    const bool changed = selection.changed;
     if (changed) updatePageButtons();
     refreshProfileCaptions();
     updateDeviceCaptions();
-    Device* d = registry_.deviceAt(index);
+    Device* d = registry_.deviceAt(selection.index);
     if (!d) return;
     if (changed) selectPage(d->currentPage);
-    if (withHint && !flags_.firmwareUpdateInProgress && isVisible() && isActiveWindow() && d->isConnected() &&
+    if (selection.withHint && !flags_.firmwareUpdateInProgress && isVisible() && isActiveWindow() && d->isConnected() &&
         !d->firmwareSupported)
         showSkinnedMessage(l(vx::skin::names::message_hint::kFile), vx::lang::text(kRowUnsupportedFirmware),
                            productName(*d), QString());

@@ -14,6 +14,7 @@
 #include "shell/core/startup.h"
 #include "devices/device_host.h"
 #include "program/single_instance.h"
+#include "shell/app/message_box.h"
 
 #include <QPointer>
 #include <QString>
@@ -47,7 +48,6 @@ class ShellServices;
 
 namespace vx::app {
 
-class MessageBox;
 class ShellIntegration;
 
 // What other parts of the program add to the main window.
@@ -60,16 +60,16 @@ struct ShellParts {
     std::function<void(QPoint at)> languageMenu;
     // Re-captions of the tray and button-function menus.
     std::function<void()> applyMenuTexts;
-    // The profile manager dialog (with its skin); -1 when cancelled.
-    std::function<int()> manageProfiles;
+    // The profile manager dialog (with its skin).
+    std::function<void()> manageProfiles;
     // The update window: opened by "Update Tool", told of device changes,
     // first version check.
     std::function<void()> openUpdateWindow;
     std::function<void()> deviceSetChanged;
     std::function<void()> startUpdateCheck;
-    // The lighting effect editor: run on the working record (1 = OK), and
-    // told the device kinds present.
-    std::function<int(vx::devices::LightSyncRecord& working)> runLightSyncEditor;
+    // The lighting effect editor: run on the working record (true when the
+    // user accepted it), and told the device kinds present.
+    std::function<bool(vx::devices::LightSyncRecord& working)> runLightSyncEditor;
     std::function<void(int kindMask, bool refresh)> deviceKindsChanged;
     // The per-program profile switch hook.
     std::function<void(bool on)> setShellHook;
@@ -100,20 +100,8 @@ struct MainWindowSetup {
 // Makes one device object hosted by the main window's host.
 using DeviceFactory = std::function<std::unique_ptr<vx::devices::Device>(vx::devices::DeviceHost& host)>;
 
-// How a device is selected: `force` selects it again even when it is the
-// shown one; `withHint` may show the unsupported-firmware hint.
-struct SelectDeviceOptions {
-    bool force = false;
-    bool withHint = false;
-};
-
-// How the main window is shown: `show` brings it up (otherwise only a
-// visible window is refreshed); `reselect` selects the device again even
-// when the window is already visible.
-struct ShowWindowOptions {
-    bool show = true;
-    bool reselect = false;
-};
+using vx::shell::SelectDeviceOptions;
+using vx::shell::ShowWindowOptions;
 
 class MainWindow : public QWidget {
     Q_OBJECT
@@ -197,7 +185,7 @@ public:
     // window only hides to the tray.
     void closeMainWindow(bool exiting);
 
-    int showSkinnedMessage(const QString& skinFile, const QString& message, const QString& title,
+    MessageBox::Answer showSkinnedMessage(const QString& skinFile, const QString& message, const QString& title,
                            const QString& detail);
 
     // Test and benchmark hook: called each time the window has been shown.
@@ -215,9 +203,10 @@ private:
     void switchProfile(int device, int profile);
     bool buildMainWindow();
     void onSkinClick(vx::skin::Skin* skin, vx::skin::SkinButton* button);
-    void onDeviceSelected(int index, bool changed, bool withHint);
+    void onDeviceSelected(const vx::shell::DeviceSelection& selection);
     void lightSyncTick();
     void deleteConfiguration();
+    void runLightSyncEditor();
     void deviceMenuPopup(vx::skin::SkinButton* under);
     void profileMenuPopup(vx::skin::SkinButton* under);
     void setCaption(const char* element, const QString& text);

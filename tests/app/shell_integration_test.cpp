@@ -1,5 +1,6 @@
 // The configurator with its tray, language menu and services joined: what a
 // user reaches from the tray and the main window.
+#include "program/single_instance.h"
 #include "shell/app/configurator.h"
 #include "shell/app/main_window.h"
 #include "shell/app/shell_integration.h"
@@ -128,7 +129,7 @@ TEST_F(ShellIntegrationTest, TrayExitEndsTheEventLoopAndDoubleClickShowsTheWindo
     EXPECT_TRUE(f.flags().terminating);
     EXPECT_FALSE(f.isVisible());
     w.reset();  // the windows are destroyed; the lock is free again
-    EXPECT_FALSE(instanceLockHeld(instanceLockPath(config_.path())));
+    EXPECT_FALSE(vx::program::instanceLockHeld(vx::program::configuratorLockPath(config_.path())));
 }
 
 TEST_F(ShellIntegrationTest, LanguageSwitchFromTheMainWindowRecaptionsEverythingAndWritesTheTag) {
