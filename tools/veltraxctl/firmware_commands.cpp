@@ -163,7 +163,9 @@ int flashCommand(const Invocation& inv) {
         << hex(unsigned(check.sum) & 0xFFFF, 4) << ")\n";
 
     // Real hardware, or with --emulate the updaters' emulated devices.
-    const vx::program::CommonOptions options = vx::program::readCommonOptions(argumentsOf(inv));
+    vx::program::CommonOptions options = vx::program::readCommonOptions(argumentsOf(inv));
+    // The updaters' emulated devices keep state only where --emulator-state says.
+    options.emulator.stateDir = options.emulatorStateDir(QString());
     for (const QString& e : options.errors) err << e.toStdString() << "\n";
     auto controller = options.emulate
                           ? vx::emu::createEmulatedUpdaterController(options.emulator, {keyboard, !keyboard})
