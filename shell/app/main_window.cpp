@@ -119,7 +119,7 @@ MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent)
     hooks.updateDeviceCaptions = [this] { updateDeviceCaptions(); };
     hooks.showMainWindow = [this](ShowWindowOptions o) { showMainWindow(o); };
     hooks.stampAndRestart = [this](int i) { stampAndRestart(i); };
-    hooks.setShellHook = [this](bool on) { if (parts_.setShellHook) parts_.setShellHook(on); };
+    hooks.setAutoProfileSwitch = [this](bool on) { if (parts_.setAutoProfileSwitch) parts_.setAutoProfileSwitch(on); };
     hooks.closeMainWindow = [this] { closeMainWindow(false); };
     hooks.deviceSetChanged = [this] { if (parts_.deviceSetChanged) parts_.deviceSetChanged(); };
     hooks.deviceKindsChanged = [this](int mask, bool refresh) {
@@ -293,8 +293,8 @@ void MainWindow::postCreate() {
 MainWindow::~MainWindow() {
     flags_.terminating = true;
     timerLightSync_.stop();
-    if (parts_.setShellHook) parts_.setShellHook(false);
-    if (parts_.removeKeyboardHook) parts_.removeKeyboardHook();
+    if (parts_.setAutoProfileSwitch) parts_.setAutoProfileSwitch(false);
+    if (parts_.releaseKeyboard) parts_.releaseKeyboard();
     skin_.reset();
     pageButtons_.fill(nullptr);
     for (int i = 0; i < registry_.count(); ++i)
@@ -353,7 +353,7 @@ void MainWindow::onSkinnedWindowMoved() {
 }
 
 void MainWindow::closeMainWindow(bool exiting) {
-    if (parts_.removeKeyboardHook) parts_.removeKeyboardHook();
+    if (parts_.releaseKeyboard) parts_.releaseKeyboard();
     for (QWidget* w : {static_cast<QWidget*>(macroDialog), static_cast<QWidget*>(messageBox), textEditor, updateWindow})
         if (w && w->isVisible()) w->close();
     hide();

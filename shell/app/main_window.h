@@ -71,12 +71,12 @@ struct ShellParts {
     // user accepted it), and told the device kinds present.
     std::function<bool(vx::devices::LightSyncRecord& working)> runLightSyncEditor;
     std::function<void(int kindMask, bool refresh)> deviceKindsChanged;
-    // The per-program profile switch hook.
-    std::function<void(bool on)> setShellHook;
+    // The automatic per-program profile switch on or off.
+    std::function<void(bool on)> setAutoProfileSwitch;
     // Overlay controls of the device pages are hidden.
     std::function<void()> hideOverlayControls;
-    // The low-level keyboard hook is removed (closing).
-    std::function<void()> removeKeyboardHook;
+    // The keyboard grab is released (closing).
+    std::function<void()> releaseKeyboard;
     // The user interface is enabled (false during a long device operation).
     std::function<bool()> userInterfaceEnabled;
     // The window was closed (hidden to the tray or for good).

@@ -74,7 +74,7 @@ ShellIntegration::ShellIntegration(MainWindow& form) : form_(form) {
     vx::shell::ShellServices::Hooks sh;
     sh.userInterfaceSwitched = [this](bool enabled) {
         tray_->setInputEnabled(enabled);
-        if (form_.parts().setShellHook) form_.parts().setShellHook(enabled);
+        if (form_.parts().setAutoProfileSwitch) form_.parts().setAutoProfileSwitch(enabled);
         if (auto* skin = form_.mainSkin()) skin->resetPointer();
         auto& reg = form_.registry();
         for (int i = 0; i < reg.count(); ++i)
@@ -100,19 +100,19 @@ ShellIntegration::ShellIntegration(MainWindow& form) : form_(form) {
             execMenuAt(languages_->menu(), at);
     };
     p.hideOverlayControls = [this] { services_->hideEditControls(&form_); };
-    p.removeKeyboardHook = [this] { grab_->setKeyboardHook(false); };
+    p.releaseKeyboard = [this] { grab_->setGrabbing(false); };
     p.userInterfaceEnabled = [this] { return services_->userInterfaceEnabled(); };
 }
 
 ShellIntegration::~ShellIntegration() {
-    if (grab_) grab_->setKeyboardHook(false);
+    if (grab_) grab_->setGrabbing(false);
     // The hooks point into this object.
     ShellParts& p = form_.parts();
     p.updateTrayState = nullptr;
     p.applyMenuTexts = nullptr;
     p.languageMenu = nullptr;
     p.hideOverlayControls = nullptr;
-    p.removeKeyboardHook = nullptr;
+    p.releaseKeyboard = nullptr;
     p.userInterfaceEnabled = nullptr;
     services_.reset();
     vx::skin::uninstallSkinnedMenus();

@@ -3,18 +3,18 @@
 // before its start-up runs, and the integration fills the main window's
 // ShellParts hooks:
 //
-//   updateTrayState      -> TrayIcon::SetTrayState(-1)
+//   updateTrayState      -> TrayIcon::setTrayState(-1)
 //   languageMenu         -> the language menu dropped down under "Language"
 //   applyMenuTexts       -> tray and button-function menu re-captions
-//   hideOverlayControls  -> ShellServices::HideEditControls(main window)
-//   removeKeyboardHook   -> KeyboardGrab::SetKeyboardHook(false)
-//   userInterfaceEnabled -> ShellServices::UserInterfaceEnabled
+//   hideOverlayControls  -> ShellServices::hideEditControls(main window)
+//   releaseKeyboard      -> KeyboardGrab::setGrabbing(false)
+//   userInterfaceEnabled -> ShellServices::userInterfaceEnabled
 //
 // Hooks whose windows do not exist yet stay empty (the main window skips
 // them): manageProfiles (profile manager dialog), openUpdateWindow,
 // deviceSetChanged and startUpdateCheck (update window), runLightSyncEditor
-// and deviceKindsChanged (lighting editor), setShellHook (per-program
-// profile switch). The macro window will set its recorder on KeyboardGrab().
+// and deviceKindsChanged (lighting editor), setAutoProfileSwitch (per-program
+// profile switch). The macro window will set its recorder on keyboardGrab().
 #pragma once
 
 #include <QPoint>

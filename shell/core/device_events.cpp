@@ -103,9 +103,9 @@ void DeviceEvents::hidCtrlDeviceChange() {
             for (int i = 0; i < registry_.count(); ++i)
                 if (auto* d = registry_.deviceAt(i)) d->sendHostStamp();
         }
-        if (hooks_.setShellHook) hooks_.setShellHook(true);
+        if (hooks_.setAutoProfileSwitch) hooks_.setAutoProfileSwitch(true);
     } else {
-        if (hooks_.setShellHook) hooks_.setShellHook(false);
+        if (hooks_.setAutoProfileSwitch) hooks_.setAutoProfileSwitch(false);
         if (hooks_.updateTrayState) hooks_.updateTrayState();
         if (hooks_.closeMainWindow) hooks_.closeMainWindow();
     }

@@ -75,9 +75,9 @@ struct DeviceEventHooks {
     // Host stamp to one device (index) or all (-1) and restart of the
     // lighting timer. When empty, every device just sends its host stamp.
     std::function<void(int index)> stampAndRestart;
-    // The shell hook that switches profiles per program: on or off,
+    // The automatic profile switch per program: on or off,
     // remembered as wanted or not.
-    std::function<void(bool on)> setShellHook;
+    std::function<void(bool on)> setAutoProfileSwitch;
     // Closes the main window the way that only hides it.
     std::function<void()> closeMainWindow;
     // The update window learns that the device set changed.

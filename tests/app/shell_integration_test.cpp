@@ -215,7 +215,7 @@ TEST_F(ShellIntegrationTest, ServicesSwitchTheTrayInputAndHoldTheHooks) {
     auto w = start({"--emulate"});
     MainWindow& f = *w->mainWindow;
     ShellParts& p = f.parts();
-    ASSERT_TRUE(p.userInterfaceEnabled && p.removeKeyboardHook &&
+    ASSERT_TRUE(p.userInterfaceEnabled && p.releaseKeyboard &&
                 p.hideOverlayControls && p.languageMenu && p.updateTrayState && p.applyMenuTexts);
     // Windows that do not exist yet leave their hooks empty.
     EXPECT_FALSE(p.manageProfiles);
