@@ -21,6 +21,10 @@ struct CgroupCase {
     SandboxId expected;
 };
 
+void PrintTo(const CgroupCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class SandboxFromCgroup : public ::testing::TestWithParam<CgroupCase> {};
 
 TEST_P(SandboxFromCgroup, NamesTheInnermostSandboxUnit) {
@@ -70,6 +74,10 @@ struct PathCase {
     QString path;
     SandboxId expected;
 };
+
+void PrintTo(const PathCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SandboxOfProgramPath : public ::testing::TestWithParam<PathCase> {};
 

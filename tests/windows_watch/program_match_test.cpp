@@ -45,6 +45,10 @@ struct MatchCase {
     bool matches;
 };
 
+void PrintTo(const MatchCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ProgramMatch : public ::testing::TestWithParam<MatchCase> {};
 
 TEST_P(ProgramMatch, Table) {

@@ -210,6 +210,10 @@ struct ExtensionCase {
     QString detail;
 };
 
+void PrintTo(const ExtensionCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class GnomeExtensionStateTest : public WindowReportsTest, public ::testing::WithParamInterface<ExtensionCase> {};
 
 TEST_P(GnomeExtensionStateTest, TheShellsAnswerDecidesAndItsAnnouncementsAreFollowed) {

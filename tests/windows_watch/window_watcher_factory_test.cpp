@@ -16,6 +16,10 @@ struct SessionCase {
     WatcherChoice expected;
 };
 
+void PrintTo(const SessionCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 SessionFacts session(const char* type, const char* wayland, const char* display, const char* desktop,
                      bool bus = true, bool shell = false, bool kwin = false) {
     return {QString::fromLatin1(type), QString::fromLatin1(wayland), QString::fromLatin1(display),
