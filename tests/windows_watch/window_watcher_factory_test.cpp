@@ -2,7 +2,13 @@
 // the factory builds from the choice.
 #include "platform/windows_watch/window_watcher_factory.h"
 
+#include "platform/windows_watch/desktop_reported_window_watcher.h"
+
 #include <QDBusConnection>
+#include <QDir>
+#include <QFileInfo>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +110,30 @@ TEST(WindowWatcherFactory, BuildsWhatWasChosen) {
     EXPECT_EQ(kwin->unavailability(), (Unavailability{WatchUnavailable::KWinScriptMissing, QStringLiteral("/nonexistent/main.js")}));
     EXPECT_NE(kwin->desktopReportSink(), nullptr);
     EXPECT_EQ(x11->desktopReportSink(), nullptr);
+}
+
+TEST(KWinScriptLookup, FindsTheInstalledPackageInTheDataFolders) {
+    QTemporaryDir prefix;
+    ASSERT_TRUE(prefix.isValid());
+    const QString data = prefix.filePath(QStringLiteral("share"));
+    const QString script = data + QStringLiteral("/kwin/scripts/veltrax-window-reports/contents/code/main.js");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(script).path()));
+    QFile f(script);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+
+    const QByteArray home = qgetenv("XDG_DATA_HOME");
+    const QByteArray dirs = qgetenv("XDG_DATA_DIRS");
+    qputenv("XDG_DATA_HOME", prefix.filePath(QStringLiteral("nothing")).toLocal8Bit());
+    qputenv("XDG_DATA_DIRS", (prefix.filePath(QStringLiteral("empty")) + u':' + data).toLocal8Bit());
+    const QString found = KWinWindowWatcher::installedScriptPath();
+    qputenv("XDG_DATA_DIRS", prefix.filePath(QStringLiteral("empty")).toLocal8Bit());
+    const QString missing = KWinWindowWatcher::installedScriptPath();
+    home.isNull() ? qunsetenv("XDG_DATA_HOME") : qputenv("XDG_DATA_HOME", home);
+    dirs.isNull() ? qunsetenv("XDG_DATA_DIRS") : qputenv("XDG_DATA_DIRS", dirs);
+
+    EXPECT_EQ(found, script);
+    EXPECT_TRUE(missing.isEmpty()) << missing.toStdString();
 }
 
 }  // namespace
