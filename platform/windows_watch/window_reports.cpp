@@ -33,11 +33,14 @@ public:
         : QDBusAbstractAdaptor(&busObject), context_(busObject), watcher_(&watcher) {}
 
 public slots:
+    // D-Bus method names (the slot's name is the method's).
+    // NOLINTBEGIN(readability-identifier-naming)
     void WindowOpened(uint pid, const QString& appId) { report(qint64(pid), appId); }
     void WindowOpened(int pid, const QString& appId) { report(pid, appId); }
     void WindowOpened(double pid, const QString& appId) {
         report(std::isfinite(pid) && pid == std::floor(pid) && std::fabs(pid) < 1e12 ? qint64(pid) : -1, appId);
     }
+    // NOLINTEND(readability-identifier-naming)
 
 private:
     bool isTrusted(const QString& caller, const QString& trustedService) {

@@ -105,7 +105,7 @@ struct PlasmaCase {
     QString classAppId;  // what the window known only by its class reports
 };
 
-void PrintTo(const PlasmaCase& c, std::ostream* os) {
+void PrintTo(const PlasmaCase& c, std::ostream* os) {  // NOLINT(readability-identifier-naming): GoogleTest looks for this name
     *os << c.name;
 }
 

@@ -36,6 +36,8 @@ public:
         emit ExtensionStateChanged(QStringLiteral("configurator@veltrax.com"), newInfo);
     }
 
+    // The shell's D-Bus names.
+    // NOLINTBEGIN(readability-identifier-naming)
 public slots:
     QVariantMap GetExtensionInfo(const QString& uuid) {
         asked << uuid;
@@ -44,6 +46,7 @@ public slots:
 
 signals:
     void ExtensionStateChanged(const QString& uuid, const QVariantMap& info);
+    // NOLINTEND(readability-identifier-naming)
 
 private:
     QDBusConnection bus_;

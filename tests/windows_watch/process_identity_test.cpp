@@ -21,7 +21,7 @@ struct CgroupCase {
     SandboxId expected;
 };
 
-void PrintTo(const CgroupCase& c, std::ostream* os) {
+void PrintTo(const CgroupCase& c, std::ostream* os) {  // NOLINT(readability-identifier-naming): GoogleTest looks for this name
     *os << c.name;
 }
 
@@ -75,7 +75,7 @@ struct PathCase {
     SandboxId expected;
 };
 
-void PrintTo(const PathCase& c, std::ostream* os) {
+void PrintTo(const PathCase& c, std::ostream* os) {  // NOLINT(readability-identifier-naming): GoogleTest looks for this name
     *os << c.name;
 }
 

@@ -45,7 +45,7 @@ struct MatchCase {
     bool matches;
 };
 
-void PrintTo(const MatchCase& c, std::ostream* os) {
+void PrintTo(const MatchCase& c, std::ostream* os) {  // NOLINT(readability-identifier-naming): GoogleTest looks for this name
     *os << c.name;
 }
 

@@ -60,8 +60,8 @@ protected:
     PrivateBus bus_;
     QDBusConnection configurator_{QString()};
     QDBusConnection stranger_{QString()};
-    const QString selfExe_ = QCoreApplication::applicationFilePath();
-    const quint32 selfPid_ = quint32(::getpid());
+    QString selfExe_ = QCoreApplication::applicationFilePath();
+    quint32 selfPid_ = quint32(::getpid());
 };
 
 class GnomeReportsTest : public WindowReportsTest {
@@ -148,7 +148,7 @@ class PingAdaptor : public QDBusAbstractAdaptor {
 public:
     explicit PingAdaptor(QObject* parent) : QDBusAbstractAdaptor(parent) {}
 public slots:
-    QString Ping() { return QStringLiteral("pong"); }
+    QString Ping() { return QStringLiteral("pong"); }  // NOLINT(readability-identifier-naming): a D-Bus method
 };
 
 TEST_F(WindowReportsTest, TheReportsJoinTheConfiguratorsObject) {
@@ -210,7 +210,7 @@ struct ExtensionCase {
     QString detail;
 };
 
-void PrintTo(const ExtensionCase& c, std::ostream* os) {
+void PrintTo(const ExtensionCase& c, std::ostream* os) {  // NOLINT(readability-identifier-naming): GoogleTest looks for this name
     *os << c.name;
 }
 

@@ -22,7 +22,7 @@ struct SessionCase {
     WatcherChoice expected;
 };
 
-void PrintTo(const SessionCase& c, std::ostream* os) {
+void PrintTo(const SessionCase& c, std::ostream* os) {  // NOLINT(readability-identifier-naming): GoogleTest looks for this name
     *os << c.name;
 }
 

@@ -215,31 +215,31 @@ OpenedWindow nextOpened(QSignalSpy& spy, int index) {
 class X11WithWindowManager : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        session_ = new XSession;
-        session_->start(XSession::Manager::Openbox);
+        xSession = new XSession;
+        xSession->start(XSession::Manager::Openbox);
     }
     static void TearDownTestSuite() {
-        delete session_;
-        session_ = nullptr;
+        delete xSession;
+        xSession = nullptr;
     }
     void SetUp() override {
-        if (session_->skipReason()) GTEST_SKIP() << session_->skipReason();
-        ASSERT_EQ(session_->failure(), nullptr) << session_->failure();
-        watcher_ = std::make_unique<X11WindowWatcher>(session_->display());
+        if (xSession->skipReason()) GTEST_SKIP() << xSession->skipReason();
+        ASSERT_EQ(xSession->failure(), nullptr) << xSession->failure();
+        watcher_ = std::make_unique<X11WindowWatcher>(xSession->display());
         ASSERT_TRUE(watcher_->isAvailable()) << watcher_->unavailableReason().toStdString();
         watcher_->start();
         ASSERT_TRUE(watcher_->usesClientList());
     }
 
-    static XSession* session_;
+    static XSession* xSession;
     std::unique_ptr<X11WindowWatcher> watcher_;
 };
 
-XSession* X11WithWindowManager::session_ = nullptr;
+XSession* X11WithWindowManager::xSession = nullptr;
 
 TEST_F(X11WithWindowManager, AWindowThatOpensNamesItsProcessAndProgram) {
     QSignalSpy opened(watcher_.get(), &WindowWatcher::windowOpened);
-    Opener opener(session_->display(), {});
+    Opener opener(xSession->display(), {});
     const uint32_t window = opener.window(0);
     ASSERT_NE(window, 0u);
     OpenedWindow w = nextOpened(opened, 0);
@@ -253,7 +253,7 @@ TEST_F(X11WithWindowManager, AWindowThatOpensNamesItsProcessAndProgram) {
 TEST_F(X11WithWindowManager, WithoutNetWmPidTheServerNamesTheProcess) {
     ASSERT_TRUE(watcher_->hasClientPids()) << "this X server has no XRes 1.2";
     QSignalSpy opened(watcher_.get(), &WindowWatcher::windowOpened);
-    Opener opener(session_->display(), {QStringLiteral("--no-pid")});
+    Opener opener(xSession->display(), {QStringLiteral("--no-pid")});
     ASSERT_NE(opener.window(0), 0u);
     OpenedWindow w = nextOpened(opened, 0);
     EXPECT_EQ(w.pid, opener.pid());
@@ -264,7 +264,7 @@ TEST_F(X11WithWindowManager, AClaimedPidDoesNotOverruleTheServer) {
     // A sandboxed program counts pids in its own namespace; any program may
     // claim any pid. The server's record of the client wins.
     QSignalSpy opened(watcher_.get(), &WindowWatcher::windowOpened);
-    Opener opener(session_->display(), {QStringLiteral("--claim-pid"), QString::number(::getpid())});
+    Opener opener(xSession->display(), {QStringLiteral("--claim-pid"), QString::number(::getpid())});
     ASSERT_NE(opener.window(0), 0u);
     OpenedWindow w = nextOpened(opened, 0);
     EXPECT_EQ(w.pid, opener.pid());
@@ -273,7 +273,7 @@ TEST_F(X11WithWindowManager, AClaimedPidDoesNotOverruleTheServer) {
 
 TEST_F(X11WithWindowManager, DialogsAreNotWindowsThatOpen) {
     QSignalSpy opened(watcher_.get(), &WindowWatcher::windowOpened);
-    Opener opener(session_->display(), {QStringLiteral("--dialog-first")});
+    Opener opener(xSession->display(), {QStringLiteral("--dialog-first")});
     const uint32_t dialog = opener.window(0);
     const uint32_t main = opener.window(1);
     ASSERT_NE(main, 0u);
@@ -284,15 +284,15 @@ TEST_F(X11WithWindowManager, DialogsAreNotWindowsThatOpen) {
 }
 
 TEST_F(X11WithWindowManager, WindowsOpenBeforeStartOrWhileStoppedAreNotReported) {
-    RootProbe probe(session_->display());
+    RootProbe probe(xSession->display());
     watcher_->stop();
-    Opener before(session_->display(), {});
+    Opener before(xSession->display(), {});
     const uint32_t early = before.window(0);
     ASSERT_TRUE(waitUntil([&] { return probe.listsWindow(early); }, kWaitMs));
 
     QSignalSpy opened(watcher_.get(), &WindowWatcher::windowOpened);
     watcher_->start();
-    Opener after(session_->display(), {});
+    Opener after(xSession->display(), {});
     ASSERT_NE(after.window(0), 0u);
     OpenedWindow w = nextOpened(opened, 0);
     EXPECT_EQ(w.pid, after.pid());
