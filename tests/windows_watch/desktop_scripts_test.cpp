@@ -6,6 +6,7 @@
 #include "platform/windows_watch/window_reports.h"
 
 #include "platform/wait.h"
+#include "tests/windows_watch/child_process.h"
 #include "tests/windows_watch/private_bus.h"
 
 #include <QDBusServiceWatcher>
@@ -31,6 +32,7 @@ public:
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
         proc_.setProcessEnvironment(env);
         proc_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        endWithTest(proc_);
         proc_.start(gjs(), QStringList{QStringLiteral(VX_DESKTOP_HARNESS)} + args);
     }
     ~Harness() {

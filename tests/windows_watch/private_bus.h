@@ -4,6 +4,8 @@
 // their own (each name is a separate client of the bus).
 #pragma once
 
+#include "tests/windows_watch/child_process.h"
+
 #include <QByteArray>
 #include <QDBusConnection>
 #include <QProcess>
@@ -16,6 +18,7 @@ public:
     PrivateBus() {
         const QString exe = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
         if (exe.isEmpty()) return;
+        endWithTest(daemon_);
         daemon_.setProgram(exe);
         daemon_.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
                               QStringLiteral("--print-address")});

@@ -4,6 +4,7 @@
 #include "platform/windows_watch/x11_window_watcher.h"
 
 #include "platform/wait.h"
+#include "tests/windows_watch/child_process.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -112,6 +113,7 @@ public:
             skip_ = "Xvfb is not installed (tools/install-deps.sh installs it): the X11 watcher is not tested";
             return {};
         }
+        endWithTest(server_);
         server_.setProgram(xvfb);
         server_.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
                               QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"),
@@ -135,6 +137,7 @@ public:
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display_));
             wm_.setProcessEnvironment(env);
+            endWithTest(wm_);
             wm_.setProgram(openbox);
             wm_.setArguments({QStringLiteral("--sm-disable")});
             wm_.start();
@@ -178,6 +181,7 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
         proc_.setProcessEnvironment(env);
+        endWithTest(proc_);
         proc_.start(QStringLiteral(VX_X11_WINDOW_OPENER), args);
     }
     ~Opener() {
