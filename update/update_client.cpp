@@ -13,10 +13,13 @@ namespace vx::update {
 
 namespace {
 
-// A transfer may end inside its own signal: it is deleted from the event loop.
+// Stops a transfer that is no longer wanted. It may be reporting its end
+// right now (this runs inside its signal), so it is deleted from the event
+// loop.
 void retire(std::unique_ptr<Transfer>& transfer) {
     if (!transfer) return;
     transfer->disconnect();
+    transfer->cancel();
     transfer.release()->deleteLater();
 }
 

@@ -52,11 +52,11 @@ void editEntry(QJsonObject& root, const char* list, int index, const std::functi
 
 class ManifestTest : public ::testing::Test {
 protected:
-    test::TestDevices devices;
+    test::TestDevices devices_;
 };
 
 TEST_F(ManifestTest, ValidManifestReadsBackAsWritten) {
-    const ManifestParse first = parseManifest(json(validManifest()), devices.models(), Channel::Stable);
+    const ManifestParse first = parseManifest(json(validManifest()), devices_.models(), Channel::Stable);
     ASSERT_TRUE(first.manifest) << first.reason.toStdString();
     const Manifest& m = *first.manifest;
     ASSERT_EQ(m.packages.size(), 1u);
@@ -69,7 +69,7 @@ TEST_F(ManifestTest, ValidManifestReadsBackAsWritten) {
     EXPECT_EQ(m.firmware[1].file.notesIn(QStringLiteral("de")), QStringLiteral("Schnellere Abfrage."));
     EXPECT_EQ(m.firmware[1].file.notesIn(QStringLiteral("ja")), QStringLiteral("Faster polling."));
 
-    const ManifestParse again = parseManifest(manifestToJson(m), devices.models(), Channel::Stable);
+    const ManifestParse again = parseManifest(manifestToJson(m), devices_.models(), Channel::Stable);
     ASSERT_TRUE(again.manifest) << again.reason.toStdString();
     EXPECT_EQ(*again.manifest, m);
 }
@@ -78,7 +78,7 @@ TEST_F(ManifestTest, FieldsItDoesNotKnowAreIgnored) {
     QJsonObject o = validManifest();
     o["published"] = "2024-05-01";
     editEntry(o, "firmware", 0, [](QJsonObject& e) { e["minimumBootLoader"] = 3; });
-    EXPECT_TRUE(parseManifest(json(o), devices.models(), Channel::Stable).manifest);
+    EXPECT_TRUE(parseManifest(json(o), devices_.models(), Channel::Stable).manifest);
 }
 
 struct FaultCase {
@@ -87,7 +87,7 @@ struct FaultCase {
     const char* reason;  // part of the expected reason
 };
 
-void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+std::ostream& operator<<(std::ostream& os, const FaultCase& c) { return os << c.name; }
 
 QByteArray edited(const std::function<void(QJsonObject&)>& edit) {
     QJsonObject o = validManifest();
@@ -101,12 +101,12 @@ QByteArray editedEntry(const char* list, int index, const std::function<void(QJs
 
 class ManifestFault : public ::testing::TestWithParam<FaultCase> {
 protected:
-    test::TestDevices devices;
+    test::TestDevices devices_;
 };
 
 TEST_P(ManifestFault, IsRefusedWithItsReason) {
     const FaultCase& c = GetParam();
-    const ManifestParse r = parseManifest(c.document(), devices.models(), Channel::Stable);
+    const ManifestParse r = parseManifest(c.document(), devices_.models(), Channel::Stable);
     EXPECT_FALSE(r.manifest);
     EXPECT_TRUE(r.reason.contains(QString::fromUtf8(c.reason))) << "reason: " << r.reason.toStdString();
 }

@@ -163,7 +163,7 @@ struct Tamper {
     const char* reason;
 };
 
-void PrintTo(const Tamper& c, std::ostream* os) { *os << c.name; }
+std::ostream& operator<<(std::ostream& os, const Tamper& c) { return os << c.name; }
 
 class ReleaseTamper : public ReleaseToolTest, public ::testing::WithParamInterface<Tamper> {};
 
@@ -209,7 +209,7 @@ struct SignRefusal {
     const char* reason;
 };
 
-void PrintTo(const SignRefusal& c, std::ostream* os) { *os << c.name; }
+std::ostream& operator<<(std::ostream& os, const SignRefusal& c) { return os << c.name; }
 
 class SignRefusalTest : public ReleaseToolTest, public ::testing::WithParamInterface<SignRefusal> {};
 

@@ -16,7 +16,7 @@ struct AddressCase {
     bool allowed;
 };
 
-void PrintTo(const AddressCase& c, std::ostream* os) { *os << c.name; }
+std::ostream& operator<<(std::ostream& os, const AddressCase& c) { return os << c.name; }
 
 class AddressRule : public ::testing::TestWithParam<AddressCase> {};
 

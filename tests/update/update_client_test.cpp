@@ -32,17 +32,17 @@ using test::writeReleaseFile;
 class UpdateClientTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(served.isValid());
-        ASSERT_TRUE(target.isValid());
-        ASSERT_TRUE(server.listen());
-        client.setRetryInterval(std::chrono::milliseconds(20));
+        ASSERT_TRUE(served_.isValid());
+        ASSERT_TRUE(target_.isValid());
+        ASSERT_TRUE(server_.listen());
+        client_.setRetryInterval(std::chrono::milliseconds(20));
     }
 
     CheckOptions options() const {
         CheckOptions o;
-        o.serverAddress = server.baseUrl();
+        o.serverAddress = server_.baseUrl();
         o.publicKey = testKey().publicKey();
-        o.models = devices.models();
+        o.models = devices_.models();
         o.installed = {{QStringLiteral("D55"), 0x0220}, {QStringLiteral("R17"), 0x0007}};
         o.programVersion = QStringLiteral("1.0.0");
         o.architecture = QStringLiteral("amd64");
@@ -52,7 +52,7 @@ protected:
     // Publishes keyboard 2.30, mouse 0.07 and the package 1.1.0 (amd64 and
     // arm64, and the demo build) into `subfolder` of the served folder.
     Manifest publishRelease(const QString& subfolder = {}, Channel channel = Channel::Stable) {
-        const QString dir = QDir(served.path()).filePath(subfolder);
+        const QString dir = QDir(served_.path()).filePath(subfolder);
         QDir().mkpath(dir);
         Manifest m;
         m.channel = channel;
@@ -80,27 +80,27 @@ protected:
     // The keyboard offer of a fresh check of the published release.
     Offer keyboardOffer() {
         publishRelease();
-        const CheckResult r = runCheck(client, options());
+        const CheckResult r = runCheck(client_, options());
         const Offer* o = offerFor(r, QStringLiteral("D55"));
         EXPECT_TRUE(o) << r.reason.toStdString();
         return o ? *o : Offer();
     }
 
-    QString servedPath(const QString& name) const { return QDir(served.path()).filePath(name); }
+    QString servedPath(const QString& name) const { return QDir(served_.path()).filePath(name); }
 
-    QTemporaryDir served;
-    QTemporaryDir target;
-    HttpTestServer server{served.path()};
-    UpdateClient client;
-    test::TestDevices devices;
+    QTemporaryDir served_;
+    QTemporaryDir target_;
+    HttpTestServer server_{served_.path()};
+    UpdateClient client_;
+    test::TestDevices devices_;
 };
 
 // ---- The check ---------------------------------------------------------------------------------
 
 TEST_F(UpdateClientTest, OffersWhatIsNewerThanTheProgramAndTheConnectedDevices) {
     const Manifest published = publishRelease();
-    QSignalSpy attempts(&client, &UpdateClient::attemptStarted);
-    const CheckResult r = runCheck(client, options());
+    QSignalSpy attempts(&client_, &UpdateClient::attemptStarted);
+    const CheckResult r = runCheck(client_, options());
 
     ASSERT_EQ(r.outcome, Outcome::Succeeded) << r.reason.toStdString();
     EXPECT_EQ(r.attempts, 1);
@@ -113,14 +113,14 @@ TEST_F(UpdateClientTest, OffersWhatIsNewerThanTheProgramAndTheConnectedDevices) 
     EXPECT_EQ(r.offers[0].kind, Offer::Kind::Program);
     EXPECT_EQ(r.offers[0].file.fileName, QStringLiteral("veltrax_1.1.0_amd64.deb"));
     EXPECT_EQ(r.offers[0].version, QStringLiteral("1.1.0"));
-    EXPECT_EQ(r.offers[0].url, QUrl(server.baseUrl() + QStringLiteral("veltrax_1.1.0_amd64.deb")));
+    EXPECT_EQ(r.offers[0].url, QUrl(server_.baseUrl() + QStringLiteral("veltrax_1.1.0_amd64.deb")));
     EXPECT_EQ(r.offers[1].kind, Offer::Kind::Firmware);
     EXPECT_EQ(r.offers[1].model, QStringLiteral("D55"));
     EXPECT_EQ(r.offers[1].version, QStringLiteral("2.30"));
     EXPECT_EQ(r.offers[1].installedVersion, QStringLiteral("2.20"));
     EXPECT_EQ(r.offers[1].firmwareVersion, 0x0230);
     EXPECT_EQ(r.offers[1].file.notesIn(QStringLiteral("de")), QStringLiteral("Hinweise zu %1").arg(keyboardFirmwareName(0x0230)));
-    EXPECT_EQ(server.requests(), (QStringList{QStringLiteral("/manifest.json"), QStringLiteral("/manifest.json.sig")}));
+    EXPECT_EQ(server_.requests(), (QStringList{QStringLiteral("/manifest.json"), QStringLiteral("/manifest.json.sig")}));
 }
 
 TEST_F(UpdateClientTest, OffersNothingForDevicesThatAreNotConnectedOrUpToDate) {
@@ -128,20 +128,20 @@ TEST_F(UpdateClientTest, OffersNothingForDevicesThatAreNotConnectedOrUpToDate) {
     CheckOptions o = options();
     o.installed = {{QStringLiteral("R17"), 0x0006}};   // keyboard not connected
     o.programVersion = QStringLiteral("1.1.0");         // already the newest
-    const CheckResult r = runCheck(client, o);
+    const CheckResult r = runCheck(client_, o);
     ASSERT_EQ(r.outcome, Outcome::Succeeded) << r.reason.toStdString();
     ASSERT_EQ(r.offers.size(), 1u);
     EXPECT_EQ(r.offers[0].model, QStringLiteral("R17"));
 
     o.installed = {{QStringLiteral("R17"), 0x0008}, {QStringLiteral("D55"), 0x0230}};
-    EXPECT_TRUE(runCheck(client, o).offers.empty());
+    EXPECT_TRUE(runCheck(client_, o).offers.empty());
 }
 
 TEST_F(UpdateClientTest, DemoBuildIsOfferedTheDemoPackage) {
     publishRelease();
     CheckOptions o = options();
     o.packageName = QLatin1String(kDemoPackageName);
-    const CheckResult r = runCheck(client, o);
+    const CheckResult r = runCheck(client_, o);
     ASSERT_FALSE(r.offers.empty());
     EXPECT_EQ(r.offers[0].file.fileName, QStringLiteral("veltrax-demo_1.1.0_amd64.deb"));
 }
@@ -150,10 +150,10 @@ TEST_F(UpdateClientTest, BetaReadsTheBetaFolder) {
     publishRelease(QStringLiteral("beta"), Channel::Beta);
     CheckOptions o = options();
     o.channel = Channel::Beta;
-    const CheckResult r = runCheck(client, o);
+    const CheckResult r = runCheck(client_, o);
     ASSERT_EQ(r.outcome, Outcome::Succeeded) << r.reason.toStdString();
-    EXPECT_EQ(r.folder, QUrl(server.baseUrl() + QStringLiteral("beta/")));
-    EXPECT_EQ(server.requests().first(), QStringLiteral("/beta/manifest.json"));
+    EXPECT_EQ(r.folder, QUrl(server_.baseUrl() + QStringLiteral("beta/")));
+    EXPECT_EQ(server_.requests().first(), QStringLiteral("/beta/manifest.json"));
     ASSERT_FALSE(r.offers.empty());
     EXPECT_TRUE(r.offers[0].url.path().startsWith(QStringLiteral("/beta/")));
 }
@@ -162,7 +162,7 @@ TEST_F(UpdateClientTest, StableManifestInTheBetaFolderIsRefused) {
     publishRelease(QStringLiteral("beta"), Channel::Stable);
     CheckOptions o = options();
     o.channel = Channel::Beta;
-    const CheckResult r = runCheck(client, o);
+    const CheckResult r = runCheck(client_, o);
     EXPECT_EQ(r.outcome, Outcome::ManifestRefused);
     EXPECT_TRUE(r.reason.contains(QStringLiteral("stable channel"))) << r.reason.toStdString();
 }
@@ -173,7 +173,7 @@ TEST_F(UpdateClientTest, ChangedManifestOffersNothingAndSaysWhy) {
     json.replace("\"0230\"", "\"0231\"");
     ASSERT_TRUE(writeFile(servedPath(QLatin1String(kManifestFileName)), json));
 
-    const CheckResult r = runCheck(client, options());
+    const CheckResult r = runCheck(client_, options());
     EXPECT_EQ(r.outcome, Outcome::ManifestRefused);
     EXPECT_TRUE(r.offers.empty());
     EXPECT_FALSE(r.manifest);
@@ -183,15 +183,15 @@ TEST_F(UpdateClientTest, ChangedManifestOffersNothingAndSaysWhy) {
 
 TEST_F(UpdateClientTest, ManifestOfAnotherKeyPassesOnlyWithThatKey) {
     const Manifest m = publishRelease();
-    publish(served.path(), m, test::otherKey());
+    publish(served_.path(), m, test::otherKey());
 
-    CheckResult r = runCheck(client, options());
+    CheckResult r = runCheck(client_, options());
     EXPECT_EQ(r.outcome, Outcome::ManifestRefused);
     EXPECT_TRUE(r.offers.empty());
 
     CheckOptions o = options();
     o.publicKey = test::otherKey().publicKey();
-    r = runCheck(client, o);
+    r = runCheck(client_, o);
     EXPECT_EQ(r.outcome, Outcome::Succeeded) << r.reason.toStdString();
     EXPECT_FALSE(r.offers.empty());
 }
@@ -200,15 +200,15 @@ TEST_F(UpdateClientTest, WithoutAKeyOptionTheReleaseKeyDecides) {
     publishRelease();
     CheckOptions o = options();
     o.publicKey.reset();
-    const CheckResult r = runCheck(client, o);
+    const CheckResult r = runCheck(client_, o);
     EXPECT_EQ(r.outcome, Outcome::ManifestRefused);
     EXPECT_TRUE(r.reason.contains(QStringLiteral("does not match the release key"))) << r.reason.toStdString();
 }
 
 TEST_F(UpdateClientTest, SignedButFaultyManifestIsRefusedWithTheParsersReason) {
     const Manifest m = publishRelease();
-    publish(served.path(), manifestToJson(m).replace("\"D55\"", "\"X99\""), testKey());
-    const CheckResult r = runCheck(client, options());
+    publish(served_.path(), manifestToJson(m).replace("\"D55\"", "\"X99\""), testKey());
+    const CheckResult r = runCheck(client_, options());
     EXPECT_EQ(r.outcome, Outcome::ManifestRefused);
     EXPECT_TRUE(r.reason.contains(QStringLiteral("unknown device \"X99\""))) << r.reason.toStdString();
 }
@@ -216,7 +216,7 @@ TEST_F(UpdateClientTest, SignedButFaultyManifestIsRefusedWithTheParsersReason) {
 TEST_F(UpdateClientTest, SignatureFileThatIsNotASignatureIsRefused) {
     publishRelease();
     ASSERT_TRUE(writeFile(servedPath(QLatin1String(kSignatureFileName)), "<html>moved</html>\n"));
-    const CheckResult r = runCheck(client, options());
+    const CheckResult r = runCheck(client_, options());
     EXPECT_EQ(r.outcome, Outcome::ManifestRefused);
     EXPECT_TRUE(r.reason.contains(QStringLiteral("not a base64 Ed25519 signature"))) << r.reason.toStdString();
 }
@@ -224,9 +224,9 @@ TEST_F(UpdateClientTest, SignatureFileThatIsNotASignatureIsRefused) {
 TEST_F(UpdateClientTest, OversizedManifestIsRefusedWhileReceiving) {
     publishRelease();
     ASSERT_TRUE(writeFile(servedPath(QLatin1String(kManifestFileName)), QByteArray(kMaxManifestSize + 10, ' ')));
-    server.setFault(QStringLiteral("/manifest.json"), Fault::extraStreamed(0));  // no length announced
-    QSignalSpy retries(&client, &UpdateClient::retryScheduled);
-    const CheckResult r = runCheck(client, options());
+    server_.setFault(QStringLiteral("/manifest.json"), Fault::extraStreamed(0));  // no length announced
+    QSignalSpy retries(&client_, &UpdateClient::retryScheduled);
+    const CheckResult r = runCheck(client_, options());
     EXPECT_EQ(r.outcome, Outcome::ManifestRefused);
     EXPECT_TRUE(r.reason.contains(QStringLiteral("more than 1048576 bytes"))) << r.reason.toStdString();
     EXPECT_EQ(retries.count(), 0);
@@ -236,32 +236,32 @@ TEST_F(UpdateClientTest, NoServerSetContactsNothing) {
     publishRelease();
     CheckOptions o = options();
     o.serverAddress.clear();
-    QSignalSpy attempts(&client, &UpdateClient::attemptStarted);
-    const CheckResult r = runCheck(client, o);
+    QSignalSpy attempts(&client_, &UpdateClient::attemptStarted);
+    const CheckResult r = runCheck(client_, o);
     EXPECT_EQ(r.outcome, Outcome::NotConfigured);
     EXPECT_EQ(r.attempts, 0);
     EXPECT_EQ(attempts.count(), 0);
-    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_TRUE(server_.requests().isEmpty());
     EXPECT_EQ(stateRowOf(r.outcome), -1);
 }
 
 TEST_F(UpdateClientTest, PlainHttpToAnotherHostIsRefusedBeforeAnyConnection) {
     CheckOptions o = options();
     o.serverAddress = QStringLiteral("http://example.com/veltrax/");
-    QSignalSpy attempts(&client, &UpdateClient::attemptStarted);
-    const CheckResult r = runCheck(client, o);
+    QSignalSpy attempts(&client_, &UpdateClient::attemptStarted);
+    const CheckResult r = runCheck(client_, o);
     EXPECT_EQ(r.outcome, Outcome::AddressRefused);
     EXPECT_TRUE(r.reason.contains(QStringLiteral("not https"))) << r.reason.toStdString();
     EXPECT_EQ(attempts.count(), 0);
 }
 
 TEST_F(UpdateClientTest, NoConnectionRetriesThreeTimesThenSaysSo) {
-    server.close();
+    server_.close();
     CheckOptions o = options();
     o.serverAddress = QStringLiteral("http://127.0.0.1:%1/").arg(HttpTestServer::unusedPort());
-    QSignalSpy retries(&client, &UpdateClient::retryScheduled);
-    QSignalSpy attempts(&client, &UpdateClient::attemptStarted);
-    const CheckResult r = runCheck(client, o);
+    QSignalSpy retries(&client_, &UpdateClient::retryScheduled);
+    QSignalSpy attempts(&client_, &UpdateClient::attemptStarted);
+    const CheckResult r = runCheck(client_, o);
 
     EXPECT_EQ(r.outcome, Outcome::NoConnection);
     EXPECT_EQ(stateRowOf(r.outcome), kRowInternetConnectionFailed);
@@ -277,20 +277,20 @@ TEST_F(UpdateClientTest, NoConnectionRetriesThreeTimesThenSaysSo) {
 
 TEST_F(UpdateClientTest, ARetryFindsTheServerOnceItIsUp) {
     publishRelease();
-    const quint16 port = server.port();
-    server.close();
-    client.setRetryInterval(std::chrono::milliseconds(50));
-    // The server comes back while the client waits for its first retry.
-    QObject::connect(&client, &UpdateClient::retryScheduled, &server, [&] { server.listen(port); });
-    const CheckResult r = runCheck(client, options());
+    const quint16 port = server_.port();
+    server_.close();
+    client_.setRetryInterval(std::chrono::milliseconds(50));
+    // The server_ comes back while the client_ waits for its first retry.
+    QObject::connect(&client_, &UpdateClient::retryScheduled, &server_, [&] { server_.listen(port); });
+    const CheckResult r = runCheck(client_, options());
     EXPECT_EQ(r.outcome, Outcome::Succeeded) << r.reason.toStdString();
     EXPECT_EQ(r.attempts, 2);
     EXPECT_FALSE(r.offers.empty());
 }
 
 TEST_F(UpdateClientTest, MissingManifestCountsAsNoConnectionAndIsRetried) {
-    QSignalSpy retries(&client, &UpdateClient::retryScheduled);
-    const CheckResult r = runCheck(client, options());
+    QSignalSpy retries(&client_, &UpdateClient::retryScheduled);
+    const CheckResult r = runCheck(client_, options());
     EXPECT_EQ(r.outcome, Outcome::NoConnection);
     EXPECT_TRUE(r.reason.contains(QStringLiteral("404"))) << r.reason.toStdString();
     EXPECT_EQ(retries.count(), 3);
@@ -298,9 +298,9 @@ TEST_F(UpdateClientTest, MissingManifestCountsAsNoConnectionAndIsRetried) {
 
 TEST_F(UpdateClientTest, RedirectToPlainHttpElsewhereIsRefused) {
     publishRelease();
-    server.setFault(QStringLiteral("/manifest.json"), Fault::redirect(QStringLiteral("http://example.com/manifest.json")));
-    QSignalSpy retries(&client, &UpdateClient::retryScheduled);
-    const CheckResult r = runCheck(client, options());
+    server_.setFault(QStringLiteral("/manifest.json"), Fault::redirect(QStringLiteral("http://example.com/manifest.json")));
+    QSignalSpy retries(&client_, &UpdateClient::retryScheduled);
+    const CheckResult r = runCheck(client_, options());
     EXPECT_EQ(r.outcome, Outcome::AddressRefused);
     EXPECT_TRUE(r.reason.contains(QStringLiteral("redirect"))) << r.reason.toStdString();
     EXPECT_EQ(retries.count(), 0);
@@ -309,42 +309,42 @@ TEST_F(UpdateClientTest, RedirectToPlainHttpElsewhereIsRefused) {
 TEST_F(UpdateClientTest, RedirectWithinTheRulesIsFollowed) {
     publishRelease(QStringLiteral("mirror"));
     publishRelease();
-    server.setFault(QStringLiteral("/manifest.json"), Fault::redirect(server.baseUrl() + QStringLiteral("mirror/manifest.json")));
-    const CheckResult r = runCheck(client, options());
+    server_.setFault(QStringLiteral("/manifest.json"), Fault::redirect(server_.baseUrl() + QStringLiteral("mirror/manifest.json")));
+    const CheckResult r = runCheck(client_, options());
     EXPECT_EQ(r.outcome, Outcome::Succeeded) << r.reason.toStdString();
-    EXPECT_TRUE(server.requests().contains(QStringLiteral("/mirror/manifest.json")));
+    EXPECT_TRUE(server_.requests().contains(QStringLiteral("/mirror/manifest.json")));
 }
 
 TEST_F(UpdateClientTest, CancelledWhileWaitingForARetry) {
-    server.close();
+    server_.close();
     CheckOptions o = options();
     o.serverAddress = QStringLiteral("http://127.0.0.1:%1/").arg(HttpTestServer::unusedPort());
-    client.setRetryInterval(std::chrono::milliseconds(60000));
-    QSignalSpy retries(&client, &UpdateClient::retryScheduled);
-    QSignalSpy checked(&client, &UpdateClient::checked);
-    client.checkForUpdates(o);
+    client_.setRetryInterval(std::chrono::milliseconds(60000));
+    QSignalSpy retries(&client_, &UpdateClient::retryScheduled);
+    QSignalSpy checked(&client_, &UpdateClient::checked);
+    client_.checkForUpdates(o);
     ASSERT_TRUE(retries.wait(10000));
-    EXPECT_TRUE(client.isChecking());
-    client.cancelCheck();
+    EXPECT_TRUE(client_.isChecking());
+    client_.cancelCheck();
     ASSERT_EQ(checked.count(), 1);
     EXPECT_EQ(checked[0][0].value<CheckResult>().outcome, Outcome::Cancelled);
-    EXPECT_FALSE(client.isChecking());
+    EXPECT_FALSE(client_.isChecking());
 }
 
 TEST_F(UpdateClientTest, ANewCheckReplacesTheRunningOne) {
     publishRelease();
-    QSignalSpy checked(&client, &UpdateClient::checked);
+    QSignalSpy checked(&client_, &UpdateClient::checked);
     CheckOptions first = options();
     first.installed.clear();  // would offer the package only
-    client.checkForUpdates(first);
-    client.checkForUpdates(options());
+    client_.checkForUpdates(first);
+    client_.checkForUpdates(options());
     ASSERT_TRUE(checked.wait(10000));
     ASSERT_EQ(checked.count(), 1);
     EXPECT_EQ(checked[0][0].value<CheckResult>().offers.size(), 2u);
-    EXPECT_EQ(server.requests().size(), 2);  // one manifest and one signature
+    EXPECT_EQ(server_.requests().size(), 2);  // one manifest and one signature
 
     // The next check reports once more, and only once.
-    runCheck(client, options());
+    runCheck(client_, options());
     EXPECT_EQ(checked.count(), 2);
 }
 
@@ -352,10 +352,10 @@ TEST_F(UpdateClientTest, ANewCheckReplacesTheRunningOne) {
 
 TEST_F(UpdateClientTest, DownloadCreatesTheFolderAndKeepsOnlyTheVerifiedFile) {
     const Offer offer = keyboardOffer();
-    const QString folder = QDir(target.path()).filePath(QStringLiteral("new/updates"));
+    const QString folder = QDir(target_.path()).filePath(QStringLiteral("new/updates"));
     ASSERT_FALSE(QFileInfo::exists(folder));
 
-    Download* d = client.download(offer, folder);
+    Download* d = client_.download(offer, folder);
     QSignalSpy progressed(d, &Download::progressed);
     QSignalSpy finished(d, &Download::finished);
     QSignalSpy failed(d, &Download::failed);
@@ -374,7 +374,7 @@ TEST_F(UpdateClientTest, DownloadCreatesTheFolderAndKeepsOnlyTheVerifiedFile) {
 
 TEST_F(UpdateClientTest, FetchKeepsTheVerifiedBytesInMemory) {
     const Offer offer = keyboardOffer();
-    Download* d = client.fetch(offer);
+    Download* d = client_.fetch(offer);
     QSignalSpy finished(d, &Download::finished);
     ASSERT_TRUE(finished.wait(10000));
     EXPECT_TRUE(finished[0][0].toString().isEmpty());
@@ -384,7 +384,7 @@ TEST_F(UpdateClientTest, FetchKeepsTheVerifiedBytesInMemory) {
 TEST_F(UpdateClientTest, DownloadGoesToTheDownloadFolderWhenNoneIsChosen) {
     EXPECT_FALSE(defaultDownloadFolder().isEmpty());
     const Offer offer = keyboardOffer();
-    Download* d = client.download(offer);
+    Download* d = client_.download(offer);
     EXPECT_EQ(d->filePath(), QDir(defaultDownloadFolder()).absoluteFilePath(offer.file.fileName));
     d->cancel();  // not into the real folder of whoever runs the tests
 }
@@ -396,18 +396,18 @@ struct DownloadFault {
     const char* reason;
 };
 
-void PrintTo(const DownloadFault& c, std::ostream* os) { *os << c.name; }
+std::ostream& operator<<(std::ostream& os, const DownloadFault& c) { return os << c.name; }
 
 class DownloadFaultTest : public UpdateClientTest, public ::testing::WithParamInterface<DownloadFault> {};
 
 TEST_P(DownloadFaultTest, FailsAndLeavesNoFile) {
     const DownloadFault& c = GetParam();
     const Offer offer = keyboardOffer();
-    client.setStallTimeout(std::chrono::milliseconds(300));
-    c.inject(server, servedPath(offer.file.fileName), offer.url.path());
+    client_.setStallTimeout(std::chrono::milliseconds(300));
+    c.inject(server_, servedPath(offer.file.fileName), offer.url.path());
 
-    const QString folder = QDir(target.path()).filePath(QStringLiteral("downloads"));
-    Download* d = client.download(offer, folder);
+    const QString folder = QDir(target_.path()).filePath(QStringLiteral("downloads"));
+    Download* d = client_.download(offer, folder);
     QSignalSpy finished(d, &Download::finished);
     QSignalSpy failed(d, &Download::failed);
     ASSERT_TRUE(failed.wait(10000));
@@ -466,23 +466,23 @@ INSTANTIATE_TEST_SUITE_P(Update, DownloadFaultTest, ::testing::ValuesIn(kDownloa
 
 TEST_F(UpdateClientTest, FailedDownloadLeavesAnExistingFileAlone) {
     const Offer offer = keyboardOffer();
-    const QString existing = QDir(target.path()).filePath(offer.file.fileName);
+    const QString existing = QDir(target_.path()).filePath(offer.file.fileName);
     ASSERT_TRUE(writeFile(existing, "the user's own file"));
     QByteArray b = readFile(servedPath(offer.file.fileName));
     b[0] = char(b[0] ^ 1);
     writeFile(servedPath(offer.file.fileName), b);
 
-    Download* d = client.download(offer, target.path());
+    Download* d = client_.download(offer, target_.path());
     QSignalSpy failed(d, &Download::failed);
     ASSERT_TRUE(failed.wait(10000));
     EXPECT_EQ(readFile(existing), QByteArray("the user's own file"));
-    EXPECT_EQ(folderEntries(target.path()), QStringList{offer.file.fileName});
+    EXPECT_EQ(folderEntries(target_.path()), QStringList{offer.file.fileName});
 }
 
 TEST_F(UpdateClientTest, CancelledDownloadLeavesNoFile) {
     const Offer offer = keyboardOffer();
-    server.setFault(offer.url.path(), Fault::slow(1000, 20));
-    Download* d = client.download(offer, target.path());
+    server_.setFault(offer.url.path(), Fault::slow(1000, 20));
+    Download* d = client_.download(offer, target_.path());
     QSignalSpy failed(d, &Download::failed);
     QObject::connect(d, &Download::progressed, d, [d](qint64 received) {
         if (received >= 2000) d->cancel();
@@ -490,14 +490,14 @@ TEST_F(UpdateClientTest, CancelledDownloadLeavesNoFile) {
     ASSERT_TRUE(failed.wait(10000));
     EXPECT_EQ(failed[0][0].value<Outcome>(), Outcome::Cancelled);
     EXPECT_EQ(stateRowOf(Outcome::Cancelled), kRowDataDownloadFailed);
-    EXPECT_TRUE(folderEntries(target.path()).isEmpty()) << folderEntries(target.path()).join(u' ').toStdString();
+    EXPECT_TRUE(folderEntries(target_.path()).isEmpty()) << folderEntries(target_.path()).join(u' ').toStdString();
 }
 
 TEST_F(UpdateClientTest, DownloadIntoAPlaceThatCannotBeAFolderFails) {
     const Offer offer = keyboardOffer();
-    const QString notAFolder = QDir(target.path()).filePath(QStringLiteral("file"));
+    const QString notAFolder = QDir(target_.path()).filePath(QStringLiteral("file"));
     ASSERT_TRUE(writeFile(notAFolder, "x"));
-    Download* d = client.download(offer, QDir(notAFolder).filePath(QStringLiteral("sub")));
+    Download* d = client_.download(offer, QDir(notAFolder).filePath(QStringLiteral("sub")));
     QSignalSpy failed(d, &Download::failed);
     ASSERT_TRUE(failed.wait(10000));
     EXPECT_EQ(failed[0][0].value<Outcome>(), Outcome::TransferFailed);
@@ -508,12 +508,12 @@ TEST_F(UpdateClientTest, OnlyOffersOfAVerifiedManifestAreDownloaded) {
     Offer made;
     made.file.fileName = QStringLiteral("x.hex");
     made.file.size = 10;  // no SHA-256
-    made.url = QUrl(server.baseUrl() + QStringLiteral("x.hex"));
-    Download* d = client.download(made, target.path());
+    made.url = QUrl(server_.baseUrl() + QStringLiteral("x.hex"));
+    Download* d = client_.download(made, target_.path());
     QSignalSpy failed(d, &Download::failed);
     ASSERT_TRUE(failed.wait(10000));
     EXPECT_EQ(failed[0][0].value<Outcome>(), Outcome::TransferFailed);
-    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_TRUE(server_.requests().isEmpty());
 }
 
 }  // namespace
