@@ -10,9 +10,11 @@ PKGS=(
   libjpeg62-turbo-dev
   libssl-dev
   libxtst-dev libx11-dev
+  libxcb1-dev libxcb-res0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth x11-utils fonts-dejavu-core imagemagick
+  openbox dbus-daemon gjs
 )
 
 missing=()
