@@ -3,20 +3,18 @@
 // before its start-up runs, and the integration fills the main window's
 // ShellParts hooks:
 //
-//   updateTrayState      -> TrayIcon::SetTrayState(-1)
+//   updateTrayState      -> TrayIcon::setTrayState(-1)
 //   languageMenu         -> the language menu dropped down under "Language"
 //   applyMenuTexts       -> tray and button-function menu re-captions
-//   hideOverlayControls  -> ShellServices::HideEditControls(main window)
-//   removeKeyboardHook   -> KeyboardGrab::SetKeyboardHook(false)
-//   userInterfaceEnabled -> ShellServices::UserInterfaceEnabled
-//   typeText             -> the desktop's typer (XTEST on X11)
-//   openPath             -> OpenLaunchPath (no shell)
+//   hideOverlayControls  -> ShellServices::hideEditControls(main window)
+//   releaseKeyboard      -> KeyboardGrab::setGrabbing(false)
+//   userInterfaceEnabled -> ShellServices::userInterfaceEnabled
 //
 // Hooks whose windows do not exist yet stay empty (the main window skips
 // them): manageProfiles (profile manager dialog), openUpdateWindow,
 // deviceSetChanged and startUpdateCheck (update window), runLightSyncEditor
-// and deviceKindsChanged (lighting editor), setShellHook (per-program
-// profile switch). The macro window will set its recorder on KeyboardGrab().
+// and deviceKindsChanged (lighting editor), setAutoProfileSwitch (per-program
+// profile switch). The macro window will set its recorder on keyboardGrab().
 #pragma once
 
 #include <QPoint>
@@ -32,7 +30,6 @@ class ButtonFunctionMenu;
 class KeyboardGrab;
 class LanguageMenu;
 class ShellServices;
-class TextTyper;
 class TrayIcon;
 }  // namespace vx::shell
 
@@ -44,7 +41,7 @@ class ShellIntegration {
 public:
     // Builds the language menu, the tray (hidden, ignoring input, icons from
     // the program folder), the button-function menu, the services, the
-    // keyboard grab and the typer, installs the skinned menu look, and fills
+    // keyboard grab, installs the skinned menu look, and fills
     // form.Parts(). Called from MainWindow's constructor before the start-up.
     explicit ShellIntegration(MainWindow& form);
     ~ShellIntegration();
@@ -79,7 +76,6 @@ private:
     std::unique_ptr<vx::shell::ButtonFunctionMenu> buttonMenu_;
     std::unique_ptr<vx::shell::ShellServices> services_;
     std::unique_ptr<vx::shell::KeyboardGrab> grab_;
-    std::unique_ptr<vx::shell::TextTyper> typer_;
 };
 
 }  // namespace vx::app

@@ -35,11 +35,11 @@ bool isExtendedKey(uint32_t code) {
 
 KeyboardGrab::KeyboardGrab(QWidget* window, QObject* parent) : QObject(parent), window_(window) {}
 
-KeyboardGrab::~KeyboardGrab() { setKeyboardHook(false); }
+KeyboardGrab::~KeyboardGrab() { setGrabbing(false); }
 
-void KeyboardGrab::setKeyboardHook(bool on) {
-    if (on == installed_) return;
-    installed_ = on;
+void KeyboardGrab::setGrabbing(bool on) {
+    if (on == grabbing_) return;
+    grabbing_ = on;
     if (on) {
         QCoreApplication::instance()->installEventFilter(this);
         if (window_ && window_->isVisible()) window_->grabKeyboard();
@@ -61,7 +61,7 @@ bool KeyboardGrab::eventFilter(QObject* watched, QEvent* event) {
         const uint32_t code = linuxKeyCodeOf(key->nativeScanCode());
         if (code < 256) {
             CapturedKey k;
-            k.virtualKey = key->key();
+            k.qtKey = key->key();
             k.linuxKeyCode = code;
             k.flags = (t == QEvent::KeyRelease ? kKeyUp : 0) | (isExtendedKey(code) ? kKeyExtended : 0) |
                       ((key->modifiers() & Qt::AltModifier) ? kKeyAltDown : 0);

@@ -18,7 +18,7 @@ class QWidget;
 namespace vx::shell {
 
 struct CapturedKey {
-    int virtualKey = 0;         // the Qt key
+    int qtKey = 0;         // the Qt key
     uint32_t linuxKeyCode = 0;  // evdev code (the X key code minus 8)
     uint32_t flags = 0;         // kKeyUp, kKeyExtended, kKeyAltDown
     uint32_t timeMs = 0;        // the event's time stamp
@@ -47,9 +47,9 @@ public:
     void setRecorder(Recorder recorder) { recorder_ = std::move(recorder); }
     // On: grab the keyboard for the window and deliver keys to the recorder
     // (nothing when already on). Off: release it. Also off when the window
-    // closes (the owner calls SetKeyboardHook(false) from its close).
-    void setKeyboardHook(bool on);
-    bool installed() const { return installed_; }
+    // closes (the owner calls setGrabbing(false) from its close).
+    void setGrabbing(bool on);
+    bool isGrabbing() const { return grabbing_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -57,7 +57,7 @@ protected:
 private:
     QPointer<QWidget> window_;
     Recorder recorder_;
-    bool installed_ = false;
+    bool grabbing_ = false;
     struct Seen {
         const void* event = nullptr;
         int type = 0;

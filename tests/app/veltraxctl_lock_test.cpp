@@ -1,6 +1,6 @@
 // veltraxctl refuses to drive a device while a configurator instance holds
 // its lock, and only then.
-#include "shell/app/single_instance.h"
+#include "program/single_instance.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +44,7 @@ TEST(VeltraxctlLock, RefusesDeviceCommandsWhileAConfiguratorHoldsTheLock) {
     QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QString hexFile = config.filePath(QStringLiteral("missing.hex"));
     qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
-    const QString lockPath = instanceLockPath(config.path());
+    const QString lockPath = vx::program::configuratorLockPath(config.path());
     ASSERT_TRUE(lockPath.startsWith(runtime.path()));
 
     struct Case {
@@ -63,10 +63,10 @@ TEST(VeltraxctlLock, RefusesDeviceCommandsWhileAConfiguratorHoldsTheLock) {
     };
 
     {
-        SingleInstance instance;
+        vx::program::SingleInstance instance;
         ASSERT_TRUE(instance.acquire(lockPath));
         ASSERT_TRUE(instance.held());
-        ASSERT_TRUE(instanceLockHeld(lockPath));
+        ASSERT_TRUE(vx::program::instanceLockHeld(lockPath));
         for (const Case& c : cases) {
             SCOPED_TRACE(c.args.join(u' ').toStdString());
             const Result r = runCtl(runtime.path(), c.args);
@@ -82,7 +82,7 @@ TEST(VeltraxctlLock, RefusesDeviceCommandsWhileAConfiguratorHoldsTheLock) {
     }
 
     // The instance has ended: the same commands are no longer refused.
-    EXPECT_FALSE(instanceLockHeld(lockPath));
+    EXPECT_FALSE(vx::program::instanceLockHeld(lockPath));
     const Result r = runCtl(runtime.path(), cases[0].args);
     EXPECT_NE(r.exitCode, kRefused) << r.err.toStdString();
     EXPECT_FALSE(r.err.contains(QStringLiteral("configurator is running")));

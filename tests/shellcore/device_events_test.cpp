@@ -70,16 +70,17 @@ struct Shell {
             demo));
         DeviceEventHooks h;
         h.refreshBootBindings = [this] { log.push_back("boot bindings"); };
-        h.deviceSelected = [this](int i, bool changed, bool hint) {
-            log.push_back("selected " + std::to_string(i) + (changed ? " changed" : "") + (hint ? " hint" : ""));
+        h.deviceSelected = [this](const vx::shell::DeviceSelection& s) {
+            log.push_back("selected " + std::to_string(s.index) + (s.changed ? " changed" : "") +
+                          (s.withHint ? " hint" : ""));
         };
         h.updateTrayState = [this] { log.push_back("tray"); };
         h.updateDeviceCaptions = [this] { log.push_back("captions"); };
-        h.showMainWindow = [this](bool show, bool force) {
-            log.push_back(std::string("show window ") + (show ? "1" : "0") + (force ? " force" : ""));
+        h.showMainWindow = [this](vx::shell::ShowWindowOptions o) {
+            log.push_back(std::string("show window ") + (o.show ? "1" : "0") + (o.reselect ? " force" : ""));
         };
         h.stampAndRestart = [this](int i) { log.push_back("stamp " + std::to_string(i)); };
-        h.setShellHook = [this](bool on) { log.push_back(std::string("shell hook ") + (on ? "on" : "off")); };
+        h.setAutoProfileSwitch = [this](bool on) { log.push_back(std::string("auto profile switch ") + (on ? "on" : "off")); };
         h.closeMainWindow = [this] { log.push_back("close window"); };
         h.deviceSetChanged = [this] { log.push_back("device set changed"); };
         h.deviceKindsChanged = [this](int mask, bool refresh) {
@@ -135,35 +136,35 @@ TEST(DeviceChange, ArrivalsLossesAndTheCurrentDevice) {
     // The first arrival selects the device and opens the window.
     s.plug(mouse);
     EXPECT_EQ(s.change(), (Log{"boot bindings", "tray", "selected 1 changed hint", "show window 1 force", "stamp -1",
-                               "shell hook on", "device set changed", "kinds 2 refresh"}));
+                               "auto profile switch on", "device set changed", "kinds 2 refresh"}));
     EXPECT_EQ(s.registry.currentDevice, 1);
     EXPECT_FALSE(s.flags.showOnFirstArrival);
 
     // Another device while one is connected: the window stays on the mouse.
     s.plug(keyboard);
-    EXPECT_EQ(s.change(), (Log{"boot bindings", "tray", "keyboard shown 0", "captions", "stamp -1", "shell hook on",
+    EXPECT_EQ(s.change(), (Log{"boot bindings", "tray", "keyboard shown 0", "captions", "stamp -1", "auto profile switch on",
                                "device set changed", "kinds 3 refresh"}));
     EXPECT_EQ(s.registry.currentDevice, 1);
 
     // A spurious change: stamps and the shell hook only.
-    EXPECT_EQ(s.change(), (Log{"boot bindings", "stamp -1", "shell hook on"}));
+    EXPECT_EQ(s.change(), (Log{"boot bindings", "stamp -1", "auto profile switch on"}));
 
     // Losing the current device selects the next available one.
     s.unplug(mouse);
-    EXPECT_EQ(s.change(), (Log{"boot bindings", "selected 0 changed hint", "stamp -1", "shell hook on",
+    EXPECT_EQ(s.change(), (Log{"boot bindings", "selected 0 changed hint", "stamp -1", "auto profile switch on",
                                "device set changed", "kinds 1 refresh"}));
     EXPECT_EQ(s.registry.currentDevice, 0);
 
     // Losing the last one hides everything.
     s.unplug(keyboard);
-    EXPECT_EQ(s.change(), (Log{"boot bindings", "shell hook off", "tray", "close window", "device set changed",
+    EXPECT_EQ(s.change(), (Log{"boot bindings", "auto profile switch off", "tray", "close window", "device set changed",
                                "kinds 0 refresh"}));
 
     // Back again: selected, but the window opens only on the very first arrival.
     auto again = mouseEndpoint();
     s.plug(again);
     EXPECT_EQ(s.change(), (Log{"boot bindings", "tray", "selected 1 changed hint", "show window 0 force", "stamp -1",
-                               "shell hook on", "device set changed", "kinds 2 refresh"}));
+                               "auto profile switch on", "device set changed", "kinds 2 refresh"}));
 }
 
 TEST(DeviceChange, LosingTheOtherDeviceKeepsTheCurrentOne) {
@@ -175,7 +176,7 @@ TEST(DeviceChange, LosingTheOtherDeviceKeepsTheCurrentOne) {
     s.change();
     EXPECT_EQ(s.registry.currentDevice, 0);  // the first in registry order
     s.unplug(mouse);
-    EXPECT_EQ(s.change(), (Log{"boot bindings", "selected 0", "stamp -1", "shell hook on", "device set changed",
+    EXPECT_EQ(s.change(), (Log{"boot bindings", "selected 0", "stamp -1", "auto profile switch on", "device set changed",
                                "kinds 1 refresh"}));
     EXPECT_EQ(s.registry.currentDevice, 0);
 }
@@ -190,10 +191,10 @@ TEST(DeviceChange, HideKeepsTheWindowClosed) {
 
 TEST(DeviceChange, DemoDevicesArriveOnTheFirstPassOnly) {
     Shell s(true);
-    EXPECT_EQ(s.change(), (Log{"boot bindings", "tray", "show window 1 force", "stamp -1", "shell hook on",
+    EXPECT_EQ(s.change(), (Log{"boot bindings", "tray", "show window 1 force", "stamp -1", "auto profile switch on",
                                "device set changed", "kinds 3 refresh"}));
     EXPECT_EQ(s.registry.currentDevice, 0);
-    EXPECT_EQ(s.change(), (Log{"boot bindings", "stamp -1", "shell hook on"}));
+    EXPECT_EQ(s.change(), (Log{"boot bindings", "stamp -1", "auto profile switch on"}));
 }
 
 TEST(DeviceChange, GatedUntilEventsAreEnabledAndWhileTerminating) {

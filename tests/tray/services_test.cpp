@@ -472,8 +472,8 @@ TEST(KeyboardGrabTest, KeysReachTheRecorderWithCodeFlagsAndTime) {
     EXPECT_TRUE(keys.empty());
     EXPECT_EQ(edit->text(), "a");
 
-    grab.setKeyboardHook(true);
-    EXPECT_TRUE(grab.installed());
+    grab.setGrabbing(true);
+    EXPECT_TRUE(grab.isGrabbing());
     send(QEvent::KeyPress, Qt::Key_B, "b", 56, 2000);
     send(QEvent::KeyRelease, Qt::Key_B, "b", 56, 2050);
     send(QEvent::KeyPress, Qt::Key_Up, "", 111, 2100);  // X key code of Up: evdev 103
@@ -482,7 +482,7 @@ TEST(KeyboardGrabTest, KeysReachTheRecorderWithCodeFlagsAndTime) {
     EXPECT_EQ(keys[0].linuxKeyCode, 48u);
     EXPECT_EQ(keys[0].flags, 0u);
     EXPECT_EQ(keys[0].timeMs, 2000u);
-    EXPECT_EQ(keys[0].virtualKey, Qt::Key_B);
+    EXPECT_EQ(keys[0].qtKey, Qt::Key_B);
     EXPECT_EQ(keys[1].flags, vx::shell::kKeyUp);
     EXPECT_EQ(keys[2].linuxKeyCode, 103u);
     EXPECT_EQ(keys[2].flags, vx::shell::kKeyExtended);
@@ -492,7 +492,7 @@ TEST(KeyboardGrabTest, KeysReachTheRecorderWithCodeFlagsAndTime) {
     EXPECT_EQ(edit->text(), "ac");
     EXPECT_EQ(keys.size(), 4u);
 
-    grab.setKeyboardHook(false);
+    grab.setGrabbing(false);
     send(QEvent::KeyPress, Qt::Key_D, "d", 40, 4000);
     EXPECT_EQ(keys.size(), 4u);
     EXPECT_EQ(edit->text(), "acd");

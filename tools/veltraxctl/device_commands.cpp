@@ -10,6 +10,9 @@
 #include "devices/mouse/mouse_r17.h"
 #include "emulator/session.h"
 #include "macros/macro_store.h"
+#include "platform/linux/linux_backend.h"
+#include "program/common_options.h"
+#include "program/hid_trace_attach.h"
 #include "shell/core/startup.h"
 
 #include <QString>
@@ -55,7 +58,18 @@ public:
             return false;
         }
         configDir_ = vx::shell::configFolder(inv_.argc, inv_.argv);
-        controller_ = vx::emu::createHidController(inv_.argc, inv_.argv, QString::fromStdString(configDir_));
+        // Real hardware, or with --emulate the emulated devices.
+        vx::program::CommonOptions options = vx::program::readCommonOptions(argumentsOf(inv_));
+        for (const QString& e : options.errors) err() << e.toStdString() << "\n";
+        if (options.emulate) {
+            options.emulator.stateDir = options.emulatorStateDir(QString::fromStdString(configDir_));
+            controller_ = std::make_unique<vx::hid::HidController>(vx::emu::createEmulatedSession(options.emulator));
+        } else {
+            controller_ = std::make_unique<vx::hid::HidController>(vx::hid::createLinuxHidBackend());
+        }
+        QString traceError;
+        if (!vx::program::attachHidTrace(*controller_, options.tracePath, &traceError))
+            err() << traceError.toStdString() << "\n";
 
         host_.controller = controller_.get();
         host_.configFolder = configDir_;

@@ -21,6 +21,9 @@
 #include "mouseflash/configurator_update.h"
 #include "platform/hid_controller.h"
 #include "platform/hid_device.h"
+#include "platform/linux/linux_backend.h"
+#include "program/common_options.h"
+#include "program/hid_trace_attach.h"
 #include "shell/lang/language_table.h"
 
 #include <algorithm>
@@ -159,7 +162,17 @@ int flashCommand(const Invocation& inv) {
     out << file << ": accepted (version " << hex(unsigned(check.version) & 0xFFFF, 4) << ", sum "
         << hex(unsigned(check.sum) & 0xFFFF, 4) << ")\n";
 
-    auto controller = vx::emu::createUpdaterController(inv.argc, inv.argv, {keyboard, !keyboard});
+    // Real hardware, or with --emulate the updaters' emulated devices.
+    vx::program::CommonOptions options = vx::program::readCommonOptions(argumentsOf(inv));
+    // The updaters' emulated devices keep state only where --emulator-state says.
+    options.emulator.stateDir = options.emulatorStateDir(QString());
+    for (const QString& e : options.errors) err << e.toStdString() << "\n";
+    auto controller = options.emulate
+                          ? vx::emu::createEmulatedUpdaterController(options.emulator, {keyboard, !keyboard})
+                          : std::make_unique<vx::hid::HidController>(vx::hid::createLinuxHidBackend());
+    QString traceError;
+    if (!vx::program::attachHidTrace(*controller, options.tracePath, &traceError))
+        err << traceError.toStdString() << "\n";
     controller->rescan();
     auto bind = [&]() -> HidDevice* {
         return controller->checkOutByCallback([&](HidDevice& d) { return model->matchHidDevice(d); });

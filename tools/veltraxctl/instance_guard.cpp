@@ -1,6 +1,6 @@
 #include "tools/veltraxctl/instance_guard.h"
 
-#include "shell/core/instance_lock.h"
+#include "program/single_instance.h"
 #include "shell/core/startup.h"
 
 #include <string_view>
@@ -16,8 +16,8 @@ bool needsExclusiveDevice(const std::string& name, int argc, char** argv) {
 
 bool checkNoConfiguratorRunning(int argc, char** argv, std::ostream& err) {
     const std::string folder = vx::shell::configFolder(argc, argv);
-    const QString lock = vx::shell::instanceLockPath(QString::fromStdString(folder));
-    if (!vx::shell::instanceLockHeld(lock)) return true;
+    const QString lock = vx::program::configuratorLockPath(QString::fromStdString(folder));
+    if (!vx::program::instanceLockHeld(lock)) return true;
     err << "veltraxctl: the Veltrax configurator is running; it drives the devices while it runs.\n"
            "Exit it (tray menu \"Exit\") and try again.\n";
     return false;

@@ -7,6 +7,8 @@
 // Subcommand entries; the table in veltraxctl.cpp joins the lists.
 #pragma once
 
+#include <QStringList>
+
 #include <functional>
 #include <ostream>
 #include <string>
@@ -39,6 +41,14 @@ struct Invocation {
     std::ostream* out = nullptr;
     std::ostream* err = nullptr;
 };
+
+// The whole command line as a list, the program name first (for the common
+// option parser).
+inline QStringList argumentsOf(const Invocation& inv) {
+    QStringList list;
+    for (int i = 0; i < inv.argc && inv.argv && inv.argv[i]; ++i) list << QString::fromLocal8Bit(inv.argv[i]);
+    return list;
+}
 
 struct Subcommand {
     std::string name;
