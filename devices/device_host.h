@@ -28,17 +28,17 @@ struct DeviceHost {
     // True while a firmware update runs on that device object.
     std::function<bool(const Device&)> isFirmwareUpdateRunning;
     // A device reported a button whose action is "launch a program" or
-    // "type a text" (event code 0x11 with one data byte). The shell posts
-    // itself the run-action request and acts on it from its event loop,
+    // "type a text" (event code 0x11 with one data byte). The shell queues
+    // the request of that device object and acts on it from its event loop,
     // never from inside the report handler.
-    std::function<void(uint8_t actionByte)> postRunAction;
+    std::function<void(const Device& device, uint8_t actionByte)> postRunAction;
 
     bool terminating() const { return isTerminating && isTerminating(); }
     bool firmwareUpdateRunning(const Device& d) const {
         return isFirmwareUpdateRunning && isFirmwareUpdateRunning(d);
     }
-    void runAction(uint8_t actionByte) const {
-        if (postRunAction) postRunAction(actionByte);
+    void runAction(const Device& device, uint8_t actionByte) const {
+        if (postRunAction) postRunAction(device, actionByte);
     }
 };
 

@@ -1,18 +1,8 @@
-// The emulated device set every program can run on, and the one place that
-// builds a program's HidController: the emulator when asked (--emulate or
-// VELTRAX_EMULATE=1), real hardware otherwise, with the HID trace when asked
-// (--hid-trace FILE or VELTRAX_HID_TRACE).
-//
-// Emulator options (command line):
-//   --emulator-state DIR      where the emulated devices keep their memory
-//                             between runs (default "<config folder>/emulator/")
-//   --emulator-no-state       keep nothing between runs
-//   --emulator-latency US     USB latency per direction in microseconds (1000)
-//   --emulator-memory KIND    memory of a device that has no state yet:
-//                             blank, default, bad-checksum, unknown-descriptors, macro
-//   --emulator-layout uk      the keyboard with the UK layout
-//   --emulator-mouse-version V, --emulator-keyboard-version V
-//                             firmware versions (hexadecimal, e.g. 0x0012)
+// The emulated device set every program can run on: an EmulatedSession is
+// a virtual HID back end that owns its emulated devices. Which back end a
+// program runs on (this one or the hardware) is its own choice, made where
+// the program is put together; the options that shape the emulated devices
+// are read by the programs' common option parser (program/common_options.h).
 #pragma once
 
 #include "emulator/emulated_device.h"
@@ -26,7 +16,6 @@
 
 #include <memory>
 #include <optional>
-#include <string>
 #include <vector>
 
 namespace vx::emu {
@@ -71,26 +60,8 @@ private:
 // starts with the memory stored there.
 std::unique_ptr<EmulatedSession> createEmulatedSession(const EmulatorOptions& options = {});
 
-// What the command line and environment ask for.
-struct HidSetup {
-    bool emulate = false;
-    EmulatorOptions emulator;
-    std::string tracePath;        // empty: no trace
-    std::vector<std::string> errors;   // options that could not be used
-};
-// `configDir` is the program's configuration folder; the default state
-// folder is its "emulator/" subfolder (none when configDir is empty).
-HidSetup parseHidSetup(int argc, char** argv, const QString& configDir = {});
-
-// The program's HID controller as ParseHidSetup describes it. Problems with
-// the options are reported on stderr and the defaults used instead; a trace
-// file that cannot be opened is reported and left out.
-std::unique_ptr<vx::hid::HidController> createHidController(int argc, char** argv,
-                                                            const QString& configDir = {},
-                                                            QObject* parent = nullptr);
-
-// The emulated devices behind a controller made by CreateHidController (or
-// over an EmulatedSession); nullptr for real hardware.
+// The emulated devices behind a controller over an EmulatedSession; nullptr
+// for real hardware.
 EmulatedSession* emulatorOf(const vx::hid::HidController& controller);
 
 }  // namespace vx::emu

@@ -4,7 +4,7 @@
 #include "platform/hid_controller.h"
 #include "platform/hid_device.h"
 #include "platform/wait.h"
-#include "shell/core/utils.h"
+#include "program/text_format.h"
 
 #include <QSettings>
 
@@ -56,7 +56,7 @@ QString KeyFlashCore::serviceCodeSetting() {
 }
 
 StateTexts KeyFlashCore::textsOf(int state, uint16_t keyboardVersion, uint16_t imageVersion) {
-    using vx::shell::versionDigits;
+    using vx::program::versionDigits;
     StateTexts t;
     switch (state) {
     case 0:

@@ -1,30 +1,60 @@
 // keyflash: brings a connected keyboard's firmware up to the version it
 // carries.
 //
-//   keyflash [--emulate] [--hid-trace FILE]
+//   keyflash [--emulate] [--hid-trace FILE] [the other common options]
 //
 // The service access code (six characters) is read from the settings
 // (organisation "Veltrax", application "keyflash", key "ServiceCode");
 // without one there is no service mode.
+//
+// main() is the program's composition root: the single instance, the HID
+// back end (the hardware, or the updater's emulated keyboard with
+// --emulate), the window and the updater logic, in this order.
 #include "emulator/boot/boot_session.h"
 #include "firmware/data/fw_data.h"
-#include "firmware/single_instance.h"
 #include "keyflash/keyflash_core.h"
 #include "keyflash/keyflash_window.h"
+#include "platform/hid_controller.h"
+#include "platform/linux/linux_backend.h"
+#include "program/common_options.h"
+#include "program/hid_trace_attach.h"
+#include "program/single_instance.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QGuiApplication>
 #include <QScreen>
+
+#include <cstdio>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Veltrax"));
     QCoreApplication::setApplicationName(QStringLiteral("keyflash"));
 
-    vx::firmware::SingleInstance instance(QStringLiteral("Brisca Halvard-Fennic Firmware Update Semaphore"));
-    if (!instance.first()) return 0;   // one copy only: the second ends quietly
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Updates the firmware of a Veltrax D55 \"Corvid\" keyboard."));
+    vx::program::addCommonOptions(parser);
+    parser.process(app);
+    const vx::program::CommonOptions options = vx::program::readCommonOptions(parser);
+    for (const QString& e : options.errors) std::fprintf(stderr, "keyflash: %s\n", qPrintable(e));
 
-    auto controller = vx::emu::createUpdaterController(argc, argv, {true, false});
+    // One copy only: a second start brings the first to the front and ends.
+    const QString instanceName = QStringLiteral("Brisca Halvard-Fennic Firmware Update Semaphore");
+    vx::program::SingleInstance instance;
+    if (!instance.acquire(vx::program::instanceLockPath(instanceName, {}))) {
+        vx::program::SingleInstance::send(vx::program::instanceSocketName(instanceName),
+                                          vx::program::InstanceRequest::Show);
+        return 0;
+    }
+
+    auto controller = options.emulate
+                          ? vx::emu::createEmulatedUpdaterController(options.emulator, {true, false})
+                          : std::make_unique<vx::hid::HidController>(vx::hid::createLinuxHidBackend());
+    QString traceError;
+    if (!vx::program::attachHidTrace(*controller, options.tracePath, &traceError))
+        std::fprintf(stderr, "keyflash: %s\n", qPrintable(traceError));
+
     const QString serviceCode = vx::keyflash::KeyFlashCore::serviceCodeSetting();
     std::vector<uint8_t> carried(vx::fwdata::kKeyboardCarriedImage,
                                  vx::fwdata::kKeyboardCarriedImage + vx::fwdata::kKeyboardCarriedImageSize);
@@ -32,6 +62,13 @@ int main(int argc, char** argv) {
     vx::keyflash::KeyFlashWindow window;
     vx::keyflash::KeyFlashCore core(*controller, window, std::move(carried), serviceCode);
     window.setCore(&core);
+    QObject::connect(&instance, &vx::program::SingleInstance::requestReceived, &window, [&window] {
+        window.showNormal();
+        window.raise();
+        window.activateWindow();
+    }, Qt::QueuedConnection);
+    instance.listen(vx::program::instanceSocketName(instanceName));
+
     core.showInitialState();
     if (QScreen* screen = QGuiApplication::primaryScreen())
         window.move(screen->availableGeometry().center() - window.rect().center());

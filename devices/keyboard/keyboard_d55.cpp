@@ -55,10 +55,7 @@ std::string hex(unsigned v, int digits) {
 
 }  // namespace
 
-KeyboardD55* KeyboardD55::instance_ = nullptr;
-
 KeyboardD55::KeyboardD55(DeviceHost& host) : Device(host, kVendorId, kProductId) {
-    instance_ = this;
     std::array<uint8_t*, kProfileSlots> records{};
     for (int s = 0; s < kProfileSlots; ++s) {
         records_[size_t(s)] = std::make_unique<KeyboardProfile>();
@@ -90,7 +87,6 @@ KeyboardD55::~KeyboardD55() {
     retryTimer_.stop();
     rereadTimer_.stop();
     ledTimer_.stop();
-    if (instance_ == this) instance_ = nullptr;
 }
 
 // ---- Profiles ----------------------------------------------------------------------
@@ -529,7 +525,7 @@ bool KeyboardD55::handleInputReport(uint8_t reportId, const uint8_t* data, uint1
     switch (data[0]) {
     case kInStatus: onStatus(data); break;
     case kInMemory: onMemoryData(data); break;
-    case kInButton: host().runAction(data[1]); break;
+    case kInButton: host().runAction(*this, data[1]); break;
     case kInReread: rereadTimer_.start(); break;
     default: break;  // answers
     }

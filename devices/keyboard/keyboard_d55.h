@@ -41,9 +41,6 @@ public:
     explicit KeyboardD55(DeviceHost& host);
     ~KeyboardD55() override;
 
-    // The one keyboard object, null when none exists.
-    static KeyboardD55* instance() { return instance_; }
-
     // While set, selecting a profile sends no live preview.
     bool suppressPreview = false;
 
@@ -195,7 +192,6 @@ private:
     std::span<const uint8_t> partOf(const KeyboardProfile& p, int part) const;
     std::span<uint8_t> statePart(int part);
 
-    static KeyboardD55* instance_;
 
     std::array<std::unique_ptr<KeyboardProfile>, kProfileCount> records_;
     std::unique_ptr<ProfileStorage> storage_;

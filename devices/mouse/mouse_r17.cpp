@@ -15,8 +15,6 @@
 
 namespace vx::devices {
 
-MouseR17* MouseR17::instance_ = nullptr;
-
 namespace {
 
 bool settingsSealed(const MouseSettingsBlock& s) {
@@ -43,7 +41,6 @@ MouseR17::MouseR17(DeviceHost& host)
         pointers[size_t(s)] = bytesOf(*records_[size_t(s)]);
     }
     storage_ = std::make_unique<ProfileStorage>(mouseProfileFormat(), host.configFolder, pointers);
-    instance_ = this;
     activeProfile = host.configFolder.empty() ? 0 : storage_->readActiveProfile();
     appliedProfile = activeProfile;
     currentProfile = activeProfile;
@@ -61,7 +58,6 @@ MouseR17::MouseR17(DeviceHost& host)
 }
 
 MouseR17::~MouseR17() {
-    if (instance_ == this) instance_ = nullptr;
 }
 
 // ---- Profiles ----------------------------------------------------------------------
@@ -152,7 +148,7 @@ bool MouseR17::handleInputReport(uint8_t reportId, const uint8_t* data, uint16_t
         handleMemoryAnswer(data, size);
         break;
     case kInButton:
-        host().runAction(data[1]);
+        host().runAction(*this, data[1]);
         break;
     default:
         // 0x82 and the answers to commands 2, 4, 5, 6 and 7: nothing to do.

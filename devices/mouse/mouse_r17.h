@@ -101,9 +101,6 @@ public:
     explicit MouseR17(DeviceHost& host);
     ~MouseR17() override;
 
-    // The one mouse object, null when none exists.
-    static MouseR17* instance() { return instance_; }
-
     // Shell and page services (see MouseShellHooks).
     MouseShellHooks hooks;
 
@@ -227,7 +224,6 @@ private:
     // One command to the mouse bound at `attach`.
     bool command(int attach, uint8_t code, uint16_t param = 0);
 
-    static MouseR17* instance_;
 
     // One allocation per record, so that the UTF-16 fields handed out as
     // char16_t buffers are aligned (the record size is odd).

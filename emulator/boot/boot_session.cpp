@@ -1,10 +1,6 @@
 #include "emulator/boot/boot_session.h"
 
-#include "platform/hid_trace.h"
-
 #include <QObject>
-
-#include <cstdio>
 
 namespace vx::emu {
 
@@ -17,7 +13,6 @@ public:
     explicit BootSides(QObject* parent) : QObject(parent) { setObjectName("vx-boot-sides"); }
     std::unique_ptr<KeyboardBootSide> keyboard;
     std::unique_ptr<MouseBootSide> mouse;
-    std::unique_ptr<vx::hid::HidTrace> trace;
 };
 
 BootSides* sidesOf(const vx::hid::HidController& controller) {
@@ -26,13 +21,9 @@ BootSides* sidesOf(const vx::hid::HidController& controller) {
 
 }  // namespace
 
-std::unique_ptr<vx::hid::HidController> createUpdaterController(int argc, char** argv, UpdaterDevices which,
-                                                                QObject* parent) {
-    HidSetup setup = parseHidSetup(argc, argv);
-    if (!setup.emulate) return createHidController(argc, argv, {}, parent);
-    for (const auto& err : setup.errors) std::fprintf(stderr, "%s\n", err.c_str());
-
-    EmulatorOptions options = setup.emulator;
+std::unique_ptr<vx::hid::HidController> createEmulatedUpdaterController(const EmulatorOptions& emulatorOptions,
+                                                                        UpdaterDevices which, QObject* parent) {
+    EmulatorOptions options = emulatorOptions;
     options.withKeyboard = which.keyboard;
     options.withMouse = which.mouse;
     auto session = createEmulatedSession(options);
@@ -57,11 +48,6 @@ std::unique_ptr<vx::hid::HidController> createUpdaterController(int argc, char**
     auto* sides = new BootSides(controller.get());
     sides->keyboard = std::move(keyboard);
     sides->mouse = std::move(mouse);
-    if (!setup.tracePath.empty()) {
-        sides->trace = std::make_unique<vx::hid::HidTrace>(setup.tracePath);
-        if (sides->trace->ok()) controller->setTrace(sides->trace.get());
-        else std::fprintf(stderr, "Cannot write the HID trace to %s\n", setup.tracePath.c_str());
-    }
     return controller;
 }
 

@@ -1,8 +1,8 @@
-// The HID controller of the firmware updaters (keyflash, mouseflash, the
-// command-line tool): real hardware, or with --emulate an emulated session
-// whose keyboard carries its boot loader and whose mouse can turn into its
-// boot device, both with old firmware so there is something to update.
-// The --hid-trace option works as for every program.
+// The emulated devices of the firmware updaters (keyflash, mouseflash, the
+// command-line tool): a session whose keyboard carries its boot loader and
+// whose mouse can turn into its boot device, both with old firmware so there
+// is something to update. The updaters choose it over real hardware with
+// --emulate, where each program is put together.
 #pragma once
 
 #include "emulator/boot/keyboard_boot.h"
@@ -23,10 +23,13 @@ struct UpdaterDevices {
     bool mouse = true;
 };
 
-std::unique_ptr<vx::hid::HidController> createUpdaterController(int argc, char** argv, UpdaterDevices which,
-                                                                QObject* parent = nullptr);
+// A controller over the emulated devices `which` shaped by `options` (their
+// firmware versions default to the old ones above).
+std::unique_ptr<vx::hid::HidController> createEmulatedUpdaterController(const EmulatorOptions& options,
+                                                                        UpdaterDevices which,
+                                                                        QObject* parent = nullptr);
 
-// The boot sides of a controller made above with --emulate (null otherwise).
+// The boot sides of a controller made above (null for any other).
 KeyboardBootSide* keyboardBootOf(const vx::hid::HidController& controller);
 MouseBootSide* mouseBootOf(const vx::hid::HidController& controller);
 

@@ -1,31 +1,68 @@
 // mouseflash: finds the R17 mouse in its three guises and brings its
 // firmware up to the version it carries, by itself.
 //
-//   mouseflash [--emulate] [--hid-trace FILE]
+//   mouseflash [--emulate] [--hid-trace FILE] [the other common options]
+//
+// main() is the program's composition root: the single instance, the HID
+// back end (the hardware, or the updater's emulated mouse with --emulate),
+// the window and the updater logic, in this order.
 #include "emulator/boot/boot_session.h"
 #include "firmware/data/fw_data.h"
-#include "firmware/single_instance.h"
 #include "mouseflash/app/mouseflash_core.h"
 #include "mouseflash/app/mouseflash_window.h"
+#include "platform/hid_controller.h"
+#include "platform/linux/linux_backend.h"
+#include "program/common_options.h"
+#include "program/hid_trace_attach.h"
+#include "program/single_instance.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <cstdio>
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("mouseflash"));
     QApplication::setApplicationDisplayName(QStringLiteral("Aurel_FW_Update"));
 
-    vx::firmware::SingleInstance instance(QStringLiteral("Aurel_FW_Update"));
-    if (!instance.first()) return 0;
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Updates the firmware of a Veltrax R17 \"Aurel\" mouse."));
+    vx::program::addCommonOptions(parser);
+    parser.process(app);
+    const vx::program::CommonOptions options = vx::program::readCommonOptions(parser);
+    for (const QString& e : options.errors) std::fprintf(stderr, "mouseflash: %s\n", qPrintable(e));
 
-    auto controller = vx::emu::createUpdaterController(argc, argv, {false, true});
+    // One copy only: a second start brings the first to the front and ends.
+    const QString instanceName = QStringLiteral("Aurel_FW_Update");
+    vx::program::SingleInstance instance;
+    if (!instance.acquire(vx::program::instanceLockPath(instanceName, {}))) {
+        vx::program::SingleInstance::send(vx::program::instanceSocketName(instanceName),
+                                          vx::program::InstanceRequest::Show);
+        return 0;
+    }
+
+    auto controller = options.emulate
+                          ? vx::emu::createEmulatedUpdaterController(options.emulator, {false, true})
+                          : std::make_unique<vx::hid::HidController>(vx::hid::createLinuxHidBackend());
+    QString traceError;
+    if (!vx::program::attachHidTrace(*controller, options.tracePath, &traceError))
+        std::fprintf(stderr, "mouseflash: %s\n", qPrintable(traceError));
 
     vx::mouseflash::MouseFlashWindow window;
     vx::mouseflash::VersionForm form2;   // made at start, never shown
     window.setImageLines(QString::fromLatin1(vx::fwdata::kMouseHexText));
     vx::mouseflash::MouseFlashCore core(*controller, window, window.imageText());
     window.setCore(&core);
+    QObject::connect(&instance, &vx::program::SingleInstance::requestReceived, &window, [&window] {
+        window.showNormal();
+        window.raise();
+        window.activateWindow();
+    }, Qt::QueuedConnection);
+    instance.listen(vx::program::instanceSocketName(instanceName));
+
     if (QScreen* screen = QGuiApplication::primaryScreen())
         window.move(screen->availableGeometry().center() - window.rect().center());
     core.start();

@@ -1,6 +1,6 @@
 #include "mouseflash/app/mouseflash_window.h"
 
-#include "shell/core/utils.h"
+#include "program/text_format.h"
 
 #include <qdrawutil.h>
 #include <QFileDialog>
@@ -241,7 +241,7 @@ VersionForm::VersionForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName("Form2");
     apVersionLabel_ = new QLabel(this);
     apVersionLabel_->setObjectName("ApVersionLabel");
-    apVersionLabel_->setText(versionFormText(vx::shell::fileVersionText()));
+    apVersionLabel_->setText(versionFormText(vx::program::fileVersionText()));
     apVersionLabel_->setGeometry(16, 16, 260, 24);
     resize(300, 60);
 }

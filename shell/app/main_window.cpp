@@ -7,6 +7,7 @@
 #include "shell/app/message_box.h"
 #include "shell/app/shell_integration.h"
 #include "shell/tray/tray_icon.h"
+#include "program/text_format.h"
 #include "shell/core/utils.h"
 #include "shell/lang/interface_font_qt.h"
 #include "shell/lang/languages.h"
@@ -26,13 +27,8 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
-#include <QProcess>
-#include <QRandomGenerator>
 #include <QScreen>
 #include <QUrl>
-
-#include <signal.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -45,16 +41,10 @@ using vx::skin::Skin;
 using vx::skin::SkinButton;
 namespace mw = vx::skin::names::main_window;
 
-QEvent::Type ShellMessageEvent::eventType() {
-    static const QEvent::Type type = QEvent::Type(QEvent::registerEventType());
-    return type;
-}
-
 namespace {
 
 constexpr int kStampIntervalMs = 10000;
 constexpr int kStampPostponedMs = 1000;
-constexpr int kCloseWaitMs = 5000;
 
 // Rows of the language table used here.
 constexpr int kRowOwnName = 1;
@@ -99,46 +89,35 @@ void plainMessage(const QString& text) {
 
 }  // namespace
 
-bool launchPath(const QString& path) {
-    if (path.trimmed().isEmpty()) return false;
-    const QFileInfo info(path);
-    if (info.isFile() && info.isExecutable()) {
-        // Started directly: the path is the program, nothing is given to a
-        // shell and no argument is split out of it.
-        return QProcess::startDetached(info.absoluteFilePath(), {}, info.absolutePath());
-    }
-    if (info.exists()) return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
-    const QUrl url(path, QUrl::StrictMode);
-    if (url.isValid() && !url.scheme().isEmpty() && url.scheme().size() > 1)
-        return QDesktopServices::openUrl(url);
-    return false;
-}
-
 // ---------------------------------------------------------------------------
 // Start-up
 // ---------------------------------------------------------------------------
 
-MainWindow::MainWindow(const std::vector<std::string>& args, QWidget* parent)
-    : QWidget(parent, Qt::FramelessWindowHint | Qt::Window), args_(args) {
+MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent)
+    : QWidget(parent, Qt::FramelessWindowHint | Qt::Window),
+      switches_(setup.switches),
+      controller_(setup.controller),
+      lockPath_(setup.lockPath),
+      configFolder_(std::move(setup.configFolder)),
+      skinsFolder_(std::move(setup.skinsFolder)) {
     setObjectName(QStringLiteral("MainWindow"));
     setAttribute(Qt::WA_QuitOnClose, false);
-    appToken_ = (uint64_t(QRandomGenerator::system()->generate()) << 1) | 1u;
     timerLightSync_.setInterval(kStampIntervalMs);
     timerLightSync_.callOnTimeout(this, [this] { lightSyncTick(); });
     image_ = new vx::skin::SkinImage(this);
     image_->move(0, 0);
+    connect(this, &MainWindow::profileSwitchRequested, this, &MainWindow::switchProfile, Qt::QueuedConnection);
 
     host_.isTerminating = [this] { return flags_.terminating; };
     host_.isFirmwareUpdateRunning = [this](const Device&) { return flags_.firmwareUpdateInProgress; };
-    host_.postRunAction = [this](uint8_t code) {
-        postShellMessage(WM_SHELL_RUN_ACTION, (uint32_t(registry_.currentDevice & 0xFF) << 8) | code, appToken_);
-    };
+    host_.configFolder = configFolder_;
+    host_.controller = controller_;
 
     vx::shell::DeviceEventHooks hooks;
-    hooks.deviceSelected = [this](int i, bool changed, bool withHint) { onDeviceSelected(i, changed, withHint); };
+    hooks.deviceSelected = [this](const vx::shell::DeviceSelection& s) { onDeviceSelected(s); };
     hooks.updateTrayState = [this] { if (parts_.updateTrayState) parts_.updateTrayState(); };
     hooks.updateDeviceCaptions = [this] { updateDeviceCaptions(); };
-    hooks.showMainWindow = [this](bool show, bool force) { showMainWindow(show, force); };
+    hooks.showMainWindow = [this](ShowWindowOptions o) { showMainWindow(o); };
     hooks.stampAndRestart = [this](int i) { stampAndRestart(i); };
     hooks.setShellHook = [this](bool on) { if (parts_.setShellHook) parts_.setShellHook(on); };
     hooks.closeMainWindow = [this] { closeMainWindow(false); };
@@ -148,91 +127,48 @@ MainWindow::MainWindow(const std::vector<std::string>& args, QWidget* parent)
     };
     events_ = std::make_unique<vx::shell::DeviceEvents>(registry_, flags_, std::move(hooks));
 
-    // Folders.
-    std::vector<std::string> argv{"configurator"};
-    argv.insert(argv.end(), args_.begin(), args_.end());
-    argStore_ = argv;
-    configFolder_ = vx::shell::configFolder(args_, vx::shell::programFolder(),
-                                            [](const char* n) { return std::getenv(n); });
-    skinsFolder_ = QString::fromStdString(vx::shell::skinsFolder());
-    for (size_t i = 0; i + 1 < args_.size(); ++i)
-        if (args_[i] == "--skins-dir") {
-            skinsFolder_ = QString::fromStdString(args_[i + 1]);
-            if (!skinsFolder_.endsWith(u'/')) skinsFolder_ += u'/';
-        }
-    host_.configFolder = configFolder_;
-
-    // Skinned menus, the language menu, the tray icon and its icons, the
-    // button-function menu and the services; they fill parts_.
-    shell_ = std::make_unique<ShellIntegration>(*this);
-
-    if (!QApplication::closingDown()) started_ = runStartup();
-    if (!started_) {
-        flags_.terminating = true;
-        return;
-    }
-    flags_.mainWindowReady = true;
-}
-
-bool MainWindow::runStartup() {
-    switches_ = vx::shell::parseStartupSwitches(args_);
     flags_.showOnFirstArrival = !switches_.hide;
     flags_.demoMode = switches_.demo;
     flags_.betaMode = switches_.beta;
     flags_.deleteConfigOnExit = switches_.destroy && switches_.destroyDelete;
 
-    lockPath_ = instanceLockPath(QString::fromStdString(configFolder_));
-    if (!instance_.acquire(lockPath_)) {
-        // Another instance runs: ask it to show itself or, with "Destroy",
-        // to exit. It is reachable only once its start-up has succeeded.
-        InstanceRequest r;
-        r.lParam = ShellMessageKey;
-        if (switches_.destroy) {
-            r.message = WM_SHELL_CLOSE;
-            r.wParam = switches_.destroyDelete ? ShellCodeDeleteConfig : ShellCodePlain;
-            pid_t pid = 0;
-            if (SingleInstance::send(instanceSocketName(), r, &pid) && pid > 0 && pid != getpid()) {
-                if (vx::shell::orbWindowIsProcessExist(pid, kCloseWaitMs)) ::kill(pid, SIGKILL);
-            }
-        } else {
-            r.message = WM_SHELL_SHOW;
-            r.wParam = ShellCodePlain;
-            SingleInstance::send(instanceSocketName(), r);
-        }
-        return false;
-    }
-    if (switches_.destroy) return false;
+    // Skinned menus, the language menu, the tray icon and its icons, the
+    // button-function menu and the services; they fill parts_.
+    shell_ = std::make_unique<ShellIntegration>(*this);
+}
 
+bool MainWindow::start(const std::vector<DeviceFactory>& devices) {
+    if (started_ || QApplication::closingDown()) return started_;
     QApplication::setApplicationName(QStringLiteral("Software Veltrax"));
-    if (!initialise()) return false;
-
-    if (parts_.updateTrayState) parts_.updateTrayState();
-    if (!buildMainWindow()) {
-        plainMessage(QStringLiteral("Application Init Fail!!"));
+    started_ = initialise(devices);
+    if (started_) {
+        if (parts_.updateTrayState) parts_.updateTrayState();
+        if (!buildMainWindow()) {
+            plainMessage(QStringLiteral("Application Init Fail!!"));
+            started_ = false;
+        }
+    }
+    if (!started_) {
+        flags_.terminating = true;
         return false;
     }
-    setWindowTitle(QString::fromLatin1(kInstanceName));
-    instance_.listen(instanceSocketName(), [this](const InstanceRequest& r) { onInstanceRequest(r); });
+    setWindowTitle(QString::fromLatin1(vx::program::kConfiguratorInstanceName));
+    flags_.mainWindowReady = true;
     return true;
 }
 
-bool MainWindow::initialise() {
+bool MainWindow::initialise(const std::vector<DeviceFactory>& devices) {
     QDir().mkpath(QString::fromStdString(configFolder_));
     lightSync_ = vx::devices::loadLightSync(configFolder_);
     const int tag = vx::devices::readIniInt(configFolder_ + "config_main.ini", "Setting", "Language", -1, false);
     vx::lang::selectLanguageTables(vx::lang::systemLanguageId(), tag);
-
-    // The HID controller: hardware, or the emulated devices with --emulate.
-    std::vector<char*> argv;
-    for (std::string& s : argStore_) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    controller_ = vx::emu::createHidController(int(argStore_.size()), argv.data(),
-                                               QString::fromStdString(configFolder_), nullptr);
-    host_.controller = controller_.get();
     if (controller_) events_->connect(*controller_);
 
+    std::vector<vx::shell::DeviceRegistry::Factory> factories;
+    for (const DeviceFactory& make : devices)
+        factories.push_back([this, make]() -> std::unique_ptr<Device> { return make ? make(host_) : nullptr; });
     std::string message;
-    if (!registry_.build(host_, flags_.demoMode, &message)) {
+    if (!registry_.build(factories, flags_.demoMode, &message)) {
         if (!message.empty()) plainMessage(QString::fromStdString(message));
         plainMessage(QStringLiteral("CreateClassDevice...Fail!!"));
         return false;
@@ -366,9 +302,7 @@ MainWindow::~MainWindow() {
     if (flags_.deleteConfigOnExit) deleteConfiguration();
     registry_.clear();
     events_.reset();
-    controller_.reset();
     shell_.reset();
-    instance_.release();
 }
 
 vx::shell::ButtonFunctionMenu& MainWindow::buttonFunctionMenu() const { return shell_->buttonFunctionMenu(); }
@@ -390,74 +324,32 @@ void MainWindow::deleteConfiguration() {
 // Messages and closing
 // ---------------------------------------------------------------------------
 
-void MainWindow::onInstanceRequest(const InstanceRequest& r) {
-    postShellMessage(r.message, r.wParam, r.lParam);
-}
-
-void MainWindow::postShellMessage(uint32_t message, uint32_t wParam, uint64_t lParam) {
-    QCoreApplication::postEvent(this, new ShellMessageEvent(message, wParam, lParam));
-}
-
-bool MainWindow::event(QEvent* e) {
-    if (e->type() == ShellMessageEvent::eventType()) {
-        auto* m = static_cast<ShellMessageEvent*>(e);
-        handleShellMessage(m->message, m->wParam, m->lParam);
-        return true;
-    }
-    return QWidget::event(e);
-}
-
-void MainWindow::handleShellMessage(uint32_t message, uint32_t wParam, uint64_t lParam) {
-    switch (message) {
-    case WM_SHELL_CLOSE:
-        if (lParam != ShellMessageKey || (wParam != ShellCodePlain && wParam != ShellCodeDeleteConfig)) return;
-        flags_.deleteConfigOnExit = wParam == ShellCodeDeleteConfig;
+void MainWindow::onInstanceRequest(vx::program::InstanceRequest request) {
+    using vx::program::InstanceRequest;
+    switch (request) {
+    case InstanceRequest::Show:
+        if (flags_.eventsEnabled && flags_.mainWindowReady) showMainWindow();
+        return;
+    case InstanceRequest::Close:
+    case InstanceRequest::CloseAndDeleteConfiguration:
+        flags_.deleteConfigOnExit = request == InstanceRequest::CloseAndDeleteConfiguration;
         closeMainWindow(true);
         return;
-    case WM_SHELL_SHOW:
-        if (lParam != ShellMessageKey || wParam != ShellCodePlain) return;
-        if (flags_.eventsEnabled && flags_.mainWindowReady) showMainWindow(true, false);
-        return;
-    case WM_SHELL_SELECT_PROFILE: {
-        const int d = int((wParam >> 8) & 0xFF), p = int(wParam & 0xFF);
-        if (lParam != appToken_ || d >= registry_.count() || p >= 5) return;
-        selectProfileOn(p, d);
-        if (auto* dev = registry_.deviceAt(d)) dev->applySettings(false);
-        stampAndRestart(d);
-        return;
-    }
-    case WM_SHELL_RUN_ACTION:
-        if (lParam != appToken_) return;
-        runAction(wParam);
-        return;
-    case WM_SKIN_MOVED:
-        if (lParam != ShellMessageKey || wParam != ShellCodePlain) return;
-        for (int i = 0; i < registry_.count(); ++i)
-            if (auto* d = registry_.deviceAt(i)) d->onWindowMoved();
-        return;
-    default:
-        return;
     }
 }
 
-void MainWindow::runAction(uint32_t wParam) {
-    const int d = int((wParam >> 8) & 0xFF);
-    const uint8_t c = uint8_t(wParam & 0xFF);
-    Device* dev = registry_.deviceAt(d);
-    if (!dev || !(c & 0x80) || (c >= 0xF0 && c <= 0xF3)) return;
-    const int slot = c & 0x3F;
-    uint8_t slotByte = 0;
-    if (c & 0x40) {
-        const QString text = fromBuffer(dev->getSendString(slot, &slotByte), Device::kPathUnits);
-        if (!text.isEmpty() && parts_.typeText) parts_.typeText(text);
-    } else {
-        const QString path = fromBuffer(dev->getLaunchPath(slot, &slotByte), Device::kPathUnits);
-        if (path.isEmpty()) return;
-        if (parts_.openPath)
-            parts_.openPath(path);
-        else
-            launchPath(path);
-    }
+void MainWindow::requestProfileSwitch(int device, int profile) { emit profileSwitchRequested(device, profile, {}); }
+
+void MainWindow::switchProfile(int device, int profile) {
+    if (device < 0 || device >= registry_.count() || profile < 0 || profile >= Device::kProfileCount) return;
+    selectProfileOn(profile, device);
+    if (auto* dev = registry_.deviceAt(device)) dev->applySettings(false);
+    stampAndRestart(device);
+}
+
+void MainWindow::onSkinnedWindowMoved() {
+    for (int i = 0; i < registry_.count(); ++i)
+        if (auto* d = registry_.deviceAt(i)) d->onWindowMoved();
 }
 
 void MainWindow::closeMainWindow(bool exiting) {
@@ -484,9 +376,9 @@ void MainWindow::closeEvent(QCloseEvent* e) {
     if (!flags_.terminating) closeMainWindow(false);
 }
 
-int MainWindow::showSkinnedMessage(const QString& skinFile, const QString& message, const QString& title,
+MessageBox::Answer MainWindow::showSkinnedMessage(const QString& skinFile, const QString& message, const QString& title,
                                const QString& detail) {
-    if (!messageBox) return 2;
+    if (!messageBox) return MessageBox::Answer::Cancel;
     messageBox->setSkinsFolder(skinsFolder_);
     messageBox->setPlaceOver(this);
     return messageBox->showSkinnedMessage(skinFile, message, title, detail);
@@ -513,86 +405,81 @@ QString MainWindow::webAddress() const {
 
 void MainWindow::onSkinClick(Skin*, SkinButton* button) {
     if (!button) return;
-    int index = -1;
-    for (int i = 0; i < int(std::size(mw::kClickKeys)); ++i)
-        if (button->name == QLatin1String(mw::kClickKeys[i])) index = i;
+    const QString& name = button->name;
+    auto is = [&name](const char* element) { return name == QLatin1String(element); };
     Device* cur = registry_.currentDeviceObject();
-    switch (index) {
-    case 0: showMinimized(); return;
-    case 1: closeMainWindow(false); return;
-    case 2:
-    case 3:
+    if (is(mw::kMin)) {
+        showMinimized();
+    } else if (is(mw::kExit) || is(mw::kCancel)) {
+        closeMainWindow(false);
+    } else if (is(mw::kOk) || is(mw::kApply)) {
         for (int i = 0; i < registry_.count(); ++i)
             if (auto* d = registry_.deviceAt(i)) d->applySettings(true);
         stampAndRestart(-1);
-        if (index == 2) closeMainWindow(false);
-        return;
-    case 4: closeMainWindow(false); return;
-    case 5:
-    case 6: {
+        if (is(mw::kOk)) closeMainWindow(false);
+    } else if (is(mw::kHelp) || is(mw::kWeb)) {
         const QUrl url(webAddress());
         if (url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")))
             QDesktopServices::openUrl(url);
-        return;
-    }
-    case 7: return;
-    case 8:
+    } else if (is(mw::kPagePos)) {
+        // The place holder of the device pages: nothing to do.
+    } else if (is(mw::kLanguage)) {
         if (parts_.languageMenu) parts_.languageMenu(belowElement(button));
         if (skin_) skin_->resetPointer();
-        return;
-    case 9: previousDevice(); return;
-    case 10: nextDevice(); return;
-    case 11: profileMenuPopup(button); return;
-    case 12:
+    } else if (is(mw::kPrevDevicePage)) {
+        previousDevice();
+    } else if (is(mw::kNextDevicePage)) {
+        nextDevice();
+    } else if (is(mw::kProfileSelect)) {
+        profileMenuPopup(button);
+    } else if (is(mw::kProfileManagement)) {
         if (parts_.manageProfiles) parts_.manageProfiles();
-        return;
-    case 13:
+    } else if (is(mw::kUpdateTool)) {
         if (parts_.openUpdateWindow) parts_.openUpdateWindow();
-        return;
-    case 14: deviceMenuPopup(button); return;
-    case 15:
+    } else if (is(mw::kDeviceSelectPopup)) {
+        deviceMenuPopup(button);
+    } else if (is(mw::kResetDefault)) {
         if (showSkinnedMessage(l(vx::skin::names::message::kFile), vx::lang::text(kRowResetQuestion),
-                               vx::lang::text(kRowResetDefault), vx::lang::text(kRowResetDetail)) == 1) {
+                               vx::lang::text(kRowResetDefault), vx::lang::text(kRowResetDetail)) == MessageBox::Answer::Ok) {
             if ((cur = registry_.currentDeviceObject())) cur->resetToDefaults();
             refreshProfileCaptions();
         }
-        return;
-    case 16:
+    } else if (is(mw::kReset)) {
         for (int i = 0; i < registry_.count(); ++i)
             if (auto* d = registry_.deviceAt(i)) d->onWindowClosed(false);
-        selectDevice(registry_.currentDevice, true, true);
-        return;
-    case 17:
+        selectDevice(registry_.currentDevice, {.force = true, .withHint = true});
+    } else if (is(mw::kImport)) {
         if (cur) importProfile(cur->currentProfile);
-        return;
-    case 18:
+    } else if (is(mw::kExport)) {
         if (cur) exportProfile(cur->currentProfile);
-        return;
-    case 19:
-        if (!cur || !cur->supportsLightSync()) return;
-        if (parts_.runLightSyncEditor) {
-            vx::devices::LightSyncRecord working = lightSync_;
-            if (parts_.runLightSyncEditor(working) == 1) {
-                lightSync_ = working;
-                vx::devices::saveLightSync(configFolder_, lightSync_);
-                for (int i = 0; i < registry_.count(); ++i) {
-                    auto* d = registry_.deviceAt(i);
-                    if (!d || !d->isAvailable(false) || !d->supportsLightSync()) continue;
-                    const bool takesPart = (uint32_t(d->getDeviceKindMask()) & lightSync_.kindMask.get()) != 0;
-                    if (takesPart)
-                        d->applySyncEffect(&lightSync_, true, false);
-                    else
-                        d->applySyncEffect(nullptr, false, false);
-                }
+    } else if (is(mw::kLightSync)) {
+        runLightSyncEditor();
+    } else {
+        for (int i = 0; i < 4; ++i)
+            if (is(mw::kPages[i])) selectPage(i);
+    }
+}
+
+void MainWindow::runLightSyncEditor() {
+    Device* cur = registry_.currentDeviceObject();
+    if (!cur || !cur->supportsLightSync()) return;
+    if (parts_.runLightSyncEditor) {
+        vx::devices::LightSyncRecord working = lightSync_;
+        if (parts_.runLightSyncEditor(working)) {
+            lightSync_ = working;
+            vx::devices::saveLightSync(configFolder_, lightSync_);
+            for (int i = 0; i < registry_.count(); ++i) {
+                auto* d = registry_.deviceAt(i);
+                if (!d || !d->isAvailable(false) || !d->supportsLightSync()) continue;
+                const bool takesPart = (uint32_t(d->getDeviceKindMask()) & lightSync_.kindMask.get()) != 0;
+                if (takesPart)
+                    d->applySyncEffect(&lightSync_, true, false);
+                else
+                    d->applySyncEffect(nullptr, false, false);
             }
         }
-        stampAndRestart(-1);
-        return;
-    default:
-        break;
     }
-    for (int i = 0; i < 4; ++i)
-        if (button->name == QLatin1String(mw::kPages[i])) selectPage(i);
+    stampAndRestart(-1);
 }
 
 void MainWindow::deviceMenuPopup(SkinButton* under) {
@@ -600,10 +487,10 @@ void MainWindow::deviceMenuPopup(SkinButton* under) {
     for (int i = 0; i < registry_.count(); ++i) {
         Device* d = registry_.deviceAt(i);
         if (!d || !d->isAvailable(true)) continue;
-        QAction* a = deviceMenu_->addAction(vx::shell::escapeMenuCaption(productName(*d)));
+        QAction* a = deviceMenu_->addAction(vx::program::escapeMenuCaption(productName(*d)));
         a->setData(i);
         connect(a, &QAction::triggered, this, [this, i] {
-            if (!selectDevice(i, false, true)) nextDevice();
+            if (!selectDevice(i, {.withHint = true})) nextDevice();
         });
     }
     // The skinned menu is as wide as the element it drops from.
@@ -622,18 +509,21 @@ void MainWindow::profileMenuPopup(SkinButton* under) {
 // Devices, pages, captions
 // ---------------------------------------------------------------------------
 
-bool MainWindow::selectDevice(int index, bool force, bool withHint) { return events_->selectDevice(index, force, withHint); }
+bool MainWindow::selectDevice(int index, SelectDeviceOptions options) {
+    return events_->selectDevice(index, options);
+}
 void MainWindow::nextDevice() { events_->nextDevice(); }
 void MainWindow::previousDevice() { events_->previousDevice(); }
 
-void MainWindow::onDeviceSelected(int index, bool changed, bool withHint) {
+void MainWindow::onDeviceSelected(const vx::shell::DeviceSelection& selection) {
+    const bool changed = selection.changed;
     if (changed) updatePageButtons();
     refreshProfileCaptions();
     updateDeviceCaptions();
-    Device* d = registry_.deviceAt(index);
+    Device* d = registry_.deviceAt(selection.index);
     if (!d) return;
     if (changed) selectPage(d->currentPage);
-    if (withHint && !flags_.firmwareUpdateInProgress && isVisible() && isActiveWindow() && d->isConnected() &&
+    if (selection.withHint && !flags_.firmwareUpdateInProgress && isVisible() && isActiveWindow() && d->isConnected() &&
         !d->firmwareSupported)
         showSkinnedMessage(l(vx::skin::names::message_hint::kFile), vx::lang::text(kRowUnsupportedFirmware),
                            productName(*d), QString());
@@ -656,7 +546,7 @@ void MainWindow::updatePageButtons() {
             b->name = l(mw::kPages[i]);
             b->setVisibleFlag(true);
         } else {
-            b->name = vx::shell::formatText(QStringLiteral("[Orb-Remove-Page-%d]"), i);
+            b->name = vx::program::formatText(QStringLiteral("[Orb-Remove-Page-%d]"), i);
         }
         b->layoutCaption(vx::lang::text(d ? d->pageTabText(i) : -1));
     }
@@ -689,7 +579,7 @@ void MainWindow::updateDeviceCaptions() {
         if (!d || !d->isAvailable(true)) continue;
         ++available;
         if (i != registry_.currentDevice) continue;
-        if (d->firmwareVersion >= 0) fw = vx::shell::versionDigits(uint16_t(d->firmwareVersion));
+        if (d->firmwareVersion >= 0) fw = vx::program::versionDigits(uint16_t(d->firmwareVersion));
         if (!d->isConnected() && !flags_.firmwareUpdateInProgress) fw = QStringLiteral("(Virtual Device)");
     }
     Device* cur = registry_.currentDeviceObject();
@@ -699,10 +589,10 @@ void MainWindow::updateDeviceCaptions() {
     setCaption(mw::kDeviceCaption, product);
     setCaption(mw::kDeviceSelectPopup, product);
     setCaption(mw::kSwFwVersion,
-               vx::shell::formatText(QStringLiteral("%s: %s\nFW: %s"),
+               vx::program::formatText(QStringLiteral("%s: %s\nFW: %s"),
                                      flags_.demoMode ? QStringLiteral("DEMO-SW") : QStringLiteral("SW"),
-                                     vx::shell::fileVersionText(), fw));
-    setCaption(mw::kHwVersion, vx::shell::formatText(QStringLiteral("FW: %s"), fw));
+                                     vx::program::fileVersionText(), fw));
+    setCaption(mw::kHwVersion, vx::program::formatText(QStringLiteral("FW: %s"), fw));
     const bool several = available > 1;
     skin_->setEnabled(QStringList{l(mw::kNextDevicePage), l(mw::kPrevDevicePage), l(mw::kDeviceSelectPopup)},
                       several);
@@ -717,8 +607,9 @@ void MainWindow::updateDeviceCaptions() {
     }
 }
 
-void MainWindow::showMainWindow(bool show, bool force) {
-    if (!show) show = isVisible();
+void MainWindow::showMainWindow(ShowWindowOptions options) {
+    const bool force = options.reselect;
+    const bool show = options.show || isVisible();
     if (skin_) skin_->resetPointer();
     for (int i = 0; i < registry_.count(); ++i)
         if (auto* d = registry_.deviceAt(i)) d->resetPagePointerState();
@@ -727,7 +618,7 @@ void MainWindow::showMainWindow(bool show, bool force) {
     if (force || !isVisible()) {
         for (int i = 0; i < registry_.count(); ++i)
             if (auto* d = registry_.deviceAt(i)) d->onWindowShown(show);
-        if (selectDevice(registry_.currentDevice, true, true)) {
+        if (selectDevice(registry_.currentDevice, {.force = true, .withHint = true})) {
             wasVisible = isVisible();
         } else {
             nextDevice();
@@ -747,7 +638,7 @@ void MainWindow::showMainWindow(bool show, bool force) {
                 vx::shell::pumpMessages(10);
                 if (!events_->anyAvailable(false)) return;
             }
-            selectDevice(registry_.currentDevice, false, true);
+            selectDevice(registry_.currentDevice, {.withHint = true});
         }
         if (onWindowShownForTest) onWindowShownForTest();
     }
@@ -768,9 +659,9 @@ void MainWindow::applyLanguageTexts() {
         setCaption(mw::kLightSync, vx::lang::text(kRowLightSync));
         setCaption(mw::kResetDefault, vx::lang::text(kRowResetDefault));
         setCaption(mw::kSwVersion,
-                   vx::shell::formatText(QStringLiteral("%s\n%s"),
+                   vx::program::formatText(QStringLiteral("%s\n%s"),
                                          flags_.demoMode ? QStringLiteral("DEMO") : QString(),
-                                         vx::shell::fileVersionText()));
+                                         vx::program::fileVersionText()));
         setCaption(mw::kWeb, webAddress());
         skin_->setHint(l(mw::kUpdateTool), vx::lang::text(kRowUpdateToolHint), true, false);
         Device* d = registry_.currentDeviceObject();
@@ -794,7 +685,7 @@ void MainWindow::refreshProfileCaptions() {
         const QList<QAction*> items = profileMenu_->actions();
         profileMenu_->setDefaultAction(nullptr);
         for (int j = 0; j < items.size(); ++j) {
-            items[j]->setText(vx::shell::escapeMenuCaption(vx::lang::text(kRowProfile) + QString::number(j + 1)));
+            items[j]->setText(vx::program::escapeMenuCaption(vx::lang::text(kRowProfile) + QString::number(j + 1)));
             QFont f = items[j]->font();
             f.setBold(j == current);
             items[j]->setFont(f);

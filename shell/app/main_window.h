@@ -1,19 +1,20 @@
-// MainWindow: the configurator's main window. Its constructor runs the start-up
-// (single instance, folders, lighting record, language, device registry,
-// main skin), its destructor the shutdown. It shows one device at a time in
-// a borderless skinned window and handles the private messages.
+// MainWindow: the configurator's main window. The program's composition root
+// (configurator.h) makes it with the folders, the switches and the HID
+// controller, then start() runs the window's start-up (lighting record,
+// language, the device objects the root makes, main skin); its destructor
+// the shutdown. It shows one device at a time in a borderless skinned window.
 //
-// The tray, the menus and the shell services are built elsewhere and plug in
-// through ShellParts; a part left empty is skipped.
+// The tray, the menus and the shell services plug in through ShellParts; a
+// part left empty is skipped.
 #pragma once
 
 #include "devices/light_sync.h"
-#include "shell/app/shell_messages.h"
-#include "shell/app/single_instance.h"
 #include "shell/core/device_events.h"
 #include "shell/core/registry.h"
 #include "shell/core/startup.h"
 #include "devices/device_host.h"
+#include "program/single_instance.h"
+#include "shell/app/message_box.h"
 
 #include <QPointer>
 #include <QString>
@@ -47,7 +48,6 @@ class ShellServices;
 
 namespace vx::app {
 
-class MessageBox;
 class ShellIntegration;
 
 // What other parts of the program add to the main window.
@@ -60,16 +60,16 @@ struct ShellParts {
     std::function<void(QPoint at)> languageMenu;
     // Re-captions of the tray and button-function menus.
     std::function<void()> applyMenuTexts;
-    // The profile manager dialog (with its skin); -1 when cancelled.
-    std::function<int()> manageProfiles;
+    // The profile manager dialog (with its skin).
+    std::function<void()> manageProfiles;
     // The update window: opened by "Update Tool", told of device changes,
     // first version check.
     std::function<void()> openUpdateWindow;
     std::function<void()> deviceSetChanged;
     std::function<void()> startUpdateCheck;
-    // The lighting effect editor: run on the working record (1 = OK), and
-    // told the device kinds present.
-    std::function<int(vx::devices::LightSyncRecord& working)> runLightSyncEditor;
+    // The lighting effect editor: run on the working record (true when the
+    // user accepted it), and told the device kinds present.
+    std::function<bool(vx::devices::LightSyncRecord& working)> runLightSyncEditor;
     std::function<void(int kindMask, bool refresh)> deviceKindsChanged;
     // The per-program profile switch hook.
     std::function<void(bool on)> setShellHook;
@@ -79,29 +79,41 @@ struct ShellParts {
     std::function<void()> removeKeyboardHook;
     // The user interface is enabled (false during a long device operation).
     std::function<bool()> userInterfaceEnabled;
-    // Types a text into the focused window of the desktop; empty: nothing is
-    // typed.
-    std::function<void(const QString& text)> typeText;
-    // Opens a launch path: a program is started directly (no shell), a
-    // document or address with the desktop's handler. Empty: the built-in
-    // LaunchPath.
-    std::function<bool(const QString& path)> openPath;
     // The window was closed (hidden to the tray or for good).
     std::function<void(bool exiting)> windowClosed;
 };
 
-// Starts a program directly, without a shell and without arguments; opens a
-// document, folder or address with the desktop's default handler.
-bool launchPath(const QString& path);
+// What the composition root gives the main window.
+struct MainWindowSetup {
+    // Folder of the configuration files, UTF-8, ending in '/'.
+    std::string configFolder;
+    // Folder of the skins, ending in '/'.
+    QString skinsFolder;
+    vx::shell::StartupSwitches switches;
+    // The HID controller (owned by the root, outlives the window).
+    vx::hid::HidController* controller = nullptr;
+    // The lock file the running instance holds (deleted with the
+    // configuration when it lies in the configuration folder).
+    QString lockPath;
+};
+
+// Makes one device object hosted by the main window's host.
+using DeviceFactory = std::function<std::unique_ptr<vx::devices::Device>(vx::devices::DeviceHost& host)>;
+
+using vx::shell::SelectDeviceOptions;
+using vx::shell::ShowWindowOptions;
 
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
-    // `args` without the program name.
-    explicit MainWindow(const std::vector<std::string>& args, QWidget* parent = nullptr);
+    explicit MainWindow(MainWindowSetup setup, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // Start-up succeeded: the instance runs (otherwise the program ends).
+    // The window's start-up: the configuration folder, the lighting record,
+    // the language, the device objects (one per factory, in registry order),
+    // the main skin. False when the program cannot run.
+    bool start(const std::vector<DeviceFactory>& devices);
+    // Start-up succeeded (otherwise the program ends).
     bool startupSucceeded() const { return started_; }
     // The post-creation step: texts, font, HID events, first scan, timers.
     void postCreate();
@@ -112,7 +124,8 @@ public:
     vx::shell::DeviceEvents& events() { return *events_; }
     const vx::shell::StartupSwitches& switches() const { return switches_; }
     vx::skin::Skin* mainSkin() const { return skin_.get(); }
-    vx::hid::HidController* controller() const { return controller_.get(); }
+    vx::hid::HidController* controller() const { return controller_; }
+    vx::devices::DeviceHost& deviceHost() { return host_; }
     // The emulated devices with --emulate; null on hardware.
     vx::emu::EmulatedSession* emulator() const;
     const QString& skinsFolder() const { return skinsFolder_; }
@@ -134,13 +147,13 @@ public:
     QWidget* updateWindow = nullptr;
 
     // ---- navigation and captions -------------------------------------------
-    bool selectDevice(int index, bool force, bool withHint);
+    bool selectDevice(int index, SelectDeviceOptions options = {});
     void nextDevice();
     void previousDevice();
     void selectPage(int index);
     void updatePageButtons();
     void updateDeviceCaptions();
-    void showMainWindow(bool show, bool force);
+    void showMainWindow(ShowWindowOptions options = {});
     void applyLanguageTexts();
     // A click on a main-skin element, by name.
     void clickElement(const QString& name);
@@ -160,52 +173,52 @@ public:
     int presentKinds() const;
     vx::devices::LightSyncRecord& savedLightSync() { return lightSync_; }
 
-    // ---- messages, closing -------------------------------------------------
-    // Posts a private message; it is handled later from the event loop.
-    void postShellMessage(uint32_t message, uint32_t wParam, uint64_t lParam);
-    // Acts on one private message (the checks of its guards included).
-    void handleShellMessage(uint32_t message, uint32_t wParam, uint64_t lParam);
-    // The value a run-action or profile-switch message must carry in lParam.
-    uint64_t appToken() const { return appToken_; }
+    // ---- requests, closing ----------------------------------------------------
+    // A second start's request (show, close): acted on from the event loop.
+    void onInstanceRequest(vx::program::InstanceRequest request);
+    // An automatic profile switch of a device; acted on from the event loop,
+    // never inside the caller.
+    void requestProfileSwitch(int device, int profile);
+    // A skinned window of the program was dragged: the device pages follow.
+    void onSkinnedWindowMoved();
     // Close request: `exiting` ends the program (tray "Exit"), otherwise the
     // window only hides to the tray.
     void closeMainWindow(bool exiting);
 
-    int showSkinnedMessage(const QString& skinFile, const QString& message, const QString& title,
+    MessageBox::Answer showSkinnedMessage(const QString& skinFile, const QString& message, const QString& title,
                            const QString& detail);
 
     // Test and benchmark hook: called each time the window has been shown.
     std::function<void()> onWindowShownForTest;
 
+signals:
+    // Queued to switchProfile (the switch runs from the event loop).
+    void profileSwitchRequested(int device, int profile, QPrivateSignal);
+
 protected:
-    bool event(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:
-    bool runStartup();
-    bool initialise();
+    bool initialise(const std::vector<DeviceFactory>& devices);
+    void switchProfile(int device, int profile);
     bool buildMainWindow();
     void onSkinClick(vx::skin::Skin* skin, vx::skin::SkinButton* button);
-    void onDeviceSelected(int index, bool changed, bool withHint);
-    void onInstanceRequest(const InstanceRequest& r);
+    void onDeviceSelected(const vx::shell::DeviceSelection& selection);
     void lightSyncTick();
-    void runAction(uint32_t wParam);
     void deleteConfiguration();
+    void runLightSyncEditor();
     void deviceMenuPopup(vx::skin::SkinButton* under);
     void profileMenuPopup(vx::skin::SkinButton* under);
     void setCaption(const char* element, const QString& text);
     QPoint belowElement(vx::skin::SkinButton* b) const;
     QString webAddress() const;
 
-    std::vector<std::string> args_;
-    std::vector<std::string> argStore_;
     vx::shell::StartupSwitches switches_;
     vx::shell::ShellFlags flags_;
     vx::shell::DeviceRegistry registry_;
     std::unique_ptr<vx::shell::DeviceEvents> events_;
     vx::devices::DeviceHost host_;
-    std::unique_ptr<vx::hid::HidController> controller_;
-    SingleInstance instance_;
+    vx::hid::HidController* controller_ = nullptr;
     QString lockPath_;
     ShellParts parts_;
     std::unique_ptr<ShellIntegration> shell_;
@@ -222,7 +235,6 @@ private:
     QTimer timerLightSync_;
     bool timerActive_ = false;
     vx::devices::LightSyncRecord lightSync_{};
-    uint64_t appToken_ = 0;
 };
 
 }  // namespace vx::app

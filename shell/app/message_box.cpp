@@ -34,18 +34,18 @@ MessageBox::~MessageBox() { skin_.reset(); }
 
 void MessageBox::reject() {
     // Escape and the window's own close answer Cancel.
-    done(2);
+    done(QDialog::Rejected);
 }
 
 void MessageBox::onClick(Skin*, SkinButton* button) {
     if (!button) return;
     if (button->name == QLatin1String(msg::kOk))
-        done(1);
+        done(QDialog::Accepted);
     else if (button->name == QLatin1String(msg::kCancel) || button->name == QLatin1String(msg::kExit))
-        done(2);
+        done(QDialog::Rejected);
 }
 
-int MessageBox::showSkinnedMessage(const QString& skinFile, const QString& message, const QString& title,
+MessageBox::Answer MessageBox::showSkinnedMessage(const QString& skinFile, const QString& message, const QString& title,
                                   const QString& detail) {
     ++modalDialogCount;
     skin_.reset();
@@ -53,7 +53,7 @@ int MessageBox::showSkinnedMessage(const QString& skinFile, const QString& messa
                           [this](Skin* s, SkinButton* b) { onClick(s, b); });
     if (!skin_) {
         --modalDialogCount;
-        return 2;
+        return Answer::Cancel;
     }
     QRect over = placeOver_ && placeOver_->isVisible() ? placeOver_->frameGeometry() : QRect();
     if (over.isEmpty()) {
@@ -80,11 +80,10 @@ int MessageBox::showSkinnedMessage(const QString& skinFile, const QString& messa
         auto hook = onShown;
         QTimer::singleShot(0, this, [this, hook] { hook(this); });
     }
-    int result = exec();
-    if (result != 1) result = 2;
+    const Answer answer = exec() == QDialog::Accepted ? Answer::Ok : Answer::Cancel;
     skin_.reset();
     --modalDialogCount;
-    return result;
+    return answer;
 }
 
 

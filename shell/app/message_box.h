@@ -21,6 +21,8 @@ namespace vx::app {
 class MessageBox : public QDialog {
     Q_OBJECT
 public:
+    enum class Answer { Ok, Cancel };
+
     // `skinsFolder` ends in '/'. `placeOver` is the window the box is
     // centred over (none: the screen).
     explicit MessageBox(QWidget* parent = nullptr);
@@ -29,9 +31,9 @@ public:
     void setSkinsFolder(const QString& folder) { skinsFolder_ = folder; }
     void setPlaceOver(QWidget* window) { placeOver_ = window; }
 
-    // 1 for OK; 2 for Cancel, for a close by other means and when the skin
+    // Ok; Cancel for Cancel, for a close by other means and when the skin
     // cannot be loaded (then nothing is shown). Modal.
-    int showSkinnedMessage(const QString& skinFile, const QString& message, const QString& title,
+    Answer showSkinnedMessage(const QString& skinFile, const QString& message, const QString& title,
                            const QString& detail);
 
     // The skin while the box is open (for tests); null otherwise.

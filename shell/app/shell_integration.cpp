@@ -8,9 +8,7 @@
 #include "shell/lang/interface_font_qt.h"
 #include "shell/lang/locale_language.h"
 #include "shell/services/keyboard_grab.h"
-#include "shell/services/run_action.h"
 #include "shell/services/shell_services.h"
-#include "shell/services/text_typer.h"
 #include "shell/tray/button_menu.h"
 #include "shell/tray/language_menu.h"
 #include "shell/tray/tray_icon.h"
@@ -55,7 +53,7 @@ ShellIntegration::ShellIntegration(MainWindow& form) : form_(form) {
     // The tray: created hidden; it ignores input until the post-creation
     // step.
     vx::shell::TrayCallbacks tc;
-    tc.showMainWindow = [this] { form_.showMainWindow(true, false); };
+    tc.showMainWindow = [this] { form_.showMainWindow(); };
     tc.exitProgram = [this] { form_.closeMainWindow(true); };
     tc.anyDeviceReady = [this] { return form_.events().anyAvailable(true); };
     tc.hideMainWindow = [this] { form_.hide(); };
@@ -90,7 +88,6 @@ ShellIntegration::ShellIntegration(MainWindow& form) : form_(form) {
     services_->setButtonFunctionMenu(buttonMenu_->menu());
 
     grab_ = std::make_unique<vx::shell::KeyboardGrab>(&form_);
-    typer_ = vx::shell::createDesktopTextTyper();
 
     ShellParts& p = form_.parts();
     p.updateTrayState = [this] { tray_->setTrayState(-1); };
@@ -105,10 +102,6 @@ ShellIntegration::ShellIntegration(MainWindow& form) : form_(form) {
     p.hideOverlayControls = [this] { services_->hideEditControls(&form_); };
     p.removeKeyboardHook = [this] { grab_->setKeyboardHook(false); };
     p.userInterfaceEnabled = [this] { return services_->userInterfaceEnabled(); };
-    p.typeText = [this](const QString& text) {
-        if (typer_) typer_->typeText(text);
-    };
-    p.openPath = [](const QString& path) { return vx::shell::openLaunchPath(path); };
 }
 
 ShellIntegration::~ShellIntegration() {
@@ -121,8 +114,6 @@ ShellIntegration::~ShellIntegration() {
     p.hideOverlayControls = nullptr;
     p.removeKeyboardHook = nullptr;
     p.userInterfaceEnabled = nullptr;
-    p.typeText = nullptr;
-    p.openPath = nullptr;
     services_.reset();
     vx::skin::uninstallSkinnedMenus();
 }

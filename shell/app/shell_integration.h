@@ -9,8 +9,6 @@
 //   hideOverlayControls  -> ShellServices::HideEditControls(main window)
 //   removeKeyboardHook   -> KeyboardGrab::SetKeyboardHook(false)
 //   userInterfaceEnabled -> ShellServices::UserInterfaceEnabled
-//   typeText             -> the desktop's typer (XTEST on X11)
-//   openPath             -> OpenLaunchPath (no shell)
 //
 // Hooks whose windows do not exist yet stay empty (the main window skips
 // them): manageProfiles (profile manager dialog), openUpdateWindow,
@@ -32,7 +30,6 @@ class ButtonFunctionMenu;
 class KeyboardGrab;
 class LanguageMenu;
 class ShellServices;
-class TextTyper;
 class TrayIcon;
 }  // namespace vx::shell
 
@@ -44,7 +41,7 @@ class ShellIntegration {
 public:
     // Builds the language menu, the tray (hidden, ignoring input, icons from
     // the program folder), the button-function menu, the services, the
-    // keyboard grab and the typer, installs the skinned menu look, and fills
+    // keyboard grab, installs the skinned menu look, and fills
     // form.Parts(). Called from MainWindow's constructor before the start-up.
     explicit ShellIntegration(MainWindow& form);
     ~ShellIntegration();
@@ -79,7 +76,6 @@ private:
     std::unique_ptr<vx::shell::ButtonFunctionMenu> buttonMenu_;
     std::unique_ptr<vx::shell::ShellServices> services_;
     std::unique_ptr<vx::shell::KeyboardGrab> grab_;
-    std::unique_ptr<vx::shell::TextTyper> typer_;
 };
 
 }  // namespace vx::app

@@ -32,28 +32,28 @@ int DeviceEvents::presentKinds() const {
     return mask;
 }
 
-bool DeviceEvents::selectDevice(int index, bool force, bool withHint) {
+bool DeviceEvents::selectDevice(int index, SelectDeviceOptions options) {
     Device* d = registry_.deviceAt(index);
     if (!d || !d->isAvailable(true)) return false;
     bool changed = false;
-    if (force || index != registry_.currentDevice) {
+    if (options.force || index != registry_.currentDevice) {
         registry_.currentDevice = index;
         changed = true;
     }
-    if (hooks_.deviceSelected) hooks_.deviceSelected(index, changed, withHint);
+    if (hooks_.deviceSelected) hooks_.deviceSelected({index, changed, options.withHint});
     return true;
 }
 
 void DeviceEvents::nextDevice() {
     int n = registry_.count();
     for (int k = 1; k <= n; ++k)
-        if (selectDevice((registry_.currentDevice + k) % n, false, true)) return;
+        if (selectDevice((registry_.currentDevice + k) % n, {.withHint = true})) return;
 }
 
 void DeviceEvents::previousDevice() {
     int n = registry_.count();
     for (int k = 1; k <= n; ++k)
-        if (selectDevice(((registry_.currentDevice - k) % n + n) % n, false, true)) return;
+        if (selectDevice(((registry_.currentDevice - k) % n + n) % n, {.withHint = true})) return;
 }
 
 void DeviceEvents::hidCtrlDeviceChange() {
@@ -81,7 +81,7 @@ void DeviceEvents::hidCtrlDeviceChange() {
     if (hooks_.refreshBootBindings) hooks_.refreshBootBindings();
 
     if (anyAvailable(false)) {
-        if (lost && !selectDevice(registry_.currentDevice, false, false)) nextDevice();
+        if (lost && !selectDevice(registry_.currentDevice)) nextDevice();
         if (arrived) {
             if (hooks_.updateTrayState) hooks_.updateTrayState();
             if (wasConnected) {
@@ -92,8 +92,8 @@ void DeviceEvents::hidCtrlDeviceChange() {
                 }
                 if (hooks_.updateDeviceCaptions) hooks_.updateDeviceCaptions();
             } else {
-                if (firstArrived >= 0) selectDevice(firstArrived, false, true);
-                if (hooks_.showMainWindow) hooks_.showMainWindow(flags_.showOnFirstArrival, true);
+                if (firstArrived >= 0) selectDevice(firstArrived, {.withHint = true});
+                if (hooks_.showMainWindow) hooks_.showMainWindow({.show = flags_.showOnFirstArrival, .reselect = true});
                 flags_.showOnFirstArrival = false;
             }
         }

@@ -36,19 +36,42 @@ struct ShellFlags {
     bool terminating = false;         // the application is ending
 };
 
+// How a device is selected: `force` selects it again even when it is the
+// shown one; `withHint` may show the unsupported-firmware hint.
+struct SelectDeviceOptions {
+    bool force = false;
+    bool withHint = false;
+};
+
+// A device that was selected: its index, whether the shown device changed,
+// whether the unsupported-firmware hint may show.
+struct DeviceSelection {
+    int index = 0;
+    bool changed = false;
+    bool withHint = false;
+};
+
+// How the main window is shown: `show` brings it up (otherwise only a
+// visible window is refreshed); `reselect` selects the device again even
+// when the window is already visible.
+struct ShowWindowOptions {
+    bool show = true;
+    bool reselect = false;
+};
+
 struct DeviceEventHooks {
     // The firmware-update code refreshes its boot-device bindings.
     std::function<void()> refreshBootBindings;
     // The window part of selecting a device (after the registry's part:
     // the index is valid and CurrentDevice is set): page buttons, captions,
-    // the page, the unsupported-firmware hint. `changed`: CurrentDevice moved.
-    std::function<void(int index, bool changed, bool withHint)> deviceSelected;
+    // the page, the unsupported-firmware hint.
+    std::function<void(const DeviceSelection& selection)> deviceSelected;
     // Tray icon and "Config" item from the devices' availability.
     std::function<void()> updateTrayState;
     // Device count and navigation in the main window's header.
     std::function<void()> updateDeviceCaptions;
-    // Shows the main window when `show`; `force` refreshes the pages.
-    std::function<void(bool show, bool force)> showMainWindow;
+    // Shows (or refreshes) the main window.
+    std::function<void(ShowWindowOptions options)> showMainWindow;
     // Host stamp to one device (index) or all (-1) and restart of the
     // lighting timer. When empty, every device just sends its host stamp.
     std::function<void(int index)> stampAndRestart;
@@ -83,7 +106,7 @@ public:
 
     // Makes `index` the current device when it is available with the ready
     // condition; false otherwise.
-    bool selectDevice(int index, bool force, bool withHint);
+    bool selectDevice(int index, SelectDeviceOptions options = {});
     // The next (previous) device that can be selected, wrapping around.
     void nextDevice();
     void previousDevice();

@@ -54,28 +54,27 @@ bool shellExecuteFile(const QString& verb, const QString& file, const QString& p
     return openFile(file, QProcess::splitCommand(parameters), folder, platform);
 }
 
-RunActionDispatcher::RunActionDispatcher(Sources sources, TextTyper* typer, LaunchPlatform platform,
-                                           QObject* parent)
-    : QObject(parent), sources_(std::move(sources)), typer_(typer), platform_(std::move(platform)) {}
+RunActionDispatcher::RunActionDispatcher(DeviceAt deviceAt, IndexOf indexOf, TextTyper* typer,
+                                         LaunchPlatform platform, QObject* parent)
+    : QObject(parent),
+      deviceAt_(std::move(deviceAt)),
+      indexOf_(std::move(indexOf)),
+      typer_(typer),
+      platform_(std::move(platform)) {}
 
-void RunActionDispatcher::postRunAction(uint8_t code) {
-    const int device = sources_.currentDevice ? sources_.currentDevice() : 0;
-    const uint32_t request = packRunAction(device, code);
-    const quintptr guard = currentGuard();
-    QMetaObject::invokeMethod(
-        this, [this, request, guard] { handleRunAction(request, guard); }, Qt::QueuedConnection);
+void RunActionDispatcher::post(const vx::devices::Device& device, uint8_t code) {
+    const int index = indexOf_ ? indexOf_(device) : -1;
+    if (index < 0) return;
+    QMetaObject::invokeMethod(this, [this, index, code] { run(index, code); }, Qt::QueuedConnection);
 }
 
-RunActionDispatcher::Outcome RunActionDispatcher::handleRunAction(uint32_t request, quintptr guard) {
+RunActionDispatcher::Outcome RunActionDispatcher::run(int index, uint8_t code) {
     auto done = [this](Outcome o) {
-        if (onHandled) onHandled(o);
+        emit handled(o);
         return o;
     };
-    if (guard != currentGuard()) return done(Outcome::Ignored);
-    const int index = int((request >> 8) & 0xFF);
-    const uint8_t code = uint8_t(request & 0xFF);
     if (!(code & 0x80) || (code >= 0xF0 && code <= 0xF3)) return done(Outcome::Ignored);
-    vx::devices::Device* device = sources_.deviceAt ? sources_.deviceAt(index) : nullptr;
+    vx::devices::Device* device = deviceAt_ ? deviceAt_(index) : nullptr;
     if (!device) return done(Outcome::Ignored);
     const int slot = code & 0x3F;
     uint8_t slotByte = 0;

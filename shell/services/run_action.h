@@ -52,38 +52,42 @@ bool openLaunchPath(const QString& path, const LaunchPlatform& platform = defaul
 bool shellExecuteFile(const QString& verb, const QString& file, const QString& parameters, const QString& folder,
                       const LaunchPlatform& platform = defaultLaunchPlatform());
 
-// The request word: device index in bits 8..15, action code in bits 0..7.
-constexpr uint32_t packRunAction(int device, uint8_t code) { return (uint32_t(device & 0xFF) << 8) | code; }
-
+// The configurator's one handler of run-action buttons. A device object
+// reports such a button through its host (DeviceHost::postRunAction, filled
+// where the program is put together); post() queues the request and it runs
+// from the event loop, never inside the report handler. Nothing else can
+// queue one: the queued call is private to this object.
 class RunActionDispatcher : public QObject {
     Q_OBJECT
 public:
-    struct Sources {
-        // The device object of a registry index (null outside the registry).
-        std::function<vx::devices::Device*(int index)> deviceAt;
-        // The shown device (the index PostRunAction packs).
-        std::function<int()> currentDevice;
-    };
-    RunActionDispatcher(Sources sources, TextTyper* typer, LaunchPlatform platform = defaultLaunchPlatform(),
-                         QObject* parent = nullptr);
+    // The registry index of a device object (-1: not one of the program's).
+    using IndexOf = std::function<int(const vx::devices::Device& device)>;
+    // The device object of a registry index (null outside the registry).
+    using DeviceAt = std::function<vx::devices::Device*(int index)>;
 
-    // Queues the request for the current device; it runs from the event
-    // loop, never inside the caller.
-    void postRunAction(uint8_t code);
-    // The guard a request must carry to be acted on.
-    quintptr currentGuard() const { return reinterpret_cast<quintptr>(this); }
+    RunActionDispatcher(DeviceAt deviceAt, IndexOf indexOf, TextTyper* typer,
+                        LaunchPlatform platform = defaultLaunchPlatform(), QObject* parent = nullptr);
+
+    // Queues the request of `device`'s action byte `code`.
+    void post(const vx::devices::Device& device, uint8_t code);
 
     enum class Outcome { Ignored, Typed, Launched, NothingToDo, Failed };
-    // Acts on one request: the guard must match, the device exist, the code
-    // have bit 7 set and not be 0xF0..0xF3. Bit 6 set: type the text of slot
-    // (code & 0x3F); otherwise open its launch path.
-    Outcome handleRunAction(uint32_t request, quintptr guard);
+    // Acts on one request now: the device must be in the registry and the
+    // code have bit 7 set and not be 0xF0..0xF3. Bit 6 set: type the text of
+    // slot (code & 0x3F); otherwise open its launch path.
+    Outcome run(int device, uint8_t code);
 
-    // Called after every handled request (for the program's own checks).
-    std::function<void(Outcome)> onHandled;
+    // How launching and typing are done (tests put in recording ones).
+    void setTyper(TextTyper* typer) { typer_ = typer; }
+    void setLaunchPlatform(LaunchPlatform platform) { platform_ = std::move(platform); }
+
+signals:
+    // After every request that was acted on (or ignored).
+    void handled(vx::shell::RunActionDispatcher::Outcome outcome);
 
 private:
-    Sources sources_;
+    DeviceAt deviceAt_;
+    IndexOf indexOf_;
     TextTyper* typer_;
     LaunchPlatform platform_;
 };

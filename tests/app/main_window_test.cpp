@@ -1,10 +1,11 @@
-#include "shell/app/application.h"
+#include "shell/app/configurator.h"
 #include "shell/app/main_window.h"
 #include "shell/app/message_box.h"
 
 #include "devices/device.h"
 #include "emulator/session.h"
 #include "platform/wait.h"
+#include "program/single_instance.h"
 #include "shell/lang/languages.h"
 #include "skin/names/skin_names.h"
 #include "skin/skin.h"
@@ -66,7 +67,7 @@ TEST_F(MainWindowTest, PageButtonsFollowThePageTable) {
     auto w = start({"Demo"});
     MainWindow& f = *w->mainWindow;
     for (int dev = 0; dev < f.registry().count(); ++dev) {
-        ASSERT_TRUE(f.selectDevice(dev, true, false));
+        ASSERT_TRUE(f.selectDevice(dev, {.force = true}));
         const vx::devices::PageTableEntry* table = nullptr;
         const int n = std::min(f.registry().deviceAt(dev)->getPageTable(&table), 4);
         for (int i = 0; i < 4; ++i) {
@@ -113,70 +114,41 @@ TEST_F(MainWindowTest, ResetDefaultAsksAndCancelKeepsProfile) {
     EXPECT_EQ(message, vx::lang::text(138));
 }
 
-TEST_F(MainWindowTest, PrivateMessagesActOnlyWithTheirGuards) {
+TEST_F(MainWindowTest, SecondStartRequestsActFromTheEventLoop) {
     auto w = start({"Demo", "Hide"});
     MainWindow& f = *w->mainWindow;
     // "Hide": not opened at the first arrival.
     EXPECT_FALSE(f.isVisible());
-    struct Case { uint32_t msg, w; uint64_t l; bool shows; };
-    const Case cases[] = {
-        {WM_SHELL_SHOW, ShellCodePlain, ShellMessageKey + 1, false},
-        {WM_SHELL_SHOW, ShellCodeDeleteConfig, ShellMessageKey, false},
-        {WM_SHELL_CLOSE, ShellCodePlain, 0, false},
-        {WM_SHELL_CLOSE, 7, ShellMessageKey, false},
-        {WM_SHELL_SHOW, ShellCodePlain, ShellMessageKey, true},
-    };
-    for (const Case& c : cases) {
-        f.postShellMessage(c.msg, c.w, c.l);
-        EXPECT_FALSE(f.isVisible());  // queued, not handled on the spot
-        QCoreApplication::sendPostedEvents(&f);
-        EXPECT_EQ(f.isVisible(), c.shows) << std::hex << c.msg << ' ' << c.w;
-        EXPECT_FALSE(f.flags().terminating);
-    }
-    f.handleShellMessage(WM_SHELL_CLOSE, ShellCodeDeleteConfig, ShellMessageKey);
-    EXPECT_TRUE(f.flags().terminating);
+    // The request arrives through the instance socket, as a second start
+    // sends it; it is acted on from the event loop.
+    using vx::program::InstanceRequest;
+    ASSERT_TRUE(vx::program::SingleInstance::send(vx::program::configuratorSocketName(), InstanceRequest::Show));
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_TRUE(vx::platform::waitUntil([&] { return f.isVisible(); }, 10000));
+    EXPECT_FALSE(f.flags().terminating);
+    ASSERT_TRUE(vx::program::SingleInstance::send(vx::program::configuratorSocketName(),
+                                                  InstanceRequest::CloseAndDeleteConfiguration));
+    EXPECT_TRUE(vx::platform::waitUntil([&] { return f.flags().terminating; }, 10000));
     EXPECT_TRUE(f.flags().deleteConfigOnExit);
     EXPECT_FALSE(f.isVisible());
 }
 
-TEST_F(MainWindowTest, RunActionLaunchesOrTypesByCode) {
+TEST_F(MainWindowTest, ProfileSwitchRunsFromTheEventLoopAndChecksItsRange) {
     auto w = start({"Demo"});
     MainWindow& f = *w->mainWindow;
-    std::vector<QString> opened, typed;
-    f.parts().openPath = [&](const QString& p) { opened.push_back(p); return true; };
-    f.parts().typeText = [&](const QString& t) { typed.push_back(t); };
-    const int d = f.registry().currentDevice;
-    Device* dev = f.registry().deviceAt(d);
-    uint8_t slot = 0;
-    char16_t* path = dev->getLaunchPath(3, &slot);
-    char16_t* text = dev->getSendString(3, &slot);
-    ASSERT_NE(path, nullptr);
-    ASSERT_NE(text, nullptr);
-    const std::u16string p = u"/usr/bin/true", t = u"a\U0001F600b";
-    std::copy(p.begin(), p.end() + 1, path);
-    std::copy(t.begin(), t.end() + 1, text);
-    struct Case { uint32_t code; uint64_t token; int opens, types; };
-    const Case cases[] = {
-        {0x83, f.appToken(), 1, 0}, {0xC3, f.appToken(), 0, 1}, {0xF1, f.appToken(), 0, 0},
-        {0x03, f.appToken(), 0, 0}, {0x83, f.appToken() + 2, 0, 0},
-    };
-    for (const Case& c : cases) {
-        opened.clear();
-        typed.clear();
-        f.handleShellMessage(WM_SHELL_RUN_ACTION, (uint32_t(d) << 8) | c.code, c.token);
-        EXPECT_EQ(int(opened.size()), c.opens) << std::hex << c.code;
-        EXPECT_EQ(int(typed.size()), c.types) << std::hex << c.code;
-    }
-    f.handleShellMessage(WM_SHELL_RUN_ACTION, (uint32_t(d) << 8) | 0x83, f.appToken());
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0], QStringLiteral("/usr/bin/true"));
-    f.handleShellMessage(WM_SHELL_RUN_ACTION, (uint32_t(d) << 8) | 0xC3, f.appToken());
-    ASSERT_EQ(typed.size(), 1u);
-    EXPECT_EQ(typed[0], QString::fromStdU16String(t));
-    // A device index beyond the registry does nothing.
-    opened.clear();
-    f.handleShellMessage(WM_SHELL_RUN_ACTION, (5u << 8) | 0x83, f.appToken());
-    EXPECT_TRUE(opened.empty());
+    Device* d = f.registry().deviceAt(1);
+    ASSERT_NE(d, nullptr);
+    const int before = d->currentProfile;
+    const int wanted = (before + 2) % Device::kProfileCount;
+    f.requestProfileSwitch(1, wanted);
+    EXPECT_EQ(d->currentProfile, before);   // queued, not switched inside the caller
+    EXPECT_TRUE(vx::platform::waitUntil([&] { return d->currentProfile == wanted; }, 10000));
+    // Out of range: nothing happens; the next valid request is acted on.
+    f.requestProfileSwitch(1, Device::kProfileCount);
+    f.requestProfileSwitch(7, 0);
+    const int next = (wanted + 1) % Device::kProfileCount;
+    f.requestProfileSwitch(1, next);
+    EXPECT_TRUE(vx::platform::waitUntil([&] { return d->currentProfile == next; }, 10000));
 }
 
 TEST_F(MainWindowTest, StampTimerRunsAfterStartAndRestarts) {

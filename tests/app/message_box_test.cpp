@@ -15,7 +15,7 @@ namespace msg = vx::skin::names::message;
 
 struct Answer {
     const char* how;  // element clicked, or "close" / "escape"
-    int result;
+    MessageBox::Answer result;
 };
 
 class MessageBoxTest : public ::testing::TestWithParam<Answer> {};
@@ -47,8 +47,11 @@ TEST_P(MessageBoxTest, AnswersByElementOrClose) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, MessageBoxTest,
-                         ::testing::Values(Answer{msg::kOk, 1}, Answer{msg::kCancel, 2}, Answer{msg::kExit, 2},
-                                           Answer{"close", 2}, Answer{"escape", 2}));
+                         ::testing::Values(Answer{msg::kOk, MessageBox::Answer::Ok},
+                                           Answer{msg::kCancel, MessageBox::Answer::Cancel},
+                                           Answer{msg::kExit, MessageBox::Answer::Cancel},
+                                           Answer{"close", MessageBox::Answer::Cancel},
+                                           Answer{"escape", MessageBox::Answer::Cancel}));
 
 TEST(MessageBox, MissingSkinIsCancelWithoutShowing) {
     apptest::SkinFixture skins;
@@ -56,7 +59,8 @@ TEST(MessageBox, MissingSkinIsCancelWithoutShowing) {
     box.setSkinsFolder(skins.folder());
     bool shown = false;
     box.onShown = [&](MessageBox*) { shown = true; };
-    EXPECT_EQ(box.showSkinnedMessage(QStringLiteral("skin_none.ini"), QStringLiteral("m"), {}, {}), 2);
+    EXPECT_EQ(box.showSkinnedMessage(QStringLiteral("skin_none.ini"), QStringLiteral("m"), {}, {}),
+              MessageBox::Answer::Cancel);
     EXPECT_FALSE(shown);
     EXPECT_EQ(MessageBox::modalDialogCount, 0);
 }
@@ -78,7 +82,7 @@ TEST(MessageBox, TextsGoIntoTheirElementsAndEmptyTitleIsWarning) {
     };
     EXPECT_EQ(box.showSkinnedMessage(QLatin1String(msg::kFile), QStringLiteral("Question?"), QString(),
                                      QStringLiteral("More")),
-              1);
+              MessageBox::Answer::Ok);
     EXPECT_EQ(title, QStringLiteral("Warning!"));
     EXPECT_EQ(message, QStringLiteral("Question?"));
     EXPECT_EQ(detail, QStringLiteral("More"));

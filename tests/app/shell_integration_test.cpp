@@ -1,6 +1,7 @@
 // The configurator with its tray, language menu and services joined: what a
 // user reaches from the tray and the main window.
-#include "shell/app/application.h"
+#include "program/single_instance.h"
+#include "shell/app/configurator.h"
 #include "shell/app/main_window.h"
 #include "shell/app/shell_integration.h"
 
@@ -128,7 +129,7 @@ TEST_F(ShellIntegrationTest, TrayExitEndsTheEventLoopAndDoubleClickShowsTheWindo
     EXPECT_TRUE(f.flags().terminating);
     EXPECT_FALSE(f.isVisible());
     w.reset();  // the windows are destroyed; the lock is free again
-    EXPECT_FALSE(instanceLockHeld(instanceLockPath(config_.path())));
+    EXPECT_FALSE(vx::program::instanceLockHeld(vx::program::configuratorLockPath(config_.path())));
 }
 
 TEST_F(ShellIntegrationTest, LanguageSwitchFromTheMainWindowRecaptionsEverythingAndWritesTheTag) {
@@ -214,7 +215,7 @@ TEST_F(ShellIntegrationTest, ServicesSwitchTheTrayInputAndHoldTheHooks) {
     auto w = start({"--emulate"});
     MainWindow& f = *w->mainWindow;
     ShellParts& p = f.parts();
-    ASSERT_TRUE(p.userInterfaceEnabled && p.typeText && p.openPath && p.removeKeyboardHook &&
+    ASSERT_TRUE(p.userInterfaceEnabled && p.removeKeyboardHook &&
                 p.hideOverlayControls && p.languageMenu && p.updateTrayState && p.applyMenuTexts);
     // Windows that do not exist yet leave their hooks empty.
     EXPECT_FALSE(p.manageProfiles);
@@ -233,9 +234,6 @@ TEST_F(ShellIntegrationTest, ServicesSwitchTheTrayInputAndHoldTheHooks) {
     s.setUserInterfaceEnabled(true);
     EXPECT_TRUE(p.userInterfaceEnabled());
     EXPECT_TRUE(f.shell().tray().inputEnabled());
-
-    // A launch path that does not exist opens nothing.
-    EXPECT_FALSE(p.openPath(config_.filePath(QStringLiteral("no-such-program"))));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Process-level tests of the single instance: each test runs the real
 // program with its own configuration folder and runtime folder.
-#include "shell/app/single_instance.h"
+#include "program/single_instance.h"
 #include "tests/app/skin_fixture.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +48,7 @@ protected:
     }
     // The first instance is findable once its socket exists.
     bool waitListening() {
-        const QString sock = runtime_.path() + u'/' + QString::fromLatin1(kInstanceName) + u'-' +
+        const QString sock = runtime_.path() + u'/' + QString::fromLatin1(vx::program::kConfiguratorInstanceName) + u'-' +
                              QString::number(getuid());
         // Polled: nothing in this process raises an event when it appears.
         QElapsedTimer t;
@@ -112,37 +112,6 @@ TEST_F(InstanceTest, LowerCaseDestroyIsOnlyASecondStart) {
     EXPECT_TRUE(finishes(second));
     EXPECT_TRUE(vx::platform::waitUntil([&] { return first->readAllStandardOutput().contains("shown"); }, 30000));
     EXPECT_EQ(first->state(), QProcess::Running);
-}
-
-TEST(SingleInstanceLock, SecondHolderIsRefusedUntilReleased) {
-    QTemporaryDir dir;
-    const QString lock = dir.path() + QStringLiteral("/x.lock");
-    SingleInstance a, b;
-    EXPECT_FALSE(instanceLockHeld(lock));
-    ASSERT_TRUE(a.acquire(lock));
-    // flock locks belong to the open file, so a second open in the same
-    // process is refused as another process would be.
-    EXPECT_FALSE(b.acquire(lock));
-    EXPECT_TRUE(instanceLockHeld(lock));
-    a.release();
-    EXPECT_TRUE(b.acquire(lock));
-}
-
-TEST(SingleInstanceLock, RequestReachesTheListenerWithItsValues) {
-    QTemporaryDir dir;
-    const QString name = dir.path() + QStringLiteral("/sock");
-    SingleInstance a;
-    std::vector<InstanceRequest> got;
-    ASSERT_TRUE(a.listen(name, [&](const InstanceRequest& r) { got.push_back(r); }));
-    pid_t pid = 0;
-    // The sender blocks while writing, so the listener runs afterwards.
-    ASSERT_TRUE(SingleInstance::send(name, {0x471, 0x1234, 0xDEADBEEF}, &pid));
-    EXPECT_EQ(pid, getpid());
-    ASSERT_TRUE(vx::platform::waitUntil([&] { return !got.empty(); }, 10000));
-    EXPECT_EQ(got[0].message, 0x471u);
-    EXPECT_EQ(got[0].wParam, 0x1234u);
-    EXPECT_EQ(got[0].lParam, 0xDEADBEEFu);
-    EXPECT_FALSE(SingleInstance::send(dir.path() + QStringLiteral("/none"), {1, 2, 3}));
 }
 
 }  // namespace

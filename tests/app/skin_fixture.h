@@ -3,7 +3,7 @@
 // own place, and a mask whose corner is transparent.
 #pragma once
 
-#include "shell/app/application.h"
+#include "shell/app/configurator.h"
 #include "shell/app/main_window.h"
 
 #include <gtest/gtest.h>
@@ -29,21 +29,23 @@ private:
     QTemporaryDir dir_;
 };
 
-// A configurator started in-process on the small skin set, with its own
-// configuration folder and runtime folder.
+// The configurator as it runs, started in-process through its composition
+// root on the small skin set, with its own configuration folder and runtime
+// folder. `seams` replaces the desktop where a test watches it.
 class ConfiguratorTest : public ::testing::Test {
 protected:
     void SetUp() override {
         SkinFixture::privateRuntimeDir();
         ASSERT_TRUE(config_.isValid());
     }
-    std::unique_ptr<vx::app::ConfiguratorWindows> start(const std::vector<std::string>& extra) {
-        std::vector<std::string> args{"--config-dir", config_.path().toStdString(), "--skins-dir",
-                                      skins_.folder().toStdString()};
-        args.insert(args.end(), extra.begin(), extra.end());
-        auto w = vx::app::createConfigurator(args);
-        EXPECT_TRUE(w->mainWindow->startupSucceeded());
-        return w;
+    std::unique_ptr<vx::app::Configurator> start(const std::vector<std::string>& extra,
+                                                 vx::app::ConfiguratorSeams seams = {}) {
+        QStringList args{QStringLiteral("configurator"), QStringLiteral("--config-dir"), config_.path(),
+                         QStringLiteral("--skins-dir"), skins_.folder()};
+        for (const std::string& a : extra) args << QString::fromStdString(a);
+        auto c = vx::app::buildConfigurator(args, std::move(seams));
+        EXPECT_TRUE(c && c->mainWindow && c->mainWindow->startupSucceeded());
+        return c;
     }
     SkinFixture skins_;
     QTemporaryDir config_;

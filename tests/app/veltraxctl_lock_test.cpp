@@ -1,6 +1,6 @@
 // veltraxctl refuses to drive a device while a configurator instance holds
 // its lock, and only then.
-#include "shell/app/single_instance.h"
+#include "program/single_instance.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +51,7 @@ TEST(VeltraxctlLock, RefusesDeviceCommandsWhileAConfiguratorHoldsTheLock) {
         f.write(":0400000001020304F2\n:00000001FF\n");
     }
     qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
-    const QString lockPath = instanceLockPath(config.path());
+    const QString lockPath = vx::program::configuratorLockPath(config.path());
     ASSERT_TRUE(lockPath.startsWith(runtime.path()));
 
     struct Case {
@@ -75,10 +75,10 @@ TEST(VeltraxctlLock, RefusesDeviceCommandsWhileAConfiguratorHoldsTheLock) {
     };
 
     {
-        SingleInstance instance;
+        vx::program::SingleInstance instance;
         ASSERT_TRUE(instance.acquire(lockPath));
         ASSERT_TRUE(instance.held());
-        ASSERT_TRUE(instanceLockHeld(lockPath));
+        ASSERT_TRUE(vx::program::instanceLockHeld(lockPath));
         for (const Case& c : cases) {
             SCOPED_TRACE(c.args.join(u' ').toStdString());
             const Result r = runCtl(runtime.path(), c.args);
@@ -95,7 +95,7 @@ TEST(VeltraxctlLock, RefusesDeviceCommandsWhileAConfiguratorHoldsTheLock) {
     }
 
     // The instance has ended: the same commands are no longer refused.
-    EXPECT_FALSE(instanceLockHeld(lockPath));
+    EXPECT_FALSE(vx::program::instanceLockHeld(lockPath));
     const Result r = runCtl(runtime.path(), cases[0].args);
     EXPECT_NE(r.exitCode, kRefused) << r.err.toStdString();
     EXPECT_FALSE(r.err.contains(QStringLiteral("configurator is running")));

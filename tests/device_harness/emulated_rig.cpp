@@ -24,7 +24,7 @@ EmulatedRig::EmulatedRig(const RigOptions& options) : options_(options) {
 
     host_.controller = controller_.get();
     host_.configFolder = folder_;
-    host_.postRunAction = [this](uint8_t b) { runActions.push_back(b); };
+    host_.postRunAction = [this](const vx::devices::Device&, uint8_t b) { runActions.push_back(b); };
     macros_ = std::make_unique<vx::macros::MacroStore>(folder_);
 }
 

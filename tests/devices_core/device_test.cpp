@@ -699,8 +699,6 @@ TEST(Models, Constants) {
     DeviceHost host;
     MouseR17 m(host);
     KeyboardD55 k(host);
-    EXPECT_EQ(MouseR17::instance(), &m);
-    EXPECT_EQ(KeyboardD55::instance(), &k);
     EXPECT_EQ(m.vendorId, 0x14A5);
     EXPECT_EQ(m.productId, 0xB013);
     EXPECT_EQ(k.productId, 0xB016);
@@ -737,15 +735,6 @@ TEST(Models, Constants) {
     EXPECT_TRUE(k.hasDpiFunctions());
     EXPECT_TRUE(k.hasReportRateFunctions());
     EXPECT_FALSE(k.suppressPreview);
-}
-
-TEST(Models, InstancePointerClearedOnDestruction) {
-    DeviceHost host;
-    {
-        MouseR17 m(host);
-        ASSERT_EQ(MouseR17::instance(), &m);
-    }
-    EXPECT_EQ(MouseR17::instance(), nullptr);
 }
 
 struct NameCase {

@@ -1,4 +1,3 @@
-#include "firmware/single_instance.h"
 #include "keyflash/keyflash_core.h"
 #include "keyflash/keyflash_window.h"
 #include "mouseflash/app/mouseflash_window.h"
@@ -107,19 +106,6 @@ TEST(KeyFlashSettings, ServiceCodeIsASetting) {
     s.sync();
     EXPECT_TRUE(KeyFlashCore::serviceCodeSetting().isEmpty());
     s.remove(QStringLiteral("ServiceCode"));
-}
-
-TEST(SingleInstance, SecondCopyIsRefused) {
-    QTemporaryDir dir;
-    auto first = std::make_unique<vx::firmware::SingleInstance>("Brisca Halvard-Fennic Firmware Update Semaphore", dir.path());
-    EXPECT_TRUE(first->first());
-    vx::firmware::SingleInstance second("Brisca Halvard-Fennic Firmware Update Semaphore", dir.path());
-    EXPECT_FALSE(second.first());
-    vx::firmware::SingleInstance other("Aurel_FW_Update", dir.path());
-    EXPECT_TRUE(other.first());
-    first.reset();
-    vx::firmware::SingleInstance third("Brisca Halvard-Fennic Firmware Update Semaphore", dir.path());
-    EXPECT_TRUE(third.first());
 }
 
 TEST(MouseFlashWindow, LogColoursAndVersionForm) {

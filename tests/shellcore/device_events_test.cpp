@@ -70,13 +70,14 @@ struct Shell {
             demo));
         DeviceEventHooks h;
         h.refreshBootBindings = [this] { log.push_back("boot bindings"); };
-        h.deviceSelected = [this](int i, bool changed, bool hint) {
-            log.push_back("selected " + std::to_string(i) + (changed ? " changed" : "") + (hint ? " hint" : ""));
+        h.deviceSelected = [this](const vx::shell::DeviceSelection& s) {
+            log.push_back("selected " + std::to_string(s.index) + (s.changed ? " changed" : "") +
+                          (s.withHint ? " hint" : ""));
         };
         h.updateTrayState = [this] { log.push_back("tray"); };
         h.updateDeviceCaptions = [this] { log.push_back("captions"); };
-        h.showMainWindow = [this](bool show, bool force) {
-            log.push_back(std::string("show window ") + (show ? "1" : "0") + (force ? " force" : ""));
+        h.showMainWindow = [this](vx::shell::ShowWindowOptions o) {
+            log.push_back(std::string("show window ") + (o.show ? "1" : "0") + (o.reselect ? " force" : ""));
         };
         h.stampAndRestart = [this](int i) { log.push_back("stamp " + std::to_string(i)); };
         h.setShellHook = [this](bool on) { log.push_back(std::string("shell hook ") + (on ? "on" : "off")); };

@@ -131,11 +131,9 @@ TEST(Registry, KeyboardFirstThenMouse) {
     ASSERT_EQ(reg.count(), 2);
     EXPECT_TRUE(reg.deviceAt(0)->isVirtual());
     EXPECT_TRUE(reg.deviceAt(1)->isVirtual());
-    EXPECT_EQ(vx::devices::MouseR17::instance(), reg.deviceAt(1));
 
     reg.clear();
     EXPECT_EQ(reg.count(), 0);
-    EXPECT_EQ(vx::devices::MouseR17::instance(), nullptr);  // objects destroyed
 }
 
 TEST(Registry, FailedBuilds) {

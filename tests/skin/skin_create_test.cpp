@@ -2,7 +2,7 @@
 // from the file with their colours, and the dirty-rectangle flush.
 #include "tests/skin/skin_fixture.h"
 
-#include "skin/page_skin_adapter.h"
+#include "pages/skin_page.h"
 #include "skin/skin_image.h"
 
 #include <gtest/gtest.h>
@@ -160,7 +160,7 @@ TEST(SkinPage, ForwardsTheDeviceCallsToItsSkin) {
     Skin* skin = created.get();
     auto* other = new QWidget(f.parent());
     other->show();
-    SkinPage page(std::move(created));
+    vx::pages::SkinPage page(std::move(created));
     EXPECT_EQ(page.skin(), skin);
     page.bringToFront();
     EXPECT_EQ(f.parent()->children().back(), skin->image.data());

@@ -10,7 +10,6 @@
 #include <QTest>
 
 using vx::shell::LaunchPlatform;
-using vx::shell::packRunAction;
 using vx::shell::RunActionDispatcher;
 using Outcome = vx::shell::RunActionDispatcher::Outcome;
 
@@ -65,44 +64,45 @@ TEST(RunActionTest, RequestsAreCheckedAndRouted) {
     setSlotText(device.launch[3], "https://example.org/x");
     RecordingTyper typer;
     UrlLog log;
-    RunActionDispatcher dispatcher({[&](int i) { return i == 0 ? static_cast<vx::devices::Device*>(&device) : nullptr; },
-                                     [] { return 0; }},
-                                    &typer, log.platform());
-    const quintptr guard = dispatcher.currentGuard();
+    RunActionDispatcher dispatcher([&](int i) { return i == 0 ? static_cast<vx::devices::Device*>(&device) : nullptr; },
+                                   [&](const vx::devices::Device& d) { return &d == &device ? 0 : -1; }, &typer,
+                                   log.platform());
     struct Case {
-        uint32_t request;
-        quintptr guard;
+        int device;
+        uint8_t code;
         Outcome outcome;
     };
     const Case cases[] = {
-        {packRunAction(0, 0xF1), guard, Outcome::Ignored},   {packRunAction(0, 0xF0), guard, Outcome::Ignored},
-        {packRunAction(0, 0x43), guard, Outcome::Ignored},   {packRunAction(1, 0xC3), guard, Outcome::Ignored},
-        {packRunAction(0, 0xC3), guard + 1, Outcome::Ignored}, {packRunAction(0, 0xC2), guard, Outcome::NothingToDo},
-        {packRunAction(0, 0xC3), guard, Outcome::Typed},     {packRunAction(0, 0x83), guard, Outcome::Launched},
-        {packRunAction(0, 0x82), guard, Outcome::NothingToDo},
+        {0, 0xF1, Outcome::Ignored}, {0, 0xF0, Outcome::Ignored},     {0, 0x43, Outcome::Ignored},
+        {1, 0xC3, Outcome::Ignored}, {0, 0xC2, Outcome::NothingToDo}, {0, 0xC3, Outcome::Typed},
+        {0, 0x83, Outcome::Launched}, {0, 0x82, Outcome::NothingToDo},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(dispatcher.handleRunAction(c.request, c.guard), c.outcome) << std::hex << c.request;
+    for (const Case& c : cases) EXPECT_EQ(dispatcher.run(c.device, c.code), c.outcome) << std::hex << int(c.code);
     EXPECT_EQ(typer.typed, QStringList{QString::fromUtf16(u"hi \U0001F600")});
     ASSERT_EQ(log.urls.size(), 1);
     EXPECT_EQ(log.urls[0], QUrl("https://example.org/x"));
 }
 
-TEST(RunActionTest, PostedRequestsRunFromTheEventLoop) {
+TEST(RunActionTest, PostedRequestsRunFromTheEventLoopForTheirOwnDevice) {
     vx::devices::DeviceHost host;
-    vx::test::FakeDevice device(host, true, true, true);
-    setSlotText(device.send[0], "abc");
+    vx::test::FakeDevice shown(host, true, true, true), other(host, true, true, true), stranger(host, true, true, true);
+    setSlotText(shown.send[0], "shown");
+    setSlotText(other.send[0], "other");
+    setSlotText(stranger.send[0], "stranger");
     RecordingTyper typer;
     std::vector<Outcome> outcomes;
-    RunActionDispatcher dispatcher({[&](int i) { return i == 2 ? static_cast<vx::devices::Device*>(&device) : nullptr; },
-                                     [] { return 2; }},
-                                    &typer);
-    dispatcher.onHandled = [&](Outcome o) { outcomes.push_back(o); };
-    dispatcher.postRunAction(0xC0);
-    EXPECT_TRUE(outcomes.empty());
+    auto deviceAt = [&](int i) -> vx::devices::Device* { return i == 0 ? &shown : i == 1 ? &other : nullptr; };
+    auto indexOf = [&](const vx::devices::Device& d) { return &d == &shown ? 0 : &d == &other ? 1 : -1; };
+    RunActionDispatcher dispatcher(deviceAt, indexOf, &typer);
+    QObject::connect(&dispatcher, &RunActionDispatcher::handled, [&](Outcome o) { outcomes.push_back(o); });
+    // The request of the device that is not shown types that device's text;
+    // a device object that is not the program's is not acted on.
+    dispatcher.post(other, 0xC0);
+    dispatcher.post(stranger, 0xC0);
+    EXPECT_TRUE(outcomes.empty());   // queued, not run inside the caller
     EXPECT_TRUE(QTest::qWaitFor([&] { return !outcomes.empty(); }));
-    EXPECT_EQ(outcomes.front(), Outcome::Typed);
-    EXPECT_EQ(typer.typed, QStringList{"abc"});
+    EXPECT_EQ(outcomes, std::vector<Outcome>{Outcome::Typed});
+    EXPECT_EQ(typer.typed, QStringList{"other"});
 }
 
 TEST(RunActionTest, LaunchPathRunsThatExactFileWithoutAShell) {

@@ -66,7 +66,10 @@ struct RunCase {
     std::string device;   // --device as the handler sees it
     std::string profile;  // --profile
     bool json;
-    std::vector<std::string> common;  // the common options passed on
+    // The common options read with them.
+    bool emulate = false;
+    std::string configDir = "";
+    int64_t latency = 1000;
 };
 
 class GrammarRuns : public Grammar, public ::testing::WithParamInterface<RunCase> {};
@@ -82,27 +85,33 @@ TEST_P(GrammarRuns, TheHandlerGetsTheWordsAndOptions) {
     EXPECT_EQ(calls_[0].options.device, c.device);
     EXPECT_EQ(calls_[0].options.profile, c.profile);
     EXPECT_EQ(calls_[0].options.json, c.json);
-    EXPECT_EQ(calls_[0].options.common.arguments, c.common);
+    EXPECT_EQ(calls_[0].options.common.emulate, c.emulate);
+    EXPECT_EQ(calls_[0].options.common.configDir.toStdString(), c.configDir);
+    EXPECT_EQ(calls_[0].options.common.emulator.timing.outMicros, c.latency);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, GrammarRuns,
     ::testing::Values(
-        RunCase{"options_before", {"--device", "mouse", "--json", "show"}, "show", {}, "mouse", "", true, {}},
-        RunCase{"options_after", {"show", "--json", "--device=keyboard"}, "show", {}, "keyboard", "", true, {}},
+        RunCase{"options_before", {"--device", "mouse", "--json", "show"}, "show", {}, "mouse", "", true},
+        RunCase{"options_after", {"show", "--json", "--device=keyboard"}, "show", {}, "keyboard", "", true},
         RunCase{"options_between_arguments", {"pick", "--profile", "2", "3", "--device", "mouse"}, "pick", {"3"},
-                "mouse", "2", false, {}},
-        RunCase{"dash_dash_makes_a_value", {"pick", "--", "-5"}, "pick", {"-5"}, "", "", false, {}},
-        RunCase{"dash_dash_before_the_command", {"--", "copy", "1", "--x"}, "copy", {"1", "--x"}, "", "", false, {}},
+                "mouse", "2", false},
+        RunCase{"last_of_a_repeated_option", {"pick", "1", "--device", "keyboard", "--device", "mouse"}, "pick",
+                {"1"}, "mouse", "", false},
+        RunCase{"dash_dash_makes_a_value", {"pick", "--", "-5"}, "pick", {"-5"}, "", "", false},
+        RunCase{"dash_dash_before_the_command", {"--", "copy", "1", "--x"}, "copy", {"1", "--x"}, "", "", false},
         RunCase{"option_value_that_starts_with_a_dash", {"pick", "--profile", "-5", "1"}, "pick", {"1"}, "", "-5",
-                false, {}},
+                false},
         RunCase{"common_options_anywhere",
                 {"--emulate", "copy", "1", "f", "--config-dir", "/tmp/c", "--emulator-latency=0"}, "copy",
-                {"1", "f"}, "", "", false, {"--config-dir=/tmp/c", "--emulate", "--emulator-latency=0"}},
-        RunCase{"optional_argument_left_out", {"burn", "--device", "mouse"}, "burn", {}, "mouse", "", false, {}},
-        RunCase{"group_and_verb", {"macro", "list", "--json"}, "macro list", {}, "", "", true, {}},
+                {"1", "f"}, "", "", false, true, "/tmp/c", 0},
+        RunCase{"common_options_after_dash_dash_are_words", {"copy", "--", "1", "--emulate"}, "copy",
+                {"1", "--emulate"}, "", "", false, false},
+        RunCase{"optional_argument_left_out", {"burn", "--device", "mouse"}, "burn", {}, "mouse", "", false},
+        RunCase{"group_and_verb", {"macro", "list", "--json"}, "macro list", {}, "", "", true},
         RunCase{"group_with_repeated_arguments", {"macro", "set", "a", "1", "2", "3"}, "macro set",
-                {"a", "1", "2", "3"}, "", "", false, {}}),
+                {"a", "1", "2", "3"}, "", "", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- lines that are refused ----------------------------------------------------------------
@@ -191,8 +200,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         HelpCase{"whole",
                  {"--help"},
-                 {kGeneral, "  copy N FILE", "  macro set NAME VALUE...", "  --device mouse|keyboard",
-                  "  --config-dir DIR", "  9   the configurator's desktop service", "  6   a configurator"}},
+                 {kGeneral, "  copy N FILE", "  pick [--profile N] N", "  show [--json]",
+                  "  burn --device mouse|keyboard [FILE]", "  macro set NAME VALUE...", "  --device mouse|keyboard",
+                  "  --config-dir <DIR>", "  9   the configurator's desktop service", "  6   a configurator"}},
         HelpCase{"help_word", {"help"}, {kGeneral, "  macro list"}},
         HelpCase{"of_a_command",
                  {"help", "pick"},
@@ -215,8 +225,9 @@ TEST(CommandTable, EveryCommandIsReachable) {
         EXPECT_EQ(same, 1);
         // A verb standing alone may not be named like a group: the group
         // would hide it.
-        if (c.group.empty())
+        if (c.group.empty()) {
             for (const Command& d : table) EXPECT_NE(d.group, c.name);
+        }
         for (const CommandOption& o : c.options) EXPECT_NE(findOwnOption(o.name), nullptr) << o.name;
     }
 }

@@ -21,7 +21,8 @@ class Root : public ::testing::Test {
 protected:
     RootSettings settings(HidRole role, std::vector<DeviceModel> models) const {
         RootSettings s;
-        s.common.arguments = {"--emulate", "--config-dir=" + config().toStdString(), "--emulator-latency=0"};
+        s.common = vx::program::readCommonOptions(
+            QStringList{"veltraxctl", "--emulate", "--config-dir", config(), "--emulator-latency", "0"});
         s.role = role;
         s.models = std::move(models);
         return s;

@@ -2,10 +2,13 @@
 //
 // Two families: the options every program of the suite takes (the
 // configuration folder, the emulated devices and their shape, the HID
-// trace), and veltraxctl's own (--device, --json, --profile, --force,
-// --help). parseCommandLine() is the one function that reads them; the rest
-// of veltraxctl sees only CtlOptions.
+// trace, --help, --version), read by the suite's common parser
+// (program/common_options.h), and veltraxctl's own (--device, --json,
+// --profile, --force). parseCommandLine() is the one function that reads
+// them; the rest of veltraxctl sees only CtlOptions.
 #pragma once
+
+#include "program/common_options.h"
 
 #include <set>
 #include <span>
@@ -15,48 +18,34 @@
 
 namespace vx::veltraxctl {
 
-// One option as the help shows it.
+// One of veltraxctl's own options, as the help shows it.
 struct OptionInfo {
-    std::string_view name;       // without dashes: "config-dir"
-    std::string_view valueName;  // "DIR"; empty for an option without a value
+    std::string_view name;       // without dashes: "profile"
+    std::string_view valueName;  // "N"; empty for an option without a value
     std::string_view description;
 };
 
-// The options every program takes, as given. The HID set-up and the
-// configuration-folder lookup read them from `arguments`, in the form of a
-// program's command line.
-struct CommonOptions {
-    // "--name" or "--name=value", one word per option given, in order.
-    std::vector<std::string> arguments;
-
-    // A command line of these options (argv[0] is a placeholder), for the
-    // functions that read options from argc/argv. Valid while `this` lives
-    // unchanged.
-    int argc() const;
-    char** argv() const;
-
-private:
-    mutable std::vector<std::string> words_;
-    mutable std::vector<char*> pointers_;
-};
-
 struct CtlOptions {
-    CommonOptions common;
+    vx::program::CommonOptions common;
     // veltraxctl's own options.
     std::string device;   // --device mouse|keyboard (empty: every device)
     bool json = false;    // --json
     std::string profile;  // --profile N, as given (empty: not given)
     bool force = false;   // --force
     bool help = false;    // --help, -h
+    bool version = false;  // --version, -v
     // The names of veltraxctl's own options given ("device", "profile"...),
     // for the check that the command takes them.
     std::set<std::string> given;
 };
 
-// The common options and veltraxctl's own, in the order the help lists them.
-std::span<const OptionInfo> commonOptionTable();
+// veltraxctl's own options, in the order the help lists them.
 std::span<const OptionInfo> ownOptionTable();
 const OptionInfo* findOwnOption(std::string_view name);
+
+// The common options as the suite's parser describes them, one option a
+// line, for the help.
+std::string commonOptionsHelp();
 
 struct ParsedLine {
     CtlOptions options;
@@ -74,15 +63,6 @@ ParsedLine parseCommandLine(const std::vector<std::string>& args);
 
 // The configuration folder the common options name (or the default one),
 // absolute, ending in '/'.
-std::string configFolderOf(const CommonOptions& options);
-
-// Whether the common options ask for the emulated devices (--emulate, or
-// VELTRAX_EMULATE in the environment).
-bool emulates(const CommonOptions& options);
-
-// What is wrong with the values of the common options (an unknown
-// --emulator-memory kind, a latency that is no number...), one line each;
-// empty when they can all be used.
-std::vector<std::string> commonOptionErrors(const CommonOptions& options);
+std::string configFolderOf(const vx::program::CommonOptions& options);
 
 }  // namespace vx::veltraxctl

@@ -7,6 +7,8 @@
 #include "emulator/session.h"
 #include "macros/macro_store.h"
 #include "platform/hid_controller.h"
+#include "platform/linux/linux_backend.h"
+#include "program/hid_trace_attach.h"
 
 #include <QString>
 
@@ -51,12 +53,20 @@ void fillMouseHooks(vx::devices::MouseShellHooks& h, vx::macros::MacroStore& mac
     h.deriveModifierFlags = [](ActionRecord& r) { vx::macros::deriveModifierFlags(r); };
 }
 
+// Real hardware, or with --emulate the emulated devices: for a firmware
+// update the updaters' devices (with their boot side and old firmware),
+// otherwise the devices as the configurator finds them, keeping their
+// memory in the configuration folder from one run to the next.
 std::unique_ptr<vx::hid::HidController> buildController(const RootSettings& s, const std::string& configFolder,
                                                         bool keyboard, bool mouse) {
-    const CommonOptions& c = s.common;
-    if (s.role == HidRole::FirmwareUpdate)
-        return vx::emu::createUpdaterController(c.argc(), c.argv(), {keyboard, mouse});
-    return vx::emu::createHidController(c.argc(), c.argv(), QString::fromStdString(configFolder));
+    const vx::program::CommonOptions& c = s.common;
+    if (!c.emulate) return std::make_unique<vx::hid::HidController>(vx::hid::createLinuxHidBackend());
+    vx::emu::EmulatorOptions emulator = c.emulator;
+    // A firmware update has no configuration folder: its devices keep their
+    // memory only in a folder named with --emulator-state.
+    emulator.stateDir = c.emulatorStateDir(QString::fromStdString(configFolder));
+    if (s.role == HidRole::FirmwareUpdate) return vx::emu::createEmulatedUpdaterController(emulator, {keyboard, mouse});
+    return std::make_unique<vx::hid::HidController>(vx::emu::createEmulatedSession(emulator));
 }
 
 }  // namespace
@@ -92,6 +102,9 @@ std::unique_ptr<CtlRoot> buildRoot(const RootSettings& settings) {
     // without a configuration folder.
     const std::string folder = settings.role == HidRole::Profiles ? configFolderOf(settings.common) : std::string();
     root->controller_ = buildController(settings, folder, keyboard, mouse);
+    QString traceError;
+    if (!vx::program::attachHidTrace(*root->controller_, settings.common.tracePath, &traceError))
+        root->problems_.push_back(traceError.toStdString());
 
     auto& host = *(root->host_ = std::make_unique<vx::devices::DeviceHost>());
     host.controller = root->controller_.get();
@@ -103,7 +116,7 @@ std::unique_ptr<CtlRoot> buildRoot(const RootSettings& settings) {
     host.isFirmwareUpdateRunning = [](const vx::devices::Device&) { return false; };
     // A button set to launch a program or type a text does that through the
     // configurator only; a command line carries out no button actions.
-    host.postRunAction = [](uint8_t) {};
+    host.postRunAction = [](const vx::devices::Device&, uint8_t) {};
 
     root->macros_ = std::make_unique<vx::macros::MacroStore>(folder);
 

@@ -42,7 +42,7 @@ enum class HidRole {
 };
 
 struct RootSettings {
-    CommonOptions common;
+    vx::program::CommonOptions common;
     HidRole role = HidRole::Profiles;
     // The models whose devices the controller serves and the objects bind;
     // empty: every model.
@@ -68,6 +68,10 @@ public:
     std::vector<vx::devices::Device*> devices() const;
     bool isSelected(DeviceModel model) const;
 
+    // What could not be set up as the options ask (a HID trace file that
+    // cannot be written), one line each; the command goes on without it.
+    const std::vector<std::string>& problems() const { return problems_; }
+
     // One device-change pass: the selected objects bind what is connected
     // (reading its memory and adopting it, or rewriting it). Nothing to do
     // for HidRole::FirmwareUpdate.
@@ -79,6 +83,7 @@ private:
 
     HidRole role_ = HidRole::Profiles;
     std::vector<DeviceModel> selected_;
+    std::vector<std::string> problems_;
     std::unique_ptr<vx::devices::DeviceHost> host_;
     std::unique_ptr<vx::hid::HidController> controller_;
     std::unique_ptr<vx::macros::MacroStore> macros_;

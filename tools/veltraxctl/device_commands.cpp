@@ -53,8 +53,9 @@ public:
         if (inv.device() == "keyboard") settings.models = {DeviceModel::Keyboard};
         if (inv.device() == "mouse") settings.models = {DeviceModel::Mouse};
         root_ = buildRoot(settings);
-        models_ = {Model{"keyboard", "Corvid keyboard", &root_->keyboard()},
-                   Model{"mouse", "Aurel mouse", &root_->mouse()}};
+        for (const std::string& p : root_->problems()) err() << "veltraxctl: " << p << "\n";
+        models_ = {Model{"keyboard", "Corvid keyboard", &root_->device(DeviceModel::Keyboard)},
+                   Model{"mouse", "Aurel mouse", &root_->device(DeviceModel::Mouse)}};
         models_[0].selected = root_->isSelected(DeviceModel::Keyboard);
         models_[1].selected = root_->isSelected(DeviceModel::Mouse);
         root_->scan();

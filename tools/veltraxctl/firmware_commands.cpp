@@ -121,6 +121,7 @@ int flashCommand(const Invocation& inv) {
     settings.role = HidRole::FirmwareUpdate;
     settings.models = {keyboard ? DeviceModel::Keyboard : DeviceModel::Mouse};
     std::unique_ptr<CtlRoot> root = buildRoot(settings);
+    for (const std::string& p : root->problems()) err << "veltraxctl: " << p << "\n";
     vx::devices::Device* model = &root->device(settings.models[0]);
 
     FirmwareFileCheck check = checkFirmwareFile(firmwareRulesOf(*model), file);

@@ -12,6 +12,6 @@ namespace vx::veltraxctl {
 // True when a device command may go on. False, with a message on `err`,
 // when a configurator instance holds its lock (the lock of the
 // configuration folder these options name, or of the user's runtime folder).
-bool checkNoConfiguratorRunning(const CommonOptions& options, std::ostream& err);
+bool checkNoConfiguratorRunning(const vx::program::CommonOptions& options, std::ostream& err);
 
 }  // namespace vx::veltraxctl

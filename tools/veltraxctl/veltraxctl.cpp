@@ -55,36 +55,49 @@ std::string optionUsage(const OptionInfo& o) {
     return s;
 }
 
-std::string usageLine(const Command& c) {
-    std::string s = "usage: veltraxctl [options] " + c.words();
+// Which of a command's options its synopsis shows.
+enum class Synopsis {
+    Full,   // every option (the usage line)
+    Short,  // without the optional --device every device command takes (the command list)
+};
+
+// "apply [--device mouse|keyboard] [--profile N] [--force]", "read [--json]".
+std::string synopsis(const Command& c, Synopsis form) {
+    std::string s = c.words();
     for (const CommandOption& use : c.options) {
         const OptionInfo* o = findOwnOption(use.name);
         if (!o) continue;
-        s += use.need == CommandOption::Need::Required ? " " + optionUsage(*o) : " [" + optionUsage(*o) + "]";
+        const bool required = use.need == CommandOption::Need::Required;
+        if (form == Synopsis::Short && !required && use.name == "device") continue;
+        s += required ? " " + optionUsage(*o) : " [" + optionUsage(*o) + "]";
     }
     if (c.output == Output::TextOrJson) s += " [--json]";
     if (!c.arguments.empty()) s += " " + std::string(c.arguments);
     return s;
 }
 
+std::string usageLine(const Command& c) { return "usage: veltraxctl [options] " + synopsis(c, Synopsis::Full); }
+
+// "  head      text"; a head too long for the column stands on a line of
+// its own.
 void printColumns(std::ostream& out, const std::string& head, std::string_view text, size_t width = 34) {
     std::string line = "  " + head;
-    if (line.size() < width) line.append(width - line.size(), ' ');
-    else line += "  ";
+    if (line.size() + 2 > width) {
+        out << line << "\n";
+        line.clear();
+    }
+    line.append(width - line.size(), ' ');
     out << line << text << "\n";
 }
 
 void printOption(std::ostream& out, const OptionInfo& o) { printColumns(out, optionUsage(o), o.description); }
 
-std::string commandHead(const Command& c) {
-    return c.words() + (c.arguments.empty() ? "" : " " + std::string(c.arguments));
-}
 
 bool isGroup(const CommandTable& table, std::string_view word) {
     return std::any_of(table.begin(), table.end(), [&](const Command& c) { return !c.group.empty() && c.group == word; });
 }
 
-const Command* find(const CommandTable& table, std::string_view group, std::string_view name) {
+const Command* findCommand(const CommandTable& table, std::string_view group, std::string_view name) {
     for (const Command& c : table)
         if (c.group == group && c.name == name) return &c;
     return nullptr;
@@ -123,21 +136,19 @@ void printHelp(const CommandTable& table, std::ostream& out) {
             if (c.access != section.access) continue;
             if (first) out << "\n" << section.title << "\n";
             first = false;
-            printColumns(out, commandHead(c), c.summary);
+            printColumns(out, synopsis(c, Synopsis::Short), c.summary);
         }
     }
     out << "\nOptions of the commands (\"veltraxctl help COMMAND\" says which command takes which):\n";
     for (const OptionInfo& o : ownOptionTable()) printOption(out, o);
-    out << "\nOptions of every program of the suite:\n";
-    for (const OptionInfo& o : commonOptionTable()) printOption(out, o);
-    out << "\n";
+    out << "\nOptions of every program of the suite:\n" << commonOptionsHelp() << "\n";
     printExitCodes(out);
 }
 
 void printGroupHelp(const CommandTable& table, std::string_view group, std::ostream& out) {
     out << "usage: veltraxctl [options] " << group << " COMMAND [ARGS]\n\n";
     for (const Command& c : table)
-        if (c.group == group) printColumns(out, commandHead(c), c.summary);
+        if (c.group == group) printColumns(out, synopsis(c, Synopsis::Short), c.summary);
 }
 
 void printCommandHelp(const Command& c, std::ostream& out) {
@@ -177,9 +188,9 @@ int help(const CommandTable& table, const std::vector<std::string>& topic, std::
             printGroupHelp(table, topic[0], out);
             return kExitOk;
         }
-        c = find(table, topic[0], topic[1]);
+        c = findCommand(table, topic[0], topic[1]);
     } else {
-        c = find(table, {}, topic[0]);
+        c = findCommand(table, {}, topic[0]);
     }
     if (!c) {
         std::string words = topic[0] + (topic.size() > 1 && isGroup(table, topic[0]) ? " " + topic[1] : "");
@@ -210,7 +221,7 @@ std::string checkAgainst(const Command& c, const CtlOptions& o, const std::vecto
         return std::any_of(c.options.begin(), c.options.end(), [&](const CommandOption& u) { return u.name == name; });
     };
     for (const std::string& name : o.given) {
-        if (name == "help" || takes(name)) continue;
+        if (takes(name)) continue;
         if (name == "json" && c.output == Output::TextOrJson) continue;
         return words + " does not take --" + name;
     }
@@ -256,6 +267,10 @@ int run(const CommandTable& table, const std::vector<std::string>& args, std::os
     if (!line.error.empty()) return generalUsageError(err, line.error);
     std::vector<std::string>& words = line.words;
 
+    if (line.options.version) {
+        out << "veltraxctl " << vx::program::suiteVersion().toStdString() << "\n";
+        return kExitOk;
+    }
     if (!words.empty() && words[0] == "help") return help(table, {words.begin() + 1, words.end()}, out, err);
     if (words.empty()) {
         if (line.options.help) return help(table, {}, out, err);
@@ -270,13 +285,13 @@ int run(const CommandTable& table, const std::vector<std::string>& args, std::os
             if (line.options.help) return help(table, {words[0]}, out, err);
             return generalUsageError(err, words[0] + " needs a command: " + groupCommands(table, words[0]));
         }
-        c = find(table, words[0], words[1]);
+        c = findCommand(table, words[0], words[1]);
         used = 2;
         if (!c)
             return generalUsageError(err, "unknown command \"" + words[0] + " " + words[1] + "\"; " + words[0] +
                                               " has " + groupCommands(table, words[0]));
     } else {
-        c = find(table, {}, words[0]);
+        c = findCommand(table, {}, words[0]);
         if (!c) return generalUsageError(err, "unknown command \"" + words[0] + "\"");
     }
     if (line.options.help) {
@@ -292,14 +307,11 @@ int run(const CommandTable& table, const std::vector<std::string>& args, std::os
     inv.err = &err;
     if (const std::string wrong = checkAgainst(*c, inv.options, inv.args); !wrong.empty())
         return commandUsageError(*c, err, wrong);
-    if (const auto wrong = commonOptionErrors(inv.options.common); !wrong.empty()) {
-        std::string message;
-        for (const std::string& w : wrong) message += (message.empty() ? "" : "\nveltraxctl: ") + w;
-        return commandUsageError(*c, err, message);
-    }
+    if (const QStringList& wrong = inv.options.common.errors; !wrong.isEmpty())
+        return commandUsageError(*c, err, wrong.join(QStringLiteral("\nveltraxctl: ")).toStdString());
     // The emulated devices belong to this process alone; real ones may be
     // driven by a running configurator.
-    if (c->access == Access::Device && !emulates(inv.options.common) &&
+    if (c->access == Access::Device && !inv.options.common.emulate &&
         !checkNoConfiguratorRunning(inv.options.common, err))
         return kExitConfiguratorRunning;
     return c->run(inv);

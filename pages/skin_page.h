@@ -1,6 +1,8 @@
 // A device page as the device framework sees it (devices/page_skin.h): a
 // skin owned by the page object, with the three calls the device forwards.
-// Header only; the device pages create one per page skin.
+// Header only; the device pages create one per page skin. It joins the skin
+// engine and the device framework, so it lives with the pages (windows
+// layer), not in the skin engine, which knows nothing of devices.
 #pragma once
 
 #include "devices/page_skin.h"
@@ -12,13 +14,13 @@
 #include <string>
 #include <utility>
 
-namespace vx::skin {
+namespace vx::pages {
 
 class SkinPage : public vx::devices::PageSkin {
 public:
-    explicit SkinPage(std::unique_ptr<Skin> skin) : skin_(std::move(skin)) {}
+    explicit SkinPage(std::unique_ptr<vx::skin::Skin> skin) : skin_(std::move(skin)) {}
 
-    Skin* skin() const { return skin_.get(); }
+    vx::skin::Skin* skin() const { return skin_.get(); }
 
     void bringToFront() override {
         if (skin_) skin_->bringImageToFront();
@@ -32,7 +34,7 @@ public:
     }
 
 private:
-    std::unique_ptr<Skin> skin_;
+    std::unique_ptr<vx::skin::Skin> skin_;
 };
 
-}  // namespace vx::skin
+}  // namespace vx::pages
