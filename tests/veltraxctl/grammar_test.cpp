@@ -171,7 +171,8 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"verb_of_a_group_alone", {"set", "a", "1"}, "unknown command \"set\"", kGeneral},
         UsageCase{"group_arguments_missing", {"macro", "set", "a"}, "macro set: missing argument (NAME VALUE...)",
                   "usage: veltraxctl [options] macro set NAME VALUE..."},
-        UsageCase{"bad_emulator_option", {"show", "--emulator-memory", "frob"}, "veltraxctl: --emulator-memory: unknown kind: frob",
+        UsageCase{"bad_emulator_option", {"show", "--emulator-memory", "frob"},
+                  "veltraxctl: --emulator-memory: unknown kind: frob",
                   "usage: veltraxctl [options] show"},
         UsageCase{"help_for_an_unknown_command", {"help", "frob"}, "unknown command \"frob\"", kGeneral}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -94,7 +94,8 @@ void printOption(std::ostream& out, const OptionInfo& o) { printColumns(out, opt
 
 
 bool isGroup(const CommandTable& table, std::string_view word) {
-    return std::any_of(table.begin(), table.end(), [&](const Command& c) { return !c.group.empty() && c.group == word; });
+    return std::any_of(table.begin(), table.end(),
+                       [&](const Command& c) { return !c.group.empty() && c.group == word; });
 }
 
 const Command* findCommand(const CommandTable& table, std::string_view group, std::string_view name) {
@@ -115,7 +116,7 @@ std::string groupCommands(const CommandTable& table, std::string_view group) {
 
 void printExitCodes(std::ostream& out) {
     out << "Exit codes:\n";
-    for (const ExitCodeInfo& e : kExitCodes) printColumns(out, std::to_string(int(e.code)), e.meaning, 6);
+    for (const ExitCodeInfo& e : exitCodeTable()) printColumns(out, std::to_string(int(e.code)), e.meaning, 6);
 }
 
 void printHelp(const CommandTable& table, std::ostream& out) {
@@ -244,7 +245,9 @@ std::string checkAgainst(const Command& c, const CtlOptions& o, const std::vecto
 
 std::span<const ExitCodeInfo> exitCodeTable() { return kExitCodes; }
 
-std::string Command::words() const { return group.empty() ? std::string(name) : std::string(group) + " " + std::string(name); }
+std::string Command::words() const {
+    return group.empty() ? std::string(name) : std::string(group) + " " + std::string(name);
+}
 
 const CommandTable& commandTable() {
     static const CommandTable all = [] {

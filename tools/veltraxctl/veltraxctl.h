@@ -18,7 +18,6 @@
 #include "tools/veltraxctl/ctl_options.h"
 
 #include <functional>
-#include <map>
 #include <ostream>
 #include <span>
 #include <string>
