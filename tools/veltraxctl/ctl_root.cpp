@@ -22,8 +22,8 @@ using vx::devices::ActionRecord;
 
 // The keyboard's shell hooks of a program without a window. There is no
 // main window, so it is neither visible, on the desktop nor in front, and no
-// device is shown: the LED mirror never starts and a status report changes
-// only the active profile. There is no popup or dialog, and no switch that
+// device is shown: the LED mirror's timer stops at its first tick should
+// anything start it, and a status report changes only the active profile. There is no popup or dialog, and no switch that
 // disables a user interface. veltraxctl has no pages either: the page hooks
 // stay empty, which the keyboard object reads as "nothing to repaint".
 void fillKeyboardHooks(vx::devices::KeyboardShellHooks& h, vx::macros::MacroStore& macros) {
