@@ -36,7 +36,9 @@ int main(int argc, char** argv) {
     parser.setApplicationDescription(QStringLiteral("Updates the firmware of a Veltrax D55 \"Corvid\" keyboard."));
     vx::program::addCommonOptions(parser);
     parser.process(app);
-    const vx::program::CommonOptions options = vx::program::readCommonOptions(parser);
+    vx::program::CommonOptions options = vx::program::readCommonOptions(parser);
+    // The updaters' emulated devices keep state only where --emulator-state says.
+    options.emulator.stateDir = options.emulatorStateDir(QString());
     for (const QString& e : options.errors) std::fprintf(stderr, "keyflash: %s\n", qPrintable(e));
 
     // One copy only: a second start brings the first to the front and ends.

@@ -32,7 +32,9 @@ int main(int argc, char** argv) {
     parser.setApplicationDescription(QStringLiteral("Updates the firmware of a Veltrax R17 \"Aurel\" mouse."));
     vx::program::addCommonOptions(parser);
     parser.process(app);
-    const vx::program::CommonOptions options = vx::program::readCommonOptions(parser);
+    vx::program::CommonOptions options = vx::program::readCommonOptions(parser);
+    // The updaters' emulated devices keep state only where --emulator-state says.
+    options.emulator.stateDir = options.emulatorStateDir(QString());
     for (const QString& e : options.errors) std::fprintf(stderr, "mouseflash: %s\n", qPrintable(e));
 
     // One copy only: a second start brings the first to the front and ends.

@@ -63,11 +63,11 @@ long long fileSize(const QFileDevice* file) {
 namespace {
 
 void processWaitLine(const char* outcome) {
-    qDebug("OrbWindow_IsProcessExist---return %s", outcome);
+    qDebug("waiting for a process to end: %s", outcome);
 }
 
 void processWaitFailed(int err) {
-    processWaitLine("WAIT_FAIL");
+    processWaitLine("the wait failed");
     qDebug("%s", std::strerror(err));
 }
 
@@ -143,7 +143,7 @@ bool processStillRunningAfter(pid_t pid, int ms) {
         processWaitFailed(errno);
         return false;
     }
-    processWaitLine(ended ? "WAIT_OBJECT_0" : "WAIT_TIMEOUT");
+    processWaitLine(ended ? "it ended" : "it still runs");
     return !ended;
 }
 

@@ -21,8 +21,7 @@ namespace vx::shell {
 // Waits at most `ms` for process `pid` to end, keeping the event loop
 // running. True exactly when the wait timed out (the process still runs);
 // false for pid <= 0, a process that ended or does not exist, or a failed
-// wait. Each outcome writes one debug line ("OrbWindow_IsProcessExist---
-// return WAIT_OBJECT_0" and so on). Uses a pidfd, so the wait wakes the
+// wait. Each outcome writes one debug line. Uses a pidfd, so the wait wakes the
 // moment the process ends; only where pidfds are unavailable does it fall
 // back to checking the pid every few milliseconds.
 bool processStillRunningAfter(pid_t pid, int ms);
