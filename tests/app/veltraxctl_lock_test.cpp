@@ -42,7 +42,14 @@ TEST(VeltraxctlLock, RefusesDeviceCommandsWhileAConfiguratorHoldsTheLock) {
     QTemporaryDir runtime, config;
     ASSERT_TRUE(runtime.isValid() && config.isValid());
     QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const QString hexFile = config.filePath(QStringLiteral("missing.hex"));
+    const QString missingHex = config.filePath(QStringLiteral("missing.hex"));
+    // One data record and the end record: a file hex reads without fault.
+    const QString hexFile = config.filePath(QStringLiteral("small.hex"));
+    {
+        QFile f(hexFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(":0400000001020304F2\n:00000001FF\n");
+    }
     qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
     const QString lockPath = vx::program::configuratorLockPath(config.path());
     ASSERT_TRUE(lockPath.startsWith(runtime.path()));
@@ -50,16 +57,21 @@ TEST(VeltraxctlLock, RefusesDeviceCommandsWhileAConfiguratorHoldsTheLock) {
     struct Case {
         QStringList args;
         bool refusedWhileHeld;
+        int exitCodeOtherwise = -1;  // -1: not checked
     };
     const QString cfg = config.path();
     const Case cases[] = {
         {{"--config-dir", cfg, "list"}, true},
         {{"--config-dir", cfg, "select-profile", "2"}, true},
         {{"--config-dir", cfg, "--device", "mouse", "read"}, true},
-        // Touches no device.
-        {{"--config-dir", cfg, "hex", hexFile}, false},
+        // Options after the command name the same folder.
+        {{"read", "--json", "--config-dir", cfg}, true},
+        {{"--config-dir", cfg, "flash", "--device", "mouse", hexFile}, true},
+        // Files only: they run, and do what they do without a configurator.
+        {{"--config-dir", cfg, "hex", hexFile}, false, 0},
+        {{"hex", missingHex, "--config-dir", cfg}, false, 5},
         // The emulated devices belong to this process alone.
-        {{"--config-dir", cfg, "--emulate", "list"}, false},
+        {{"--config-dir", cfg, "--emulate", "list"}, false, 0},
     };
 
     {
@@ -77,6 +89,7 @@ TEST(VeltraxctlLock, RefusesDeviceCommandsWhileAConfiguratorHoldsTheLock) {
             } else {
                 EXPECT_NE(r.exitCode, kRefused) << r.err.toStdString();
                 EXPECT_FALSE(r.err.contains(QStringLiteral("configurator is running")));
+                if (c.exitCodeOtherwise >= 0) EXPECT_EQ(r.exitCode, c.exitCodeOtherwise) << r.err.toStdString();
             }
         }
     }

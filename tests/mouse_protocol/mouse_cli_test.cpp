@@ -176,8 +176,10 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"profile_out_of_range", {"--device", "mouse", "select-profile", "6"}, 1, "profile number 1 to 5"},
         ExitCase{"unknown_device", {"--device", "pen", "list"}, 1, "--device takes mouse or keyboard"},
         ExitCase{"list_with_an_argument", {"list", "3"}, 1, "veltraxctl: list takes no arguments"},
-        ExitCase{"read_with_an_argument", {"--device", "mouse", "read", "--force"}, 1,
+        ExitCase{"read_with_an_argument", {"--device", "mouse", "read", "2"}, 1,
                  "veltraxctl: read takes no arguments"},
+        ExitCase{"read_with_an_option_of_apply", {"--device", "mouse", "read", "--force"}, 1,
+                 "veltraxctl: read does not take --force"},
         ExitCase{"unknown_command", {"frobnicate"}, 1, "unknown command"}),
     [](const auto& info) { return std::string(info.param.name); });
 

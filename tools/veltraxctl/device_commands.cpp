@@ -1,20 +1,18 @@
 // The device commands of veltraxctl: list, read, apply, select-profile,
-// reset, export and import. They run the configurator's own device objects:
-// binding a device reads its memory and adopts it into the active profile or
-// rewrites it, exactly as when the configurator finds the device.
+// reset, export and import. They run the configurator's own device objects,
+// built and connected by the composition root (ctl_root.h): binding a device
+// reads its memory and adopts it into the active profile or rewrites it,
+// exactly as when the configurator finds the device.
 #include "tools/veltraxctl/veltraxctl.h"
 
-#include "devices/device_link.h"
-#include "devices/device_tool_access.h"
-#include "devices/keyboard/keyboard_d55.h"
-#include "devices/mouse/mouse_r17.h"
-#include "emulator/session.h"
-#include "macros/macro_store.h"
-#include "platform/linux/linux_backend.h"
-#include "program/common_options.h"
-#include "program/hid_trace_attach.h"
-#include "shell/core/startup.h"
+#include "tools/veltraxctl/ctl_root.h"
 
+#include "devices/device.h"
+#include "devices/device_tool_access.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QString>
 
 #include <cstdio>
@@ -44,60 +42,27 @@ struct Model {
     bool selected = false;
 };
 
-// The device objects of one run, hosted on the configuration folder and
-// linked to the HID controller (real hardware, or the emulated devices).
+// The device objects of one command, from the composition root, with the
+// selected devices bound.
 class DeviceSession {
 public:
-    explicit DeviceSession(const Invocation& inv) : inv_(inv) {}
-
-    // Builds everything and binds the selected devices. False (message
-    // written) when the options do not make sense.
-    bool open() {
-        if (!inv_.device.empty() && inv_.device != "mouse" && inv_.device != "keyboard") {
-            err() << "veltraxctl: --device takes mouse or keyboard, not \"" << inv_.device << "\"\n";
-            return false;
-        }
-        configDir_ = vx::shell::configFolder(inv_.argc, inv_.argv);
-        // Real hardware, or with --emulate the emulated devices.
-        vx::program::CommonOptions options = vx::program::readCommonOptions(argumentsOf(inv_));
-        for (const QString& e : options.errors) err() << e.toStdString() << "\n";
-        if (options.emulate) {
-            options.emulator.stateDir = options.emulatorStateDir(QString::fromStdString(configDir_));
-            controller_ = std::make_unique<vx::hid::HidController>(vx::emu::createEmulatedSession(options.emulator));
-        } else {
-            controller_ = std::make_unique<vx::hid::HidController>(vx::hid::createLinuxHidBackend());
-        }
-        QString traceError;
-        if (!vx::program::attachHidTrace(*controller_, options.tracePath, &traceError))
-            err() << traceError.toStdString() << "\n";
-
-        host_.controller = controller_.get();
-        host_.configFolder = configDir_;
-        macros_ = std::make_unique<vx::macros::MacroStore>(configDir_);
-
-        // Registry order: the keyboard, then the mouse. Both objects exist
-        // (every model is asked whether a file name is one of its profile
-        // files); only the selected ones are linked to the controller, so a
-        // device not asked for is neither read nor written.
-        keyboard_ = std::make_unique<vx::devices::KeyboardD55>(host_);
-        mouse_ = std::make_unique<vx::devices::MouseR17>(host_);
-        keyboard_->hooks.adoptMacro = [this](vx::devices::ActionRecord& r) { return macros_->adoptMacro(r); };
-        mouse_->hooks.adoptMacro = [this](vx::devices::ActionRecord& r) { return macros_->adoptMacro(r); };
-        mouse_->hooks.deriveModifierFlags = [](vx::devices::ActionRecord& r) { vx::macros::deriveModifierFlags(r); };
-
-        models_ = {Model{"keyboard", "Corvid keyboard", keyboard_.get()}, Model{"mouse", "Aurel mouse", mouse_.get()}};
-        std::vector<Device*> linked;
-        for (Model& m : models_) {
-            m.selected = inv_.device.empty() || inv_.device == m.option;
-            if (m.selected) linked.push_back(m.object);
-        }
-        link_ = std::make_unique<vx::devices::DeviceLink>(*controller_, linked);
-        link_->scan();
-        return true;
+    explicit DeviceSession(const Invocation& inv) : inv_(inv) {
+        RootSettings settings;
+        settings.common = inv.options.common;
+        settings.role = HidRole::Profiles;
+        if (inv.device() == "keyboard") settings.models = {DeviceModel::Keyboard};
+        if (inv.device() == "mouse") settings.models = {DeviceModel::Mouse};
+        root_ = buildRoot(settings);
+        for (const std::string& p : root_->problems()) err() << "veltraxctl: " << p << "\n";
+        models_ = {Model{"keyboard", "Corvid keyboard", &root_->device(DeviceModel::Keyboard)},
+                   Model{"mouse", "Aurel mouse", &root_->device(DeviceModel::Mouse)}};
+        models_[0].selected = root_->isSelected(DeviceModel::Keyboard);
+        models_[1].selected = root_->isSelected(DeviceModel::Mouse);
+        root_->scan();
     }
 
     std::vector<Model>& models() { return models_; }
-    std::vector<Device*> allObjects() const { return {keyboard_.get(), mouse_.get()}; }
+    std::vector<Device*> allObjects() const { return root_->devices(); }
 
     // The selected devices that are connected.
     std::vector<Model*> connected() {
@@ -110,7 +75,7 @@ public:
     // The one device a file command acts on: --device, or the only one
     // connected. Null (message written) when that is not clear.
     Model* single(int* exitCode) {
-        if (!inv_.device.empty()) {
+        if (!inv_.device().empty()) {
             for (Model& m : models_)
                 if (m.selected) return &m;
         }
@@ -120,9 +85,8 @@ public:
             err() << "veltraxctl: no Veltrax device found; name the device with --device mouse or --device keyboard\n";
             *exitCode = kExitNoDevice;
         } else {
-            err() << "veltraxctl: both a mouse and a keyboard are connected; choose one with --device mouse or "
-                     "--device keyboard\n";
-            *exitCode = kExitUsage;
+            *exitCode = usageError(inv_, "both a mouse and a keyboard are connected; choose one with --device mouse or "
+                                         "--device keyboard");
         }
         return nullptr;
     }
@@ -132,14 +96,8 @@ public:
 
 private:
     const Invocation& inv_;
-    std::string configDir_;
-    std::unique_ptr<vx::hid::HidController> controller_;
-    vx::devices::DeviceHost host_;
-    std::unique_ptr<vx::macros::MacroStore> macros_;
-    std::unique_ptr<vx::devices::KeyboardD55> keyboard_;
-    std::unique_ptr<vx::devices::MouseR17> mouse_;
+    std::unique_ptr<CtlRoot> root_;
     std::vector<Model> models_;
-    std::unique_ptr<vx::devices::DeviceLink> link_;
 };
 
 DeviceToolAccess* access(Device* d) { return dynamic_cast<DeviceToolAccess*>(d); }
@@ -185,57 +143,87 @@ std::vector<Model*> usableDevices(DeviceSession& s, int* exitCode) {
     return out;
 }
 
-// False (message written) when command `name` was given arguments.
-bool takesNoArguments(const Invocation& inv, const char* name) {
-    if (inv.args.empty()) return true;
-    *inv.err << "veltraxctl: " << name << " takes no arguments\n";
+// --profile N as a slot; nullopt when not given. False (message written)
+// when the value is no profile number.
+bool profileOption(const Invocation& inv, std::optional<int>* slot, int* exitCode) {
+    if (!inv.options.given.count("profile")) return true;
+    *slot = parseProfile(inv.options.profile);
+    if (*slot) return true;
+    *exitCode = usageError(inv, "--profile takes a profile number 1 to 5");
     return false;
 }
 
-// Options of apply and reset: --profile N and --force.
-struct WriteOptions {
-    std::optional<int> profile;
-    bool force = false;
-};
+// ---- JSON ------------------------------------------------------------------------------------
+//
+// Keys of the documents (stable; new keys may be added, none renamed):
+//   list: {"devices": [{"model", "name", "connected", and when connected
+//          "firmware": {"version", "text", "supported", "min", "max"},
+//          "activeProfile": {"number", "name"}}]}
+//   read: {"devices": [{"model", "name", "firmware": {...},
+//          "activeProfile": {...}, "state": {"<item>": "<value>", ...}}]}
+//          where the state's items are those of the text form
+//          ("settings checksum", "DPI stage", "button 1 layer A", ...).
 
-bool parseWriteOptions(const Invocation& inv, bool allowForce, WriteOptions* o) {
-    for (size_t i = 0; i < inv.args.size(); ++i) {
-        const std::string& a = inv.args[i];
-        if (a == "--force" && allowForce) {
-            o->force = true;
-        } else if (a == "--profile" && i + 1 < inv.args.size()) {
-            o->profile = parseProfile(inv.args[++i]);
-            if (!o->profile) {
-                *inv.err << "veltraxctl: --profile takes a profile number 1 to 5\n";
-                return false;
-            }
-        } else {
-            *inv.err << "veltraxctl: unexpected argument \"" << a << "\"\n";
-            return false;
-        }
+QJsonObject firmwareJson(Device& d) {
+    return QJsonObject{{"version", d.firmwareVersion},
+                       {"text", QString::fromStdString(hexVersion(d.firmwareVersion))},
+                       {"supported", d.firmwareSupported},
+                       {"min", int(d.getMinFirmwareVersion())},
+                       {"max", int(d.getMaxFirmwareVersion())}};
+}
+
+QJsonObject profileJson(Device& d, int slot) {
+    return QJsonObject{{"number", slot + 1}, {"name", QString::fromStdString(profileName(d, slot))}};
+}
+
+QJsonObject deviceJson(const Model& m) {
+    return QJsonObject{{"model", m.option}, {"name", m.title}};
+}
+
+// "name: value" items as an object; an item without ": " keeps its whole
+// text as the name and an empty value.
+QJsonObject stateJson(const std::vector<std::string>& items) {
+    QJsonObject o;
+    for (const std::string& item : items) {
+        const size_t colon = item.find(": ");
+        if (colon == std::string::npos) o.insert(QString::fromStdString(item), QString());
+        else o.insert(QString::fromStdString(item.substr(0, colon)), QString::fromStdString(item.substr(colon + 2)));
     }
-    return true;
+    return o;
+}
+
+void printJson(std::ostream& out, const QJsonArray& devices) {
+    out << QJsonDocument(QJsonObject{{"devices", devices}}).toJson(QJsonDocument::Indented).toStdString();
 }
 
 // ---- list -----------------------------------------------------------------------------
 
 int list(const Invocation& inv) {
-    if (!takesNoArguments(inv, "list")) return kExitUsage;
     DeviceSession s(inv);
-    if (!s.open()) return kExitUsage;
     int found = 0;
+    QJsonArray json;
     for (Model& m : s.models()) {
         if (!m.selected) continue;
         Device& d = *m.object;
+        QJsonObject entry = deviceJson(m);
+        entry.insert("connected", d.isConnected());
         if (!d.isConnected()) {
-            s.out() << m.title << ": not found\n";
+            if (inv.json()) json.append(entry);
+            else s.out() << m.title << ": not found\n";
             continue;
         }
         ++found;
+        if (inv.json()) {
+            entry.insert("firmware", firmwareJson(d));
+            entry.insert("activeProfile", profileJson(d, d.activeProfile));
+            json.append(entry);
+            continue;
+        }
         s.out() << m.title << ": firmware " << hexVersion(d.firmwareVersion)
                 << (d.firmwareSupported ? " (supported)" : " (not supported)") << ", active profile "
                 << profileLabel(d, d.activeProfile) << "\n";
     }
+    if (inv.json()) printJson(s.out(), json);
     if (found == 0) {
         s.err() << "veltraxctl: no Veltrax device found\n";
         return kExitNoDevice;
@@ -246,23 +234,35 @@ int list(const Invocation& inv) {
 // ---- read -----------------------------------------------------------------------------
 
 int read(const Invocation& inv) {
-    if (!takesNoArguments(inv, "read")) return kExitUsage;
     DeviceSession s(inv);
-    if (!s.open()) return kExitUsage;
     int code = kExitOk;
     auto devices = usableDevices(s, &code);
+    QJsonArray json;
     for (Model* m : devices) {
         Device& d = *m->object;
         DeviceToolAccess* a = access(&d);
-        s.out() << m->title << " (firmware " << hexVersion(d.firmwareVersion) << "), active profile "
-                << profileLabel(d, d.activeProfile) << "\n";
-        if (!a || !a->deviceStateKnown()) {
+        const bool known = a && a->deviceStateKnown();
+        if (!known) {
             s.err() << "veltraxctl: " << m->title << ": its memory could not be read\n";
             code = kExitFailed;
+        }
+        if (inv.json()) {
+            if (!known) continue;
+            QJsonObject entry = deviceJson(*m);
+            entry.insert("firmware", firmwareJson(d));
+            entry.insert("activeProfile", profileJson(d, d.activeProfile));
+            entry.insert("state", stateJson(a->describeDeviceState()));
+            json.append(entry);
             continue;
         }
-        for (const std::string& line : a->describeDeviceState()) s.out() << "  " << line << "\n";
+        s.out() << m->title << " (firmware " << hexVersion(d.firmwareVersion) << "), active profile "
+                << profileLabel(d, d.activeProfile) << "\n";
+        if (known)
+            for (const std::string& line : a->describeDeviceState()) s.out() << "  " << line << "\n";
     }
+    // A document even when nothing could be read: the exit code and stderr
+    // say why.
+    if (inv.json()) printJson(s.out(), json);
     return code;
 }
 
@@ -292,34 +292,29 @@ int writeProfile(DeviceSession& s, std::optional<int> slot, bool force, const ch
 }
 
 int apply(const Invocation& inv) {
-    WriteOptions o;
-    if (!parseWriteOptions(inv, true, &o)) return kExitUsage;
+    std::optional<int> slot;
+    int code = kExitOk;
+    if (!profileOption(inv, &slot, &code)) return code;
     DeviceSession s(inv);
-    if (!s.open()) return kExitUsage;
-    return writeProfile(s, o.profile, o.force, "apply");
+    return writeProfile(s, slot, inv.options.force, "apply");
 }
 
 int selectProfile(const Invocation& inv) {
-    std::optional<int> slot = inv.args.size() == 1 ? parseProfile(inv.args[0]) : std::nullopt;
-    if (!slot) {
-        *inv.err << "veltraxctl: select-profile takes a profile number 1 to 5\n";
-        return kExitUsage;
-    }
+    const std::optional<int> slot = parseProfile(inv.args[0]);
+    if (!slot) return usageError(inv, "select-profile takes a profile number 1 to 5");
     DeviceSession s(inv);
-    if (!s.open()) return kExitUsage;
     return writeProfile(s, slot, false, "select-profile");
 }
 
 int reset(const Invocation& inv) {
-    WriteOptions o;
-    if (!parseWriteOptions(inv, false, &o)) return kExitUsage;
-    DeviceSession s(inv);
-    if (!s.open()) return kExitUsage;
+    std::optional<int> slot;
     int code = kExitOk;
+    if (!profileOption(inv, &slot, &code)) return code;
+    DeviceSession s(inv);
     for (Model* m : usableDevices(s, &code)) {
         Device& d = *m->object;
         DeviceToolAccess* a = access(&d);
-        d.currentProfile = o.profile.value_or(d.activeProfile);
+        d.currentProfile = slot.value_or(d.activeProfile);
         d.resetToDefaults();
         if (a && a->lastWriteSucceeded()) {
             s.out() << m->title << ": profile " << profileLabel(d, d.currentProfile)
@@ -339,11 +334,9 @@ struct FileArgs {
     std::string path;
 };
 
-std::optional<FileArgs> parseFileArgs(const Invocation& inv, const char* name) {
-    if (inv.args.size() == 2) {
-        if (auto slot = parseProfile(inv.args[0]); slot && !inv.args[1].empty()) return FileArgs{*slot, inv.args[1]};
-    }
-    *inv.err << "veltraxctl: " << name << " takes a profile number 1 to 5 and a file name\n";
+std::optional<FileArgs> parseFileArgs(const Invocation& inv) {
+    if (auto slot = parseProfile(inv.args[0]); slot && !inv.args[1].empty()) return FileArgs{*slot, inv.args[1]};
+    usageError(inv, inv.command->words() + " takes a profile number 1 to 5 and a file name");
     return std::nullopt;
 }
 
@@ -367,11 +360,10 @@ bool freeFileName(DeviceSession& s, const std::string& path) {
 // The common start of "export" and "import": the arguments, the session,
 // the one device meant, and a file that is none of the configurator's own.
 template <typename Body>
-int runFileCommand(const Invocation& inv, const char* name, Body body) {
-    auto f = parseFileArgs(inv, name);
+int runFileCommand(const Invocation& inv, Body body) {
+    auto f = parseFileArgs(inv);
     if (!f) return kExitUsage;
     DeviceSession s(inv);
-    if (!s.open()) return kExitUsage;
     int code = kExitOk;
     Model* m = s.single(&code);
     if (!m) return code;
@@ -426,22 +418,29 @@ int importFrom(DeviceSession& s, Model* m, const FileArgs* f) {
     return kExitOk;
 }
 
-int Export(const Invocation& inv) { return runFileCommand(inv, "export", exportTo); }
-int import(const Invocation& inv) { return runFileCommand(inv, "import", importFrom); }
+int exportCommand(const Invocation& inv) { return runFileCommand(inv, exportTo); }
+int importCommand(const Invocation& inv) { return runFileCommand(inv, importFrom); }
 
 }  // namespace
 
-std::vector<Subcommand> deviceSubcommands() {
+CommandTable deviceCommands() {
+    using Need = CommandOption::Need;
+    const CommandOption device{"device", Need::Optional};
+    const CommandOption profile{"profile", Need::Optional};
+    const CommandOption force{"force", Need::Optional};
     return {
-        {"list", "", "devices found, firmware version, supported or not, active profile", list},
-        {"read", "", "what the device stores, decoded", read},
-        {"apply", "[--profile N] [--force]",
-         "write profile N (default: the active one) to the device as Apply does; --force rewrites all", apply},
-        {"select-profile", "N", "make profile N the active one and write it to the device", selectProfile},
-        {"reset", "[--profile N]", "profile N (default: the active one) back to the defaults, written in full",
-         reset},
-        {"export", "N FILE", "write profile N to FILE", Export},
-        {"import", "N FILE", "read FILE into profile N (the device too when N is the active profile)", import},
+        {"", "list", "", "devices found, firmware version, supported or not, active profile", {device},
+         Access::Device, Output::TextOrJson, list},
+        {"", "read", "", "what the device stores, decoded", {device}, Access::Device, Output::TextOrJson, read},
+        {"", "apply", "", "write profile N (default: the active one) to the device as Apply does; --force rewrites all",
+         {device, profile, force}, Access::Device, Output::Text, apply},
+        {"", "select-profile", "N", "make profile N the active one and write it to the device", {device},
+         Access::Device, Output::Text, selectProfile},
+        {"", "reset", "", "profile N (default: the active one) back to the defaults, written in full",
+         {device, profile}, Access::Device, Output::Text, reset},
+        {"", "export", "N FILE", "write profile N to FILE", {device}, Access::Device, Output::Text, exportCommand},
+        {"", "import", "N FILE", "read FILE into profile N (the device too when N is the active profile)", {device},
+         Access::Device, Output::Text, importCommand},
     };
 }
 

@@ -11,9 +11,9 @@
 //       the emulated device starts with old firmware.
 #include "tools/veltraxctl/veltraxctl.h"
 
-#include "devices/keyboard/keyboard_d55.h"
-#include "devices/mouse/mouse_r17.h"
-#include "emulator/boot/boot_session.h"
+#include "tools/veltraxctl/ctl_root.h"
+
+#include "devices/device.h"
 #include "firmware/boot_loader.h"
 #include "firmware/firmware_update.h"
 #include "firmware/image_layout.h"
@@ -21,9 +21,6 @@
 #include "mouseflash/configurator_update.h"
 #include "platform/hid_controller.h"
 #include "platform/hid_device.h"
-#include "platform/linux/linux_backend.h"
-#include "program/common_options.h"
-#include "program/hid_trace_attach.h"
 #include "shell/lang/language_table.h"
 
 #include <algorithm>
@@ -47,10 +44,6 @@ std::string hex(unsigned value, int digits) {
 int hexCommand(const Invocation& inv) {
     std::ostream& out = *inv.out;
     std::ostream& err = *inv.err;
-    if (inv.args.size() != 1) {
-        err << "usage: veltraxctl hex FILE\n";
-        return kExitUsage;
-    }
     const std::string& file = inv.args[0];
     HexError e;
     if (loadHexFirmware(file, nullptr, &e)) {
@@ -117,42 +110,19 @@ private:
 int flashCommand(const Invocation& inv) {
     std::ostream& out = *inv.out;
     std::ostream& err = *inv.err;
-    std::string device = inv.device;
-    std::string file;
-    // The HID options (--emulate, --hid-trace, --emulator-...) are read from
-    // the whole command line; here they are only stepped over.
-    static const char* const kValueOptions[] = {
-        "--hid-trace", "--config-dir", "--emulator-state", "--emulator-latency", "--emulator-memory",
-        "--emulator-layout", "--emulator-mouse-version", "--emulator-keyboard-version"};
-    bool extra = false;
-    for (size_t i = 0; i < inv.args.size(); ++i) {
-        const std::string& a = inv.args[i];
-        if (a == "--device" && i + 1 < inv.args.size()) {
-            device = inv.args[++i];
-        } else if (a.rfind("--device=", 0) == 0) {
-            device = a.substr(9);
-        } else if (a.rfind("--", 0) == 0) {
-            for (const char* o : kValueOptions)
-                if (a == o) ++i;
-        } else if (file.empty()) {
-            file = a;
-        } else {
-            extra = true;
-        }
-    }
-    if (extra) file.clear();
-    if ((device != "keyboard" && device != "mouse") || file.empty()) {
-        err << "usage: veltraxctl flash --device keyboard|mouse FILE [--emulate] [--hid-trace FILE]\n";
-        return kExitUsage;
-    }
+    const std::string& device = inv.device();
+    const std::string& file = inv.args[0];
     const bool keyboard = device == "keyboard";
 
     // The device object supplies the rules of its firmware files and the
     // identity of its interface; it binds nothing itself here.
-    vx::devices::DeviceHost host;
-    std::unique_ptr<vx::devices::Device> model;
-    if (keyboard) model = std::make_unique<vx::devices::KeyboardD55>(host);
-    else model = std::make_unique<vx::devices::MouseR17>(host);
+    RootSettings settings;
+    settings.common = inv.options.common;
+    settings.role = HidRole::FirmwareUpdate;
+    settings.models = {keyboard ? DeviceModel::Keyboard : DeviceModel::Mouse};
+    std::unique_ptr<CtlRoot> root = buildRoot(settings);
+    for (const std::string& p : root->problems()) err << "veltraxctl: " << p << "\n";
+    vx::devices::Device* model = &root->device(settings.models[0]);
 
     FirmwareFileCheck check = checkFirmwareFile(firmwareRulesOf(*model), file);
     if (check.result != 0) {
@@ -162,17 +132,7 @@ int flashCommand(const Invocation& inv) {
     out << file << ": accepted (version " << hex(unsigned(check.version) & 0xFFFF, 4) << ", sum "
         << hex(unsigned(check.sum) & 0xFFFF, 4) << ")\n";
 
-    // Real hardware, or with --emulate the updaters' emulated devices.
-    vx::program::CommonOptions options = vx::program::readCommonOptions(argumentsOf(inv));
-    // The updaters' emulated devices keep state only where --emulator-state says.
-    options.emulator.stateDir = options.emulatorStateDir(QString());
-    for (const QString& e : options.errors) err << e.toStdString() << "\n";
-    auto controller = options.emulate
-                          ? vx::emu::createEmulatedUpdaterController(options.emulator, {keyboard, !keyboard})
-                          : std::make_unique<vx::hid::HidController>(vx::hid::createLinuxHidBackend());
-    QString traceError;
-    if (!vx::program::attachHidTrace(*controller, options.tracePath, &traceError))
-        err << traceError.toStdString() << "\n";
+    vx::hid::HidController* controller = &root->controller();
     controller->rescan();
     auto bind = [&]() -> HidDevice* {
         return controller->checkOutByCallback([&](HidDevice& d) { return model->matchHidDevice(d); });
@@ -215,10 +175,12 @@ int flashCommand(const Invocation& inv) {
 
 }  // namespace
 
-std::vector<Subcommand> firmwareSubcommands() {
+CommandTable firmwareCommands() {
     return {
-        {"hex", "FILE", "image sum, information block and region sum of an Intel HEX firmware file", hexCommand},
-        {"flash", "--device keyboard|mouse FILE", "check a firmware file and update the device with it", flashCommand},
+        {"", "hex", "FILE", "image sum, information block and region sum of an Intel HEX firmware file", {},
+         Access::Files, Output::Text, hexCommand},
+        {"", "flash", "FILE", "check a firmware file and update the device with it",
+         {{"device", CommandOption::Need::Required}}, Access::Device, Output::Text, flashCommand},
     };
 }
 

@@ -1,7 +1,7 @@
 // veltraxctl: the command-line companion of the Veltrax suite.
 //
-//   veltraxctl [global options] <subcommand> [arguments]
-//   veltraxctl --help
+//   veltraxctl [options] COMMAND [SUBCOMMAND] [ARGS]
+//   veltraxctl --help, veltraxctl help COMMAND
 #include "tools/veltraxctl/veltraxctl.h"
 
 #include <QCoreApplication>

@@ -1,74 +1,130 @@
-// veltraxctl: subcommands for scripting and support, dispatched by name.
+// veltraxctl: commands for scripting and support.
 //
-//   veltraxctl [global options] <subcommand> [arguments]
+//   veltraxctl [options] COMMAND [SUBCOMMAND] [ARGS]
 //
-// Each group of subcommands (the device commands, the firmware-file
-// commands, ...) lives in its own source file and contributes a list of
-// Subcommand entries; the table in veltraxctl.cpp joins the lists.
+// Options may stand before or after the command; "--" ends them, so a word
+// after it is an argument even when it starts with "-". A command is a
+// device verb ("list", "apply", ...) or a noun group and its verb
+// ("profile list"). Every command is one entry of the command table: its
+// words, arguments, options, whether it drives a device, whether it prints
+// JSON, and its handler; the dispatcher, the argument checks, the device
+// lock and the help are all read from that table.
+//
+// Each family of commands lives in its own source file and contributes its
+// entries (deviceCommands(), firmwareCommands()); commandTable() joins them.
+// Adding a command is one entry and one handler.
 #pragma once
 
-#include <QStringList>
+#include "tools/veltraxctl/ctl_options.h"
 
 #include <functional>
 #include <ostream>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vx::veltraxctl {
 
-// Exit codes shared by the subcommands.
+// The exit codes. Each kind of failure has its own code; a new kind gets a
+// new code rather than reusing one.
 enum ExitCode : int {
     kExitOk = 0,
-    kExitUsage = 1,          // unknown subcommand, bad or missing argument
-    kExitFailed = 2,         // the device did not take or give what was asked
-    kExitNoDevice = 3,       // no matching device is connected
-    kExitUnsupported = 4,    // the device's firmware version is not supported
-    kExitFileRefused = 5,    // a file that is not accepted or cannot be written
+    kExitUsage = 1,                // unknown command or option, bad or missing argument
+    kExitFailed = 2,               // the device did not take or give what was asked
+    kExitNoDevice = 3,             // no matching device is connected
+    kExitUnsupported = 4,          // the device's firmware version is not supported
+    kExitFileRefused = 5,          // a file that is not accepted, or cannot be read or written
     kExitConfiguratorRunning = 6,  // a configurator instance runs and drives the devices
+    kExitNetwork = 7,              // a server could not be reached or gave no usable answer
+    kExitSignature = 8,            // a downloaded file's signature does not verify
+    kExitService = 9,              // the configurator's desktop service is missing or refused
 };
 
-// What a subcommand is run with.
+struct ExitCodeInfo {
+    ExitCode code;
+    std::string_view meaning;
+};
+// Every exit code with what it means, in order (the help lists them).
+std::span<const ExitCodeInfo> exitCodeTable();
+
+// What a command reaches.
+enum class Access {
+    Files,   // files only: runs while a configurator runs
+    Device,  // drives a device: refused while a configurator drives them
+};
+
+// What a command prints on success.
+enum class Output {
+    Text,        // messages
+    TextOrJson,  // a listing or a record: text, or with --json one JSON document
+};
+
+// An option of veltraxctl's own (see ctl_options.h) as one command takes it.
+struct CommandOption {
+    enum class Need { Optional, Required };
+    std::string_view name;  // "profile"
+    Need need = Need::Optional;
+};
+
+struct Command;
+
+// What a command's handler runs with.
 struct Invocation {
-    // The whole command line (the HID set-up reads its options from it:
-    // --emulate, --hid-trace FILE, --emulator-...).
-    int argc = 0;
-    char** argv = nullptr;
-    // The global options.
-    std::string configDir;   // --config-dir (empty: the configurator's default)
-    std::string device;      // --device (empty: every device)
-    // The subcommand's own words, after its name (options included).
+    const Command* command = nullptr;
+    // The options of the whole command line.
+    CtlOptions options;
+    // The arguments after the command's words, checked against its shape.
     std::vector<std::string> args;
     std::ostream* out = nullptr;
     std::ostream* err = nullptr;
+
+    bool json() const { return options.json; }
+    // The device named with --device, empty for every device.
+    const std::string& device() const { return options.device; }
 };
 
-// The whole command line as a list, the program name first (for the common
-// option parser).
-inline QStringList argumentsOf(const Invocation& inv) {
-    QStringList list;
-    for (int i = 0; i < inv.argc && inv.argv && inv.argv[i]; ++i) list << QString::fromLocal8Bit(inv.argv[i]);
-    return list;
-}
-
-struct Subcommand {
-    std::string name;
-    std::string usage;  // arguments, e.g. "N FILE"
-    std::string help;   // one line
+struct Command {
+    // The noun group ("profile", "macro", "sync", "update"), empty for a
+    // device verb that stands alone.
+    std::string_view group;
+    std::string_view name;
+    // The arguments as the usage shows them: "N FILE", "[FILE]", "NAME
+    // VALUE...". Words in brackets are optional, a word ending in "..."
+    // repeats; the dispatcher checks the count from this.
+    std::string_view arguments;
+    std::string_view summary;
+    // Options of veltraxctl's own that the command takes (the common
+    // options, --help and, with Output::TextOrJson, --json are taken by all).
+    std::vector<CommandOption> options;
+    Access access = Access::Device;
+    Output output = Output::Text;
     std::function<int(const Invocation&)> run;
+
+    // "apply", "profile list".
+    std::string words() const;
 };
+
+using CommandTable = std::vector<Command>;
 
 // The device commands: list, read, apply, select-profile, reset, export,
 // import (device_commands.cpp).
-std::vector<Subcommand> deviceSubcommands();
-
+CommandTable deviceCommands();
 // The firmware-file commands: hex, flash (firmware_commands.cpp).
-std::vector<Subcommand> firmwareSubcommands();
+CommandTable firmwareCommands();
 
-// Every subcommand, in the order the help lists them.
-const std::vector<Subcommand>& allSubcommands();
+// Every command of the program, in the order the help lists them.
+const CommandTable& commandTable();
 
-// Runs one command line; messages go to `out` and `err`. Needs a Qt
+// Runs one command line (without the program name) against `table`;
+// messages go to `out` and `err`; returns the exit code. Needs a Qt
 // application object (the device waits run its event loop).
+int run(const CommandTable& table, const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// The program's entry: run() on the program's own table.
 int run(int argc, char** argv, std::ostream& out, std::ostream& err);
+
+// For handlers: `message` (without the "veltraxctl: " prefix) and the
+// command's usage line on stderr; returns kExitUsage.
+int usageError(const Invocation& inv, const std::string& message);
 
 }  // namespace vx::veltraxctl
