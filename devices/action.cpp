@@ -203,14 +203,13 @@ const ActionMenuEntry& buttonConfigMenu() {
     return menu;
 }
 
-bool menuEntryShown(const ActionMenuEntry& e, bool hasMouseFunctions, bool hasDpiFunctions,
-                    bool hasReportRateFunctions) {
+bool menuEntryShown(const ActionMenuEntry& e, const ButtonMenuOffers& offers) {
     switch (e.visibility) {
     case MenuVisibility::Shown: return true;
     case MenuVisibility::Hidden: return false;
-    case MenuVisibility::MouseOnly: return hasMouseFunctions;
-    case MenuVisibility::MouseDpi: return hasMouseFunctions && hasDpiFunctions;
-    case MenuVisibility::MouseReportRate: return hasMouseFunctions && hasReportRateFunctions;
+    case MenuVisibility::MouseOnly: return offers.mouseButtonActions;
+    case MenuVisibility::MouseDpi: return offers.mouseButtonActions && offers.dpiActions;
+    case MenuVisibility::MouseReportRate: return offers.mouseButtonActions && offers.reportRateActions;
     }
     return false;
 }

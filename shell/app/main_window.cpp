@@ -83,9 +83,7 @@ QString fromBuffer(const char16_t* buf, int units) {
 }
 
 QString productName(const Device& d) {
-    std::u16string name;
-    d.getProductName(name);
-    return QString::fromStdU16String(name);
+    return QStringView(d.model().productName).toString();
 }
 
 // A plain message box for the start-up failures; on a display-less platform
@@ -448,10 +446,10 @@ void MainWindow::runAction(uint32_t wParam) {
     const int slot = c & 0x3F;
     uint8_t slotByte = 0;
     if (c & 0x40) {
-        const QString text = fromBuffer(dev->getSendString(slot, &slotByte), Device::kPathUnits);
+        const QString text = fromBuffer(dev->sendString(slot, &slotByte), Device::kPathUnits);
         if (!text.isEmpty() && parts_.typeText) parts_.typeText(text);
     } else {
-        const QString path = fromBuffer(dev->getLaunchPath(slot, &slotByte), Device::kPathUnits);
+        const QString path = fromBuffer(dev->launchPath(slot, &slotByte), Device::kPathUnits);
         if (path.isEmpty()) return;
         if (parts_.openPath)
             parts_.openPath(path);
@@ -569,7 +567,7 @@ void MainWindow::onSkinClick(Skin*, SkinButton* button) {
         if (cur) exportProfile(cur->currentProfile);
         return;
     case 19:
-        if (!cur || !cur->supportsLightSync()) return;
+        if (!cur || !cur->model().supportsLightSync) return;
         if (parts_.runLightSyncEditor) {
             vx::devices::LightSyncRecord working = lightSync_;
             if (parts_.runLightSyncEditor(working) == 1) {
@@ -577,12 +575,13 @@ void MainWindow::onSkinClick(Skin*, SkinButton* button) {
                 vx::devices::saveLightSync(configFolder_, lightSync_);
                 for (int i = 0; i < registry_.count(); ++i) {
                     auto* d = registry_.deviceAt(i);
-                    if (!d || !d->isAvailable(false) || !d->supportsLightSync()) continue;
-                    const bool takesPart = (uint32_t(d->getDeviceKindMask()) & lightSync_.kindMask.get()) != 0;
+                    if (!d || !d->isAvailable(false) || !d->model().supportsLightSync) continue;
+                    const bool takesPart =
+                        (vx::devices::DeviceKinds(d->model().kind).toInt() & lightSync_.kindMask.get()) != 0;
                     if (takesPart)
-                        d->applySyncEffect(&lightSync_, true, false);
+                        d->applySyncEffect(&lightSync_, {.commit = true});
                     else
-                        d->applySyncEffect(nullptr, false, false);
+                        d->applySyncEffect(nullptr, {});
                 }
             }
         }
@@ -645,10 +644,7 @@ void MainWindow::updatePageButtons() {
     for (SkinButton* b : pageButtons_)
         if (b) b->setVisibleFlag(false);
     int n = 0;
-    if (d) {
-        const vx::devices::PageTableEntry* table = nullptr;
-        n = std::min(d->getPageTable(&table), 4);
-    }
+    if (d) n = std::min(int(d->pageTable().size()), 4);
     for (int i = 0; i < 4; ++i) {
         SkinButton* b = pageButtons_[size_t(i)];
         if (!b) continue;
@@ -706,10 +702,10 @@ void MainWindow::updateDeviceCaptions() {
     const bool several = available > 1;
     skin_->setEnabled(QStringList{l(mw::kNextDevicePage), l(mw::kPrevDevicePage), l(mw::kDeviceSelectPopup)},
                       several);
-    skin_->setEnabled(l(mw::kLightSync), cur && cur->supportsLightSync());
+    skin_->setEnabled(l(mw::kLightSync), cur && cur->model().supportsLightSync);
     skin_->setEnabled(l(mw::kUpdateTool), cur && cur->isConnected());
     if (cur) {
-        const QString file = QString::fromStdString(cur->getDeviceImageFile());
+        const QString file = QString::fromUtf8(cur->model().imageFile);
         if (file != deviceImageFile_) {
             deviceImageFile_ = file;
             skin_->showPicture(l(mw::kDeviceImage), skinsFolder_, file);
@@ -817,8 +813,8 @@ void MainWindow::selectProfileOn(int profile, int device) {
 namespace {
 
 QString profileFilter(const Device& d) {
-    const QString ext = QString::fromStdString(d.getProfileFileExt());
-    return QStringLiteral("%1 (*%2)").arg(QString::fromStdString(d.getProfileFileCaption()), ext);
+    const QString ext = QString::fromUtf8(d.model().profileFileExtension);
+    return QStringLiteral("%1 (*%2)").arg(QString::fromUtf8(d.model().profileFileCaption), ext);
 }
 
 bool freeForAll(const vx::shell::DeviceRegistry& reg, const std::string& path) {
@@ -845,26 +841,26 @@ QString defaultChooseFile(QWidget* parent, const QString& folder, const QString&
 void MainWindow::exportProfile(int profile) {
     Device* d = registry_.currentDeviceObject();
     if (!d) return;
-    const QString ext = QString::fromStdString(d->getProfileFileExt());
-    const QString name = fromBuffer(d->getProfileInfo(profile, nullptr), 21);
+    const QString ext = QString::fromUtf8(d->model().profileFileExtension);
+    const QString name = fromBuffer(d->profileName(profile, nullptr), 21);
     const QString path = chooseProfileFile
                              ? chooseProfileFile(QString(), profileFilter(*d), ext, name, true)
                              : defaultChooseFile(this, QString::fromStdString(configFolder_), profileFilter(*d), ext,
                                                  name, true);
     if (path.isEmpty() || !freeForAll(registry_, path.toStdString())) return;
-    d->transferProfileFile(false, profile, path.toStdU16String());
+    d->transferProfileFile(vx::devices::ProfileTransfer::Export, profile, path.toStdU16String());
 }
 
 void MainWindow::importProfile(int profile) {
     Device* d = registry_.currentDeviceObject();
     if (!d) return;
-    const QString ext = QString::fromStdString(d->getProfileFileExt());
+    const QString ext = QString::fromUtf8(d->model().profileFileExtension);
     const QString path = chooseProfileFile
                              ? chooseProfileFile(QString(), profileFilter(*d), ext, QString(), false)
                              : defaultChooseFile(this, QString::fromStdString(configFolder_), profileFilter(*d), ext,
                                                  QString(), false);
     if (path.isEmpty() || !freeForAll(registry_, path.toStdString())) return;
-    if (d->transferProfileFile(true, profile, path.toStdU16String())) selectProfileOn(-1, -1);
+    if (d->transferProfileFile(vx::devices::ProfileTransfer::Import, profile, path.toStdU16String())) selectProfileOn(-1, -1);
 }
 
 // ---------------------------------------------------------------------------

@@ -55,9 +55,8 @@ TEST_F(MainWindowTest, NavigationWrapsBothWays) {
     for (const Step& s : steps) {
         f.clickElement(QLatin1String(s.key));
         EXPECT_EQ(f.registry().currentDevice, s.expect) << s.key;
-        std::u16string name;
-        f.registry().currentDeviceObject()->getProductName(name);
-        EXPECT_EQ(caption(f, mw::kDeviceCaption), QString::fromStdU16String(name));
+        const std::u16string_view name = f.registry().currentDeviceObject()->model().productName;
+        EXPECT_EQ(caption(f, mw::kDeviceCaption), QStringView(name).toString());
     }
     EXPECT_TRUE(f.mainSkin()->findButton(QLatin1String(mw::kNextDevicePage))->enabled);
 }
@@ -67,8 +66,8 @@ TEST_F(MainWindowTest, PageButtonsFollowThePageTable) {
     MainWindow& f = *w->mainWindow;
     for (int dev = 0; dev < f.registry().count(); ++dev) {
         ASSERT_TRUE(f.selectDevice(dev, true, false));
-        const vx::devices::PageTableEntry* table = nullptr;
-        const int n = std::min(f.registry().deviceAt(dev)->getPageTable(&table), 4);
+        const auto table = f.registry().deviceAt(dev)->pageTable();
+        const int n = std::min(int(table.size()), 4);
         for (int i = 0; i < 4; ++i) {
             auto* b = f.pageButton(i);
             ASSERT_NE(b, nullptr);
@@ -148,8 +147,8 @@ TEST_F(MainWindowTest, RunActionLaunchesOrTypesByCode) {
     const int d = f.registry().currentDevice;
     Device* dev = f.registry().deviceAt(d);
     uint8_t slot = 0;
-    char16_t* path = dev->getLaunchPath(3, &slot);
-    char16_t* text = dev->getSendString(3, &slot);
+    char16_t* path = dev->launchPath(3, &slot);
+    char16_t* text = dev->sendString(3, &slot);
     ASSERT_NE(path, nullptr);
     ASSERT_NE(text, nullptr);
     const std::u16string p = u"/usr/bin/true", t = u"a\U0001F600b";

@@ -60,7 +60,7 @@ struct UrlLog {
 
 TEST(RunActionTest, RequestsAreCheckedAndRouted) {
     vx::devices::DeviceHost host;
-    vx::test::FakeDevice device(host, true, true, true);
+    vx::test::FakeDevice device(host);
     setSlotText(device.send[3], QString::fromUtf16(u"hi \U0001F600"));
     setSlotText(device.launch[3], "https://example.org/x");
     RecordingTyper typer;
@@ -90,7 +90,7 @@ TEST(RunActionTest, RequestsAreCheckedAndRouted) {
 
 TEST(RunActionTest, PostedRequestsRunFromTheEventLoop) {
     vx::devices::DeviceHost host;
-    vx::test::FakeDevice device(host, true, true, true);
+    vx::test::FakeDevice device(host);
     setSlotText(device.send[0], "abc");
     RecordingTyper typer;
     std::vector<Outcome> outcomes;

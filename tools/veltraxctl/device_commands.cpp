@@ -24,6 +24,7 @@ namespace {
 
 using vx::devices::DeviceToolAccess;
 using vx::devices::Device;
+using vx::devices::ProfileTransfer;
 
 std::string utf8(const std::u16string& s) { return QString::fromStdU16String(s).toStdString(); }
 
@@ -131,7 +132,7 @@ private:
 DeviceToolAccess* access(Device* d) { return dynamic_cast<DeviceToolAccess*>(d); }
 
 std::string profileName(Device& d, int slot) {
-    char16_t* name = d.getProfileInfo(slot, nullptr);
+    char16_t* name = d.profileName(slot, nullptr);
     if (!name) return {};
     std::u16string s;
     for (int i = 0; i < 20 && name[i]; ++i) s.push_back(name[i]);
@@ -161,8 +162,8 @@ std::vector<Model*> usableDevices(DeviceSession& s, int* exitCode) {
     for (Model* m : connected) {
         if (!m->object->firmwareSupported) {
             s.err() << "veltraxctl: " << m->title << ": firmware " << hexVersion(m->object->firmwareVersion)
-                    << " is not supported (supported: " << hexVersion(m->object->getMinFirmwareVersion()) << " to "
-                    << hexVersion(m->object->getMaxFirmwareVersion()) << ")\n";
+                    << " is not supported (supported: " << hexVersion(m->object->model().firmware.minVersion) << " to "
+                    << hexVersion(m->object->model().firmware.maxVersion) << ")\n";
             *exitCode = kExitUnsupported;
             continue;
         }
@@ -368,7 +369,7 @@ int runFileCommand(const Invocation& inv, const char* name, Body body) {
 int exportTo(DeviceSession& s, Model* m, const FileArgs* f) {
     Device& d = *m->object;
     ensureProfiles(d);
-    if (!d.transferProfileFile(false, f->slot, QString::fromStdString(f->path).toStdU16String())) {
+    if (!d.transferProfileFile(ProfileTransfer::Export, f->slot, QString::fromStdString(f->path).toStdU16String())) {
         s.err() << "veltraxctl: cannot write " << f->path << "\n";
         return kExitFileRefused;
     }
@@ -384,8 +385,8 @@ int importFrom(DeviceSession& s, Model* m, const FileArgs* f) {
         return kExitFailed;
     }
     ensureProfiles(d);
-    if (!d.transferProfileFile(true, f->slot, QString::fromStdString(f->path).toStdU16String())) {
-        s.err() << "veltraxctl: " << f->path << " was refused: not a valid \"" << d.getProfileFileCaption()
+    if (!d.transferProfileFile(ProfileTransfer::Import, f->slot, QString::fromStdString(f->path).toStdU16String())) {
+        s.err() << "veltraxctl: " << f->path << " was refused: not a valid \"" << d.model().profileFileCaption
                 << "\" file (wrong size or checksum); nothing was imported\n";
         return kExitFileRefused;
     }

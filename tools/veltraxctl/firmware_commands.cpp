@@ -11,8 +11,8 @@
 //       the emulated device starts with old firmware.
 #include "tools/veltraxctl/veltraxctl.h"
 
-#include "devices/keyboard/keyboard_d55.h"
-#include "devices/mouse/mouse_r17.h"
+#include "devices/keyboard/d55_model.h"
+#include "devices/mouse/r17_model.h"
 #include "emulator/boot/boot_session.h"
 #include "firmware/boot_loader.h"
 #include "firmware/firmware_update.h"
@@ -144,14 +144,11 @@ int flashCommand(const Invocation& inv) {
     }
     const bool keyboard = device == "keyboard";
 
-    // The device object supplies the rules of its firmware files and the
-    // identity of its interface; it binds nothing itself here.
-    vx::devices::DeviceHost host;
-    std::unique_ptr<vx::devices::Device> model;
-    if (keyboard) model = std::make_unique<vx::devices::KeyboardD55>(host);
-    else model = std::make_unique<vx::devices::MouseR17>(host);
+    // The model's description supplies the rules of its firmware files and
+    // the identity of its interface.
+    const vx::devices::DeviceModel& model = keyboard ? vx::devices::kD55Model : vx::devices::kR17Model;
 
-    FirmwareFileCheck check = checkFirmwareFile(firmwareRulesOf(*model), file);
+    FirmwareFileCheck check = checkFirmwareFile(firmwareRulesOf(model), file);
     if (check.result != 0) {
         err << file << ": refused: " << check.reason << "\n";
         return kExitFileRefused;
@@ -162,7 +159,7 @@ int flashCommand(const Invocation& inv) {
     auto controller = vx::emu::createUpdaterController(inv.argc, inv.argv, {keyboard, !keyboard});
     controller->rescan();
     auto bind = [&]() -> HidDevice* {
-        return controller->checkOutByCallback([&](HidDevice& d) { return model->matchHidDevice(d); });
+        return controller->checkOutByCallback([&](HidDevice& d) { return vx::devices::matchesVendorInterface(model, d); });
     };
     HidDevice* hid = bind();
     if (!hid) {
