@@ -268,9 +268,9 @@ bool Device::waitIdleFor(int attach) {
 bool Device::sendCommand(uint8_t code, uint16_t param, const uint8_t* data, int length) {
     busy = true;
     ioAttachCount = attachCount;
-    // The device this exchange is for. Kept here as well as in IoAttachCount,
+    // The device this exchange is for. Kept here as well as in ioAttachCount,
     // because a transfer run from an event handler during the wait (the
-    // binding of a re-plugged device, say) updates IoAttachCount for itself;
+    // binding of a re-plugged device, say) updates ioAttachCount for itself;
     // this exchange must still end as abandoned.
     const int attach = attachCount;
 
@@ -287,7 +287,7 @@ bool Device::sendCommand(uint8_t code, uint16_t param, const uint8_t* data, int 
         lastAnswerCode = -1;
         // From here an input report with this code counts as the answer,
         // even when another report (a status the device sends on its own)
-        // is handled right after it and overwrites LastAnswerCode before the
+        // is handled right after it and overwrites lastAnswerCode before the
         // wait looks again.
         const size_t slot = awaited_.size();
         awaited_.push_back(AwaitedAnswer{code, false});
@@ -338,8 +338,8 @@ bool Device::getFeatureReport(uint8_t reportId, uint8_t* dest, int length) {
 
 bool Device::setFeatureReport(uint8_t reportId, const uint8_t* src, int length) {
     if (length <= 0 || !src || !isHidUsable(hidDevice)) return false;
-    // Waits for the device bound now (not for the one a stale IoAttachCount
-    // may still name) and leaves IoAttachCount to the exchange that set it.
+    // Waits for the device bound now (not for the one a stale ioAttachCount
+    // may still name) and leaves ioAttachCount to the exchange that set it.
     const int attach = attachCount;
     std::vector<uint8_t> buf(size_t(length) + 1);
     buf[0] = reportId;

@@ -71,7 +71,7 @@ public:
     static constexpr int kProfileCount = 5;
     static constexpr int kPathUnits = 521;          // 520 UTF-16 units + NUL
     static constexpr int kMaxPages = 4;
-    static constexpr int kMaxCommandData = 251;     // accepted by SendCommand
+    static constexpr int kMaxCommandData = 251;     // accepted by sendCommand
     static constexpr int kCommandReportSize = 256;  // scratch buffer of a command
     static constexpr int kAnswerTimeoutMs = 5000;
     static constexpr int kIdleGapMicros = 2000;     // between two transfers

@@ -515,7 +515,7 @@ bool KeyboardD55::ledMirrorAllowed() const {
 void KeyboardD55::onLedTimer() {
     // While the main window is hidden in the tray nothing can be mirrored and
     // the timer stops, so an idle program does not wake 20 times a second;
-    // showing the window (OnWindowShown, BeforePageShow) starts it again.
+    // showing the window (onWindowShown, beforePageShow) starts it again.
     // Otherwise (minimised included, which a restore does not announce) it
     // keeps running and a tick that may not read waits for the next.
     if (!hooks.mainWindowOnDesktop || !hooks.mainWindowOnDesktop()) {
