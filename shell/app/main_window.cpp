@@ -768,7 +768,7 @@ void MainWindow::applyLanguageTexts() {
                                          flags_.demoMode ? QStringLiteral("DEMO") : QString(),
                                          vx::shell::fileVersionText()));
         setCaption(mw::kWeb, webAddress());
-        skin_->setHint(l(mw::kUpdateTool), vx::lang::text(kRowUpdateToolHint), true, false);
+        skin_->setHint(l(mw::kUpdateTool), vx::lang::text(kRowUpdateToolHint));
         Device* d = registry_.currentDeviceObject();
         for (int i = 0; i < 4; ++i)
             if (SkinButton* b = pageButtons_[size_t(i)]) b->layoutCaption(vx::lang::text(d ? d->pageTabText(i) : -1));
