@@ -34,7 +34,8 @@ struct ModelCase {
     uint16_t carriedVersion;
 };
 
-void PrintTo(const ModelCase& c, std::ostream* os) { *os << c.name; }
+// gtest prints a case by its name.
+void PrintTo(const ModelCase& c, std::ostream* os) { *os << c.name; }  // NOLINT(readability-identifier-naming)
 
 const ModelCase kModels[] = {
     {"R17", &kR17Model, vx::fwdata::kMouseHexFileName, vx::fwdata::kMouseHexText, vx::fwdata::kMouseImageVersion},
