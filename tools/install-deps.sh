@@ -8,10 +8,13 @@ PKGS=(
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
   libhidapi-dev libudev-dev libusb-1.0-0-dev
   libjpeg62-turbo-dev
+  libssl-dev
   libxtst-dev libx11-dev
+  libxcb1-dev libxcb-res0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth x11-utils fonts-dejavu-core imagemagick
+  openbox dbus-daemon gjs
 )
 
 missing=()
