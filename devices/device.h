@@ -63,7 +63,7 @@ struct ProfileWriteOptions {
 enum class PreviewStep {
     Show,       // the current profile goes to the device for display, not stored
     End,        // the device shows its stored configuration again
-    EndOnExit,  // the same while the program exits: nothing is read back
+    EndOnExit,  // the same while the program exits: nothing read back, the interface not held
 };
 
 class Device {
