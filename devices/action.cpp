@@ -27,7 +27,7 @@ ActionDescriptor makeDescriptor(uint8_t type, ActionId id, uint8_t repeat, std::
 namespace {
 
 // An editor template: no items, but C00A in the first item position.
-ActionDescriptor Template(uint8_t type, ActionId id, uint8_t repeat) {
+ActionDescriptor templateDescriptor(uint8_t type, ActionId id, uint8_t repeat) {
     ActionDescriptor d = makeDescriptor(type, id, repeat, {});
     d.setItem(0, 0xC00A);
     return d;
@@ -48,9 +48,9 @@ const std::vector<BuiltinAction>& table() {
         {"ScrollUp", makeDescriptor(0, A::ScrollUp, 1, {0x2100})},
         {"ScrollDown", makeDescriptor(0, A::ScrollDown, 1, {0x2F00})},
         {"FireButton", makeDescriptor(0, A::FireButton, 0, {0x2001, 0x6001})},
-        {"MouseBtnRepeat", Template(2, A::MouseBtnRepeat, 0)},
-        {"HotKey", Template(3, A::HotKey, 0)},
-        {"KeyboardRepeat", Template(4, A::KeyboardRepeat, 0)},
+        {"MouseBtnRepeat", templateDescriptor(2, A::MouseBtnRepeat, 0)},
+        {"HotKey", templateDescriptor(3, A::HotKey, 0)},
+        {"KeyboardRepeat", templateDescriptor(4, A::KeyboardRepeat, 0)},
         {"MediaCenter", makeDescriptor(5, A::MediaCenter, 0, {0x1183})},
         {"PreviousTrack", makeDescriptor(5, A::PreviousTrack, 0, {0x10B6})},
         {"NextTrack", makeDescriptor(5, A::NextTrack, 0, {0x10B5})},
@@ -89,8 +89,8 @@ const std::vector<BuiltinAction>& table() {
         {"WebRefresh", makeDescriptor(7, A::WebRefresh, 0, {0x1227})},
         {"WebSearch", makeDescriptor(7, A::WebSearch, 0, {0x1221})},
         {"KeyDisabled", makeDescriptor(7, A::KeyDisabled, 1, {})},
-        {"MacroSelect", Template(8, A::MacroSelect, 1)},
-        {"MacroManagement", Template(8, A::MacroManagement, 1)},
+        {"MacroSelect", templateDescriptor(8, A::MacroSelect, 1)},
+        {"MacroManagement", templateDescriptor(8, A::MacroManagement, 1)},
         {"DpiCycle", makeDescriptor(9, A::DpiCycle, 1, {0x3004})},
         {"DpiInc", makeDescriptor(9, A::DpiInc, 1, {0x3005})},
         {"DpiDec", makeDescriptor(9, A::DpiDec, 1, {0x3006})},
@@ -196,21 +196,20 @@ ActionDescriptor builtinDescriptor(ActionId id) {
     return makeDescriptor(kActionWindows, ActionId::KeyDisabled, 1, {});
 }
 
-ActionDescriptor defaultMacroDescriptor() { return Template(kActionMacro, ActionId::MacroSelect, 1); }
+ActionDescriptor defaultMacroDescriptor() { return templateDescriptor(kActionMacro, ActionId::MacroSelect, 1); }
 
 const ActionMenuEntry& buttonConfigMenu() {
     static const ActionMenuEntry menu = buildMenu();
     return menu;
 }
 
-bool menuEntryShown(const ActionMenuEntry& e, bool hasMouseFunctions, bool hasDpiFunctions,
-                    bool hasReportRateFunctions) {
+bool menuEntryShown(const ActionMenuEntry& e, const ButtonMenuOffers& offers) {
     switch (e.visibility) {
     case MenuVisibility::Shown: return true;
     case MenuVisibility::Hidden: return false;
-    case MenuVisibility::MouseOnly: return hasMouseFunctions;
-    case MenuVisibility::MouseDpi: return hasMouseFunctions && hasDpiFunctions;
-    case MenuVisibility::MouseReportRate: return hasMouseFunctions && hasReportRateFunctions;
+    case MenuVisibility::MouseOnly: return offers.mouseButtonActions;
+    case MenuVisibility::MouseDpi: return offers.mouseButtonActions && offers.dpiActions;
+    case MenuVisibility::MouseReportRate: return offers.mouseButtonActions && offers.reportRateActions;
     }
     return false;
 }

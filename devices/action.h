@@ -4,6 +4,7 @@
 // keeps it in a profile or in the macro store behind a 46-byte editor header.
 #pragma once
 
+#include "devices/device_model.h"
 #include "devices/record_bytes.h"
 
 #include <cstddef>
@@ -187,9 +188,9 @@ ActionDescriptor defaultMacroDescriptor();
 enum class MenuVisibility : uint8_t {
     Shown,
     Hidden,
-    MouseOnly,        // shown when the device has mouse functions
-    MouseDpi,         // ... and DPI functions
-    MouseReportRate,  // ... and report-rate functions
+    MouseOnly,        // shown when the model offers mouse-button actions
+    MouseDpi,         // ... and DPI actions
+    MouseReportRate,  // ... and report-rate actions
 };
 struct ActionMenuEntry {
     std::string name;
@@ -201,9 +202,8 @@ struct ActionMenuEntry {
 // The fixed tree of the button-function menu, in menu order (the root has
 // no name and no tag).
 const ActionMenuEntry& buttonConfigMenu();
-// Whether an entry is shown for a device with these abilities.
-bool menuEntryShown(const ActionMenuEntry& e, bool hasMouseFunctions, bool hasDpiFunctions,
-                    bool hasReportRateFunctions);
+// Whether an entry is shown for a model that offers these groups.
+bool menuEntryShown(const ActionMenuEntry& e, const ButtonMenuOffers& offers);
 
 // Whether a descriptor matches a menu entry's descriptor: same type (bits
 // 0..6), and either a macro (any macro matches) or the same repeat count,

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cctype>
 #include <cstring>
 
 namespace vx::devices {
@@ -27,10 +26,6 @@ constexpr int kOffParamHigh = 3;
 constexpr int kOffLength = 4;
 constexpr int kOffData = 5;
 
-constexpr uint16_t kVendorReportLength = 64;
-
-const PageTableEntry kDefaultPages[] = {{87, 87}, {88, 88}, {89, 89}};
-
 // Length of a NUL-terminated UTF-16 text, at most `max` units.
 size_t boundedLength(const char16_t* s, size_t max) {
     size_t n = 0;
@@ -40,8 +35,7 @@ size_t boundedLength(const char16_t* s, size_t max) {
 
 }  // namespace
 
-Device::Device(DeviceHost& host, int vendor, int product)
-    : vendorId(vendor), productId(product), host_(&host) {
+Device::Device(DeviceHost& host, const DeviceModel& model) : host_(&host), model_(model) {
     stampLastIo();
 }
 
@@ -58,8 +52,6 @@ Device::~Device() {
 void Device::onDetached() {}
 void Device::onAttached() {}
 bool Device::handleInputReport(uint8_t, const uint8_t*, uint16_t) { return false; }
-uint8_t Device::getStampReportId() const { return 0; }
-bool Device::matchHidDevice(vx::hid::HidDevice&) { return false; }
 int Device::mapProfileIndex(int index) { return index; }
 void Device::onProfileSelected(int) {}
 int Device::beforePageShow(int page) { return page; }
@@ -77,22 +69,37 @@ void Device::applySettings(bool commit) {
 
 void Device::resetToDefaults() {}
 bool Device::isFreeProfileFileName(const std::string&) { return true; }
-bool Device::transferProfileFile(bool, int, const std::u16string&) { return false; }
-ActionRecord* Device::getButtonAction(int) { return nullptr; }
-char16_t* Device::getLaunchPath(int, uint8_t*) { return nullptr; }
-char16_t* Device::getSendString(int, uint8_t*) { return nullptr; }
+bool Device::transferProfileFile(ProfileTransfer, int, const std::u16string&) { return false; }
+ActionRecord* Device::buttonAction(int) { return nullptr; }
+char16_t* Device::launchPath(int, uint8_t*) { return nullptr; }
+char16_t* Device::sendString(int, uint8_t*) { return nullptr; }
 
-char16_t* Device::getProfileInfo(int, char16_t** programPath) {
+char16_t* Device::profileName(int, char16_t** programPath) {
     if (programPath) *programPath = nullptr;
     return nullptr;
 }
 
-int Device::getPageTable(const PageTableEntry** table) const {
-    if (table) *table = kDefaultPages;
-    return int(std::size(kDefaultPages));
+bool Device::createPages(const std::string&, QObject*, int, int) {
+    freePages();
+    currentPage = 0;
+    return true;
 }
 
-int Device::matchProfileProgram(int profile, const char16_t* path) {
+void Device::applyLanguage() {}
+void Device::onWindowMoved() {}
+void Device::applySyncEffect(const LightSyncRecord*, SyncEffectOptions) {}
+
+// ---- Identity and files ----------------------------------------------------------
+
+bool Device::matchesHidDevice(const vx::hid::HidDevice& dev) const {
+    return matchesVendorInterface(model_, dev);
+}
+
+std::span<const PageTableEntry> Device::pageTable() const {
+    return model_.pages.first(std::min(model_.pages.size(), size_t(kMaxPages)));
+}
+
+int Device::matchProfileProgram(int profile, const char16_t* path) const {
     if (profile < 0 || profile >= kProfileCount || !path) return -1;
     const auto& entry = programPaths[size_t(profile)];
     size_t n = boundedLength(entry.data(), kPathUnits - 1);
@@ -104,31 +111,21 @@ int Device::matchProfileProgram(int profile, const char16_t* path) {
     return bound.compare(asked, Qt::CaseInsensitive) == 0 ? appliedProfile : -1;
 }
 
-bool Device::createPages(const std::string&, QObject*, int, int) {
-    freePages();
-    currentPage = 0;
-    return true;
-}
-
 void Device::setPageFont(const std::u16string& fontName, int charset) {
     for (auto& p : pages)
         if (p) p->setFont(fontName, charset, true);
 }
 
-void Device::applyLanguage() {}
-void Device::onWindowMoved() {}
-void Device::applySyncEffect(const LightSyncRecord*, bool, bool) {}
-void Device::spareHook() {}
-bool Device::supportsLightSync() const { return true; }
-bool Device::hasMouseFunctions() const { return true; }
-bool Device::hasDpiFunctions() const { return true; }
-bool Device::hasReportRateFunctions() const { return true; }
-std::string Device::getFirmwareFileCaption() const { return "Hex file"; }
+void Device::deleteConfigFiles() {
+    if (host().configFolder.empty()) return;
+    std::remove(configFile(std::string(model_.configIni)).c_str());
+    for (int slot = 0; slot < kProfileCount; ++slot) std::remove(profileFilePath(slot).c_str());
+}
 
 // ---- Connection ------------------------------------------------------------------
 
 bool Device::isVirtual() const {
-    return Virtual || vendorId < 0 || productId < 0;
+    return forcedVirtual || !model_.hasHardware();
 }
 
 bool Device::isConnected() const {
@@ -142,50 +139,19 @@ bool Device::isAvailable(bool needReady) const {
     return ready;
 }
 
-std::string Device::firmwareNameStem(const std::string& fileName) {
-    if (fileName.size() < 4) return {};
-    std::string ext = fileName.substr(fileName.size() - 4);
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char ch) { return char(std::tolower(ch)); });
-    if (ext != ".hex") return {};
-    return fileName.substr(0, fileName.size() - 3);
-}
-
-bool Device::scanFirmwareName(const std::string& fileName, const char* pattern, int& first, int& second) {
-    first = second = -1;
-    std::string stem = firmwareNameStem(fileName);
-    if (stem.empty()) return false;
-    unsigned a = 0, b = 0;
-    // `pattern` is always one of the models' literal patterns, never input.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    int n = std::sscanf(stem.c_str(), pattern, &a, &b);
-#pragma GCC diagnostic pop
-    if (n < 1) return false;
-    first = int(a);
-    if (n >= 2) second = int(b);
-    return true;
-}
-
-void Device::deleteModelConfigFiles(const std::string& iniName) {
-    if (host().configFolder.empty()) return;
-    std::remove(configFile(iniName).c_str());
-    for (int slot = 0; slot < kProfileCount; ++slot) std::remove(profileFilePath(slot).c_str());
-}
-
 void Device::clearProgramPaths() {
     for (auto& p : programPaths) p.fill(0);
 }
 
-int Device::updateConnection() {
-    if (host_->terminating()) return 0;
+ConnectionChange Device::updateConnection() {
+    if (host_->terminating()) return ConnectionChange::Unchanged;
 
     bool lost = false;
     if (hidDevice && hidDevice->checkedOut() && !hidDevice->pluggedIn()) {
         if (host_->controller) host_->controller->checkIn(hidDevice);
         hidDevice = nullptr;
         firmwareVersion = -1;
-        productName.clear();
+        hidProductName.clear();
         ready = false;
         busy = false;
         firmwareSupported = true;
@@ -198,13 +164,13 @@ int Device::updateConnection() {
         stampLastIo();
         lost = true;
     }
-    if (hidDevice) return 0;
+    if (hidDevice) return ConnectionChange::Unchanged;
 
     if (host_->controller)
         hidDevice = host_->controller->checkOutByCallback(
-            [this](vx::hid::HidDevice& d) { return matchHidDevice(d); });
+            [this](vx::hid::HidDevice& d) { return matchesHidDevice(d); });
 
-    int result = lost ? -1 : 0;
+    const ConnectionChange result = lost ? ConnectionChange::Lost : ConnectionChange::Unchanged;
     bool connected = isConnected();
     // A virtual object appears once, on its first pass; later passes only
     // report a real device bound or lost, so that every device-change event
@@ -216,9 +182,8 @@ int Device::updateConnection() {
         stampLastIo();
         busy = false;
         firmwareVersion = hidDevice->versionNumber();
-        productName = hidDevice->productName();
-        uint16_t v = uint16_t(firmwareVersion);
-        firmwareSupported = getMinFirmwareVersion() <= v && v <= getMaxFirmwareVersion();
+        hidProductName = hidDevice->productName();
+        firmwareSupported = model_.firmware.supports(uint16_t(firmwareVersion));
     } else {
         firmwareSupported = true;
     }
@@ -228,7 +193,7 @@ int Device::updateConnection() {
     if (connected) sendHostStamp();
 
     attachedOnce = true;
-    return 1;
+    return ConnectionChange::Appeared;
 }
 
 void Device::selectProfile(int index) {
@@ -259,17 +224,15 @@ void Device::resetPagePointerState() {
 }
 
 int Device::pageTabText(int index) const {
-    const PageTableEntry* table = nullptr;
-    int n = std::min(getPageTable(&table), kMaxPages);
-    if (!table || index < 0 || index >= n) return -1;
-    return table[index].tabText;
+    const auto table = pageTable();
+    if (index < 0 || size_t(index) >= table.size()) return -1;
+    return table[size_t(index)].tabText;
 }
 
 int Device::pageCaptionText(int index) const {
-    const PageTableEntry* table = nullptr;
-    int n = std::min(getPageTable(&table), kMaxPages);
-    if (!table || index < 0 || index >= n) return -1;
-    return table[index].captionText;
+    const auto table = pageTable();
+    if (index < 0 || size_t(index) >= table.size()) return -1;
+    return table[size_t(index)].captionText;
 }
 
 std::string Device::configFile(const std::string& name) const {
@@ -279,18 +242,7 @@ std::string Device::configFile(const std::string& name) const {
 }
 
 std::string Device::profileFilePath(int slot) const {
-    return configFile("Default" + std::to_string(slot + 1) + getProfileFileExt());
-}
-
-bool Device::matchesIdentity(const vx::hid::HidDevice& dev, uint16_t usage, uint8_t reportId) const {
-    if (!dev.pluggedIn()) return false;
-    if (vendorId < 0 || productId < 0) return false;
-    if (dev.vendorId() != vendorId || dev.productId() != productId) return false;
-    const auto& caps = dev.caps();
-    if (caps.usagePage != usage || caps.usage != usage) return false;
-    if (caps.inputReportLength != kVendorReportLength || caps.outputReportLength != kVendorReportLength)
-        return false;
-    return hasInputReportId(&dev, reportId) && hasOutputReportId(&dev, reportId);
+    return configFile(profileFileName(model_, slot));
 }
 
 // ---- Transport ---------------------------------------------------------------------
@@ -316,9 +268,9 @@ bool Device::waitIdleFor(int attach) {
 bool Device::sendCommand(uint8_t code, uint16_t param, const uint8_t* data, int length) {
     busy = true;
     ioAttachCount = attachCount;
-    // The device this exchange is for. Kept here as well as in IoAttachCount,
+    // The device this exchange is for. Kept here as well as in ioAttachCount,
     // because a transfer run from an event handler during the wait (the
-    // binding of a re-plugged device, say) updates IoAttachCount for itself;
+    // binding of a re-plugged device, say) updates ioAttachCount for itself;
     // this exchange must still end as abandoned.
     const int attach = attachCount;
 
@@ -326,7 +278,7 @@ bool Device::sendCommand(uint8_t code, uint16_t param, const uint8_t* data, int 
         if (!hidDevice || length < 0 || length > kMaxCommandData || !isHidUsable(hidDevice)) return false;
         size_t reportLength = hidDevice->caps().outputReportLength;
         std::vector<uint8_t> report(std::max<size_t>(kCommandReportSize, reportLength), 0);
-        report[kOffReportId] = getReportId();
+        report[kOffReportId] = model_.reportId;
         report[kOffCode] = code;
         report[kOffParamLow] = uint8_t(param & 0xFF);
         report[kOffParamHigh] = uint8_t(param >> 8);
@@ -335,7 +287,7 @@ bool Device::sendCommand(uint8_t code, uint16_t param, const uint8_t* data, int 
         lastAnswerCode = -1;
         // From here an input report with this code counts as the answer,
         // even when another report (a status the device sends on its own)
-        // is handled right after it and overwrites LastAnswerCode before the
+        // is handled right after it and overwrites lastAnswerCode before the
         // wait looks again.
         const size_t slot = awaited_.size();
         awaited_.push_back(AwaitedAnswer{code, false});
@@ -386,8 +338,8 @@ bool Device::getFeatureReport(uint8_t reportId, uint8_t* dest, int length) {
 
 bool Device::setFeatureReport(uint8_t reportId, const uint8_t* src, int length) {
     if (length <= 0 || !src || !isHidUsable(hidDevice)) return false;
-    // Waits for the device bound now (not for the one a stale IoAttachCount
-    // may still name) and leaves IoAttachCount to the exchange that set it.
+    // Waits for the device bound now (not for the one a stale ioAttachCount
+    // may still name) and leaves ioAttachCount to the exchange that set it.
     const int attach = attachCount;
     std::vector<uint8_t> buf(size_t(length) + 1);
     buf[0] = reportId;
@@ -398,7 +350,7 @@ bool Device::setFeatureReport(uint8_t reportId, const uint8_t* src, int length) 
 }
 
 bool Device::sendHostStamp() {
-    uint8_t id = getStampReportId();
+    const uint8_t id = model_.stampReportId;
     if (id == 0) return false;
     uint32_t tick = tickCount();
     uint8_t payload[4] = {uint8_t(tick), uint8_t(tick >> 8), uint8_t(tick >> 16), uint8_t(tick >> 24)};

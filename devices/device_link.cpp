@@ -6,7 +6,7 @@
 namespace vx::devices {
 
 DeviceLink::DeviceLink(vx::hid::HidController& controller, std::vector<Device*> devices)
-    : controller_(&controller), devices_(std::move(devices)), last_(devices_.size(), 0) {
+    : controller_(&controller), devices_(std::move(devices)), last_(devices_.size(), ConnectionChange::Unchanged) {
     QObject::connect(controller_, &vx::hid::HidController::deviceChange, &context_, [this] { scan(); });
     QObject::connect(controller_, &vx::hid::HidController::deviceData, &context_,
                      [this](vx::hid::HidDevice* dev, quint8, const QByteArray& report) {
@@ -24,9 +24,9 @@ DeviceLink::DeviceLink(vx::hid::HidController& controller, std::vector<Device*> 
 
 DeviceLink::~DeviceLink() = default;
 
-std::vector<int> DeviceLink::scan() {
+std::vector<ConnectionChange> DeviceLink::scan() {
     ++passes_;
-    std::vector<int> results(devices_.size(), 0);
+    std::vector<ConnectionChange> results(devices_.size(), ConnectionChange::Unchanged);
     for (size_t i = 0; i < devices_.size(); ++i)
         if (devices_[i]) results[i] = devices_[i]->updateConnection();
     last_ = results;

@@ -1,6 +1,6 @@
 // Routes a HID controller's two events to a list of device objects the way
 // the configurator's shell does: on a device change every object runs
-// UpdateConnection (in list order), and every input report is offered to the
+// updateConnection (in list order), and every input report is offered to the
 // objects in list order until one accepts it. For programs and tests that use
 // the device objects without the configurator's windows (veltraxctl, the
 // protocol tests, the benchmarks).
@@ -21,6 +21,7 @@ class HidDevice;
 namespace vx::devices {
 
 class Device;
+enum class ConnectionChange;
 
 class DeviceLink {
 public:
@@ -30,14 +31,14 @@ public:
     DeviceLink(const DeviceLink&) = delete;
     DeviceLink& operator=(const DeviceLink&) = delete;
 
-    // One device-change pass: UpdateConnection on every object, in order;
-    // the results in the same order (1 bound, -1 lost, 0 no change).
-    std::vector<int> scan();
+    // One device-change pass: updateConnection on every object, in order;
+    // what changed for each, in the same order.
+    std::vector<ConnectionChange> scan();
 
-    // Device-change passes run so far (the controller's and Scan's).
+    // Device-change passes run so far (the controller's and scan's).
     int passes() const { return passes_; }
     // Result of the last pass for each object.
-    const std::vector<int>& lastResults() const { return last_; }
+    const std::vector<ConnectionChange>& lastResults() const { return last_; }
 
     // Input reports no object accepted (report id first), e.g. for tests.
     std::function<void(vx::hid::HidDevice* device, const QByteArray& report)> unclaimed;
@@ -45,7 +46,7 @@ public:
 private:
     vx::hid::HidController* controller_;
     std::vector<Device*> devices_;
-    std::vector<int> last_;
+    std::vector<ConnectionChange> last_;
     int passes_ = 0;
     QObject context_;  // owner of the signal connections
 };

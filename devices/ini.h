@@ -15,7 +15,7 @@ namespace vx::devices {
 // Reads `key` of `section` as an integer. Decimal text is converted as is;
 // with `hex`, the text is taken as hexadecimal digits (as if prefixed "0x").
 // - the file does not exist: returns `def` and creates nothing;
-// - the key is missing or empty: writes `def` with WriteIniInt and returns it;
+// - the key is missing or empty: writes `def` with writeIniInt and returns it;
 // - the text is not a number (or out of range): returns `def`, file unchanged.
 int readIniInt(const std::string& file, const std::string& section, const std::string& key, int def, bool hex);
 
@@ -30,7 +30,7 @@ bool writeIniInt(const std::string& file, const std::string& section, const std:
 // be read.
 std::string readIniText(const std::string& file, const std::string& section, const std::string& key,
                         bool* found = nullptr);
-// Sets the raw text of a key, same rules as WriteIniInt.
+// Sets the raw text of a key, same rules as writeIniInt.
 bool writeIniText(const std::string& file, const std::string& section, const std::string& key,
                   const std::string& value);
 

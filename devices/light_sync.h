@@ -35,6 +35,16 @@ static_assert(sizeof(LightSyncRecord) == 48 && kIsByteRecord<LightSyncRecord>);
 static_assert(offsetof(LightSyncRecord, kindMask) == 4 && offsetof(LightSyncRecord, colour) == 8);
 static_assert(offsetof(LightSyncRecord, palette) == 12);
 
+// How a synchronised effect is applied to a device's current profile.
+struct SyncEffectOptions {
+    // The effect becomes the profile's settings; otherwise it is a preview
+    // that withdrawing the effect undoes.
+    bool commit = false;
+    // The device's preview is left to its retry timer instead of being sent
+    // at once.
+    bool deferPreview = false;
+};
+
 inline constexpr char kLightSyncFileName[] = "lightSyncData.bin";
 inline constexpr size_t kLightSyncFileSize = 50;
 inline constexpr uint16_t kLightSyncSeed = 0x5678;
@@ -56,16 +66,16 @@ std::vector<uint8_t> lightSyncFileBytes(const LightSyncRecord& r);
 
 // A device as the choice of synchronisation targets sees it.
 struct SyncCandidate {
-    uint32_t kindMask = 0;           // GetDeviceKindMask
-    bool available = false;          // IsAvailable without the ready condition
-    bool supportsLightSync = false;  // SupportsLightSync
+    uint32_t kindMask = 0;           // the bit of the device's kind
+    bool available = false;          // isAvailable without the ready condition
+    bool supportsLightSync = false;  // the model's supportsLightSync
 };
 struct SyncTarget {
     int index = 0;            // position in the candidate list (registry order)
-    bool takesEffect = false; // true: ApplySyncEffect(record, commit, deferred);
-                              // false: ApplySyncEffect(none, false, false)
+    bool takesEffect = false; // true: applySyncEffect(record, options);
+                              // false: applySyncEffect(none, {})
 };
-// Which devices ApplyLightSync(record, ..., kindBit) addresses: every
+// Which devices applyLightSync(record, ..., kindBit) addresses: every
 // available device that supports synchronisation and whose kind mask is not
 // zero (kindBit < 0) or has bit kindBit set. An addressed device takes the
 // effect when there is no record or its kind mask shares a bit with the

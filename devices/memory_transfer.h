@@ -24,7 +24,7 @@ constexpr int pieceCount(int count) { return count <= 0 ? 0 : (count + kMaxPiece
 // The bytes arrive as memory answers through the device's input-report
 // handler. False at the first command that fails.
 //
-// `attach` is the device's AttachCount when the sequence began: once the
+// `attach` is the device's attachCount when the sequence began: once the
 // device was re-bound (unplugged and plugged again while a command waited)
 // the rest of the sequence is not sent to the new device. -1: no such check.
 bool readMemoryPieces(Device& device, uint8_t readCode, uint32_t address, int count, int attach = -1);

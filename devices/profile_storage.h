@@ -68,7 +68,7 @@ void buildDefaultRecord(Record& p, int slot, uint16_t seed, void (*fillDefaults)
     p.checksum.set(sum16(seed, bytesOf(p), sizeof p - 2));
 }
 
-// The program path of every slot as last seen by RefreshProgramPaths; the
+// The program path of every slot as last seen by refreshProgramPaths; the
 // automatic profile switch reads these.
 using ProgramPath = std::array<char16_t, kProgramPathUnits>;
 
@@ -91,11 +91,11 @@ public:
 
     // Loads the slot (0..4) or all five (-1). A missing file, or one whose
     // length or checksum is wrong, is replaced by the defaults, which are
-    // written at once. Then RefreshProgramPaths. Returns the bit mask of the
+    // written at once. Then refreshProgramPaths. Returns the bit mask of the
     // slots that were replaced.
     unsigned loadProfiles(int slot = -1);
     // Writes the slot or all five (temporary file and rename each); a file
-    // that cannot be written is skipped. Then RefreshProgramPaths. Returns
+    // that cannot be written is skipped. Then refreshProgramPaths. Returns
     // false when any write failed.
     bool saveProfiles(int slot = -1);
     // Defaults for the slot or all five: the model's contents, the name
@@ -117,11 +117,11 @@ public:
     // on a case-insensitive file system).
     bool isFreeProfileFileName(const std::string& path) const;
 
-    // Copies every slot's program path into ProgramPaths (unit 520 forced
+    // Copies every slot's program path into programPaths (unit 520 forced
     // to NUL), with the shell hook suspended meanwhile.
     void refreshProgramPaths();
     const ProgramPath& programPath(int slot) const { return programPaths_[size_t(slot)]; }
-    // Text of ProgramPaths[slot] up to its NUL.
+    // Text of programPaths[slot] up to its NUL.
     std::u16string programPathText(int slot) const;
     // The profile name and program path of a slot's record.
     std::u16string profileName(int slot) const;
@@ -135,7 +135,7 @@ public:
     int readActiveProfile() const;
     void writeActiveProfile(int slot) const;
 
-    // Suspends the shell's program-window hook while ProgramPaths change:
+    // Suspends the shell's program-window hook while programPaths change:
     // `suspend` returns whether it was enabled, `resume` gets that back.
     std::function<bool()> suspendShellHook;
     std::function<void(bool wasEnabled)> resumeShellHook;

@@ -4,6 +4,8 @@
 // back; a committed effect becomes the settings and the copy is let go.
 #pragma once
 
+#include "devices/light_sync.h"
+
 namespace vx::devices {
 
 template <typename Settings>
@@ -14,7 +16,8 @@ struct SyncBackup {
     // Before an effect is applied to `current` (`hasEffect`) or withdrawn:
     // keeps or puts back the copy. False when there is nothing to do (no
     // effect and no copy held).
-    bool begin(Settings& current, bool hasEffect, bool commit) {
+    bool begin(Settings& current, bool hasEffect, SyncEffectOptions options) {
+        const bool commit = options.commit;
         if (!hasEffect && !held) return false;
         if (hasEffect && !held && !commit) {
             settings = current;
@@ -29,8 +32,8 @@ struct SyncBackup {
 
     // After the effect was applied: a committed one is kept, so the copy
     // is not put back any more.
-    void end(bool commit) {
-        if (commit) held = false;
+    void end(SyncEffectOptions options) {
+        if (options.commit) held = false;
     }
 };
 

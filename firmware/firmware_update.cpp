@@ -1,6 +1,5 @@
 #include "firmware/firmware_update.h"
 
-#include "devices/device.h"
 #include "devices/hid_util.h"
 #include "firmware/image_layout.h"
 #include "platform/hid_device.h"
@@ -14,12 +13,12 @@ std::string bareFileName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-FirmwareFileRules firmwareRulesOf(const vx::devices::Device& device) {
+FirmwareFileRules firmwareRulesOf(const vx::devices::DeviceModel& model) {
     FirmwareFileRules rules;
-    rules.method = device.getFirmwareUpdateMethod();
-    rules.bootloaderName = device.getBootloaderName().value_or(std::string());
-    rules.parseFileName = [&device](const std::string& name, int& first, int& second) {
-        return device.parseFirmwareFileName(name, first, second);
+    rules.method = model.firmware.updateMethod;
+    rules.bootLoaderName = std::string(model.firmware.bootLoaderName);
+    rules.parseFileName = [&model](const std::string& name, int& first, int& second) {
+        return vx::devices::parseFirmwareFileName(model, name, first, second);
     };
     return rules;
 }
@@ -44,20 +43,21 @@ FirmwareFileCheck checkFirmwareFile(const FirmwareFileRules& rules, const std::s
         check.reason = "file name sum differs from the image sum";
         return check;
     }
+    using vx::devices::FirmwareUpdateMethod;
     switch (rules.method) {
-    case 1:
-        if (first < 0 || !keyboardImageMatches(firmwareImage(), rules.bootloaderName, uint16_t(first))) {
+    case FirmwareUpdateMethod::BootLoaderDownload:
+        if (first < 0 || !keyboardImageMatches(firmwareImage(), rules.bootLoaderName, uint16_t(first))) {
             check.reason = "image does not match the boot loader, the version or its sum";
             return check;
         }
         break;
-    case 2:
+    case FirmwareUpdateMethod::MouseBootDevice:
         if (!mouseImageFits(firmwareImage())) {
             check.reason = "image has data outside the mouse program area";
             return check;
         }
         break;
-    default:
+    case FirmwareUpdateMethod::None:
         check.reason = "device has no firmware update method";
         return check;
     }

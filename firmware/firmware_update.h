@@ -4,6 +4,7 @@
 // language rows these report.
 #pragma once
 
+#include "devices/device_model.h"
 #include "firmware/boot_loader.h"
 #include "firmware/intel_hex.h"
 
@@ -13,9 +14,6 @@
 
 namespace vx::hid {
 class HidDevice;
-}
-namespace vx::devices {
-class Device;
 }
 
 namespace vx::firmware {
@@ -35,18 +33,18 @@ enum UpdateRow : int {
     kRowUpdateSuccessful = 230,
 };
 
-// What the device object says about its firmware files.
+// What a device model says about its firmware files.
 struct FirmwareFileRules {
-    int method = 0;                 // 1 keyboard boot loader, 2 mouse boot device
-    std::string bootloaderName;     // method 1: the expected entry 1
+    vx::devices::FirmwareUpdateMethod method = vx::devices::FirmwareUpdateMethod::None;
+    std::string bootLoaderName;     // boot-loader download: the expected entry 1
     // Scans a bare file name (no folder) into (version, sum); -1 for a
     // field that did not convert; false when none did.
     std::function<bool(const std::string& bareName, int& first, int& second)> parseFileName;
 };
 
-// The rules of a device object: its update method, boot-loader name and
-// file-name parser. The object must outlive the rules.
-FirmwareFileRules firmwareRulesOf(const vx::devices::Device& device);
+// The rules of a device model: its update method, boot-loader name and
+// file-name format. The model must outlive the rules.
+FirmwareFileRules firmwareRulesOf(const vx::devices::DeviceModel& model);
 
 struct FirmwareFileCheck {
     int result = 1;                 // 0 accepted, 1 rejected
@@ -58,9 +56,10 @@ struct FirmwareFileCheck {
 
 // Reads the file into FirmwareImage (from `lines` when given) and runs the
 // checks in order: the HEX reading, the file name against the rules with
-// its sum equal to FirmwareImageSum, then by method: 1 the keyboard image
-// match with the file name's version, 2 the mouse image fits the program
-// area. Any other method is rejected.
+// its sum equal to FirmwareImageSum, then by method: a boot-loader download
+// needs the keyboard image to match the boot loader and the file name's
+// version, a mouse boot device needs the image to fit the program area.
+// A model without an update method is rejected.
 FirmwareFileCheck checkFirmwareFile(const FirmwareFileRules& rules, const std::string& fileName,
                                     const std::vector<std::string>* lines = nullptr);
 

@@ -48,8 +48,8 @@ void Exercise(MouseProfile& p) {
     std::memcpy(&e, bytesOf(p.pointer), sizeof e);
     MouseSyncHooks hooks;
     hooks.backlightPageExists = true;
-    applyMouseSyncEffect(p, backup, &e, false, hooks);
-    applyMouseSyncEffect(p, backup, nullptr, false, hooks);
+    applyMouseSyncEffect(p, backup, &e, {}, hooks);
+    applyMouseSyncEffect(p, backup, nullptr, {}, hooks);
     rebuildMouseDeviceImage(p);
 }
 
@@ -60,8 +60,8 @@ void Exercise(KeyboardProfile& p) {
         actionCaptionOf(d, p.launchPaths[k].str(), p.sendStrings[k].str());
     }
     for (int t = -1; t <= kKeyboardEffectTypes; ++t) {
-        if (auto params = getTypeParams(p, t)) {
-            (void)getTypeColour(p, t, params->colourIndex);
+        if (auto params = typeParams(p, t)) {
+            (void)typeColour(p, t, params->colourIndex);
             setTypeColour(p, t, params->colourIndex, {1, 2, 3});
         }
     }
@@ -69,8 +69,8 @@ void Exercise(KeyboardProfile& p) {
     KeyboardSyncBackup backup;
     LightSyncRecord e = defaultLightSync();
     std::memcpy(&e, bytesOf(p.settings), sizeof e);
-    applyKeyboardSyncEffect(p, backup, &e, false, true);
-    applyKeyboardSyncEffect(p, backup, nullptr, false, false);
+    applyKeyboardSyncEffect(p, backup, &e, {.deferPreview = true});
+    applyKeyboardSyncEffect(p, backup, nullptr, {});
     rebuildKeyboardDeviceImage(p);
 }
 

@@ -62,14 +62,14 @@ int hitTestScrollBar(const ScrollBarLayout& layout, const QRect& bar, QPoint p) 
     return kPartThumb;
 }
 
-bool updateScrollLook(ScrollLook& s, int hit, bool buttonDown, bool pressEvent, bool leave) {
+bool updateScrollLook(ScrollLook& s, int hit, ScrollPointerEvent event, bool buttonDown) {
     const ScrollLook old = s;
-    if (leave) {
+    if (event == ScrollPointerEvent::Leave) {
         s.pressed = s.hot = kPartNone;
         s.look = 0;
     } else {
         s.hot = hit;
-        if (pressEvent) s.pressed = hit;
+        if (event == ScrollPointerEvent::Press) s.pressed = hit;
         if (s.hot == kPartNone) s.look = 0;
         else if (s.hot != s.pressed) s.look = buttonDown ? 0 : 1;
         else s.look = buttonDown ? 2 : 1;
@@ -166,10 +166,12 @@ void SkinScrollBar::paintEvent(QPaintEvent*) {
     }
 }
 
-void SkinScrollBar::pointerEvent(QPoint p, bool down, bool press, bool move) {
+void SkinScrollBar::pointerEvent(QPoint p, PointerStep step, bool buttonDown) {
+    const bool press = step == PointerStep::Press;
+    const bool down = buttonDown;
     const ScrollBarLayout l = partsLayout();
     const int hit = hitTestScrollBar(l, rect(), p);
-    if (updateScrollLook(look_, hit, down, press, false)) update();
+    if (updateScrollLook(look_, hit, press ? ScrollPointerEvent::Press : ScrollPointerEvent::Move, down)) update();
     if (look_.pressed == kPartNone || !down) return;
     if (look_.pressed == kPartThumb) {
         const int along = vertical() ? p.y() : p.x();
@@ -185,7 +187,7 @@ void SkinScrollBar::pointerEvent(QPoint p, bool down, bool press, bool move) {
         update();
         return;
     }
-    if (look_.look == 2 && !move) {
+    if (look_.look == 2 && step != PointerStep::Move) {
         stepPressedPart();
         if (press) repeat_->start();
     }
@@ -212,7 +214,7 @@ void SkinScrollBar::repeatTick() {
         repeat_->stop();
         return;
     }
-    pointerEvent(last_, true, false, false);
+    pointerEvent(last_, PointerStep::Repeat, true);
 }
 
 bool SkinScrollBar::repeating() const { return repeat_->isActive(); }
@@ -220,12 +222,12 @@ bool SkinScrollBar::repeating() const { return repeat_->isActive(); }
 void SkinScrollBar::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     last_ = event->position().toPoint();
-    pointerEvent(last_, true, true, false);
+    pointerEvent(last_, PointerStep::Press, true);
 }
 
 void SkinScrollBar::mouseMoveEvent(QMouseEvent* event) {
     last_ = event->position().toPoint();
-    pointerEvent(last_, (event->buttons() & Qt::LeftButton) != 0, false, true);
+    pointerEvent(last_, PointerStep::Move, (event->buttons() & Qt::LeftButton) != 0);
 }
 
 void SkinScrollBar::mouseReleaseEvent(QMouseEvent* event) {
@@ -237,12 +239,13 @@ void SkinScrollBar::mouseReleaseEvent(QMouseEvent* event) {
         setSliderDown(false);  // the list takes the final position
     }
     look_.pressed = kPartNone;
-    if (updateScrollLook(look_, hitTestScrollBar(partsLayout(), rect(), last_), false, false, false)) update();
+    if (updateScrollLook(look_, hitTestScrollBar(partsLayout(), rect(), last_), ScrollPointerEvent::Move, false))
+        update();
 }
 
 void SkinScrollBar::leaveEvent(QEvent*) {
     if (look_.pressed != kPartNone) return;  // a drag keeps its state until release
-    if (updateScrollLook(look_, kPartNone, false, false, true)) update();
+    if (updateScrollLook(look_, kPartNone, ScrollPointerEvent::Leave, false)) update();
 }
 
 void SkinScrollBar::wheelEvent(QWheelEvent* event) { QScrollBar::wheelEvent(event); }

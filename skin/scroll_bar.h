@@ -50,9 +50,15 @@ struct ScrollLook {
     int hot = kPartNone;
     int look = 0;  // 0 normal, 1 hot, 2 pressed
 };
-// One pointer event (`leave`: the pointer left the bar). True when the hot
-// part or the look changed (repaint).
-bool updateScrollLook(ScrollLook& state, int hit, bool buttonDown, bool pressEvent, bool leave);
+// What a pointer event on a bar is.
+enum class ScrollPointerEvent {
+    Press,  // the left button went down
+    Move,   // any other event over the bar: a move, the release, a repeat tick
+    Leave,  // the pointer left the bar
+};
+// One pointer event on part `hit` with the left button in state
+// `buttonDown`. True when the hot part or the look changed (repaint).
+bool updateScrollLook(ScrollLook& state, int hit, ScrollPointerEvent event, bool buttonDown);
 
 // Thumb drag: the position for the pointer at `pointer` (along the bar) when
 // the drag started at `startPointer` with the list at `startPos`. Outside the
@@ -95,7 +101,10 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
-    void pointerEvent(QPoint p, bool down, bool press, bool move);
+    // What drives pointerEvent: the press, a move (with the button in
+    // either state) or a tick of the repeat timer while it is held.
+    enum class PointerStep { Press, Move, Repeat };
+    void pointerEvent(QPoint p, PointerStep step, bool buttonDown);
     void stepPressedPart();
     bool vertical() const { return orientation() == Qt::Vertical; }
 

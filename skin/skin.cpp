@@ -178,9 +178,9 @@ Skin::~Skin() {
 void Skin::attachImage() {
     if (!image) return;
     image->setPointerHandlers(
-        [this](int x, int y, bool down) { pointerUpdate(x, y, down, skinEnv().isForeground(window())); },
-        [this](int x, int y, bool down) { pointerUpdate(x, y, down, skinEnv().isForeground(window())); },
-        [this](int x, int y, bool down) { pointerUpdate(x, y, down, skinEnv().isForeground(window())); });
+        [this](int x, int y, bool down) { pointerUpdate({.x = x, .y = y, .leftButtonDown = down, .windowInFront = skinEnv().isForeground(window())}); },
+        [this](int x, int y, bool down) { pointerUpdate({.x = x, .y = y, .leftButtonDown = down, .windowInFront = skinEnv().isForeground(window())}); },
+        [this](int x, int y, bool down) { pointerUpdate({.x = x, .y = y, .leftButtonDown = down, .windowInFront = skinEnv().isForeground(window())}); });
 }
 
 void Skin::detachImage() {
@@ -268,15 +268,15 @@ void Skin::redraw(SkinButton* button) {
     flush(false);
 }
 
-void Skin::resetPointer() { pointerUpdate(0, 0, false, false); }
+void Skin::resetPointer() { pointerUpdate({}); }
 
 void Skin::bringImageToFront() {
     if (image) image->raise();
 }
 
-int Skin::placeWindow(int left, int top, int right, int bottom, bool centre, Colour maskColour) {
+bool Skin::placeWindow(int left, int top, int right, int bottom, bool centre, Colour maskColour) {
     QWidget* win = window();
-    if (!win) return 0;
+    if (!win) return false;
     if (image && right - left > 0 && bottom - top > 0) {
         const QSize size = image->size();
         int x = centre ? left + (right - left - size.width()) / 2 : left;
@@ -288,7 +288,7 @@ int Skin::placeWindow(int left, int top, int right, int bottom, bool centre, Col
         y = std::max(y, screen.top());
         win->setGeometry(x, y, size.width(), size.height());
     }
-    return shapeWindowFromFile(win, maskPath, maskColour) ? 1 : 0;
+    return shapeWindowFromFile(win, maskPath, maskColour);
 }
 
 void Skin::invokeClick(const QString& name) {
@@ -365,9 +365,9 @@ void Skin::setTinted(const QString& name, int intensity) {
     if (SkinButton* b = findButton(name)) b->setTinted(intensity);
 }
 
-void Skin::setTint(const QString& name, Colour colour, int intensity, bool flushNow) {
+void Skin::setTint(const QString& name, Colour colour, int intensity, Repaint repaint) {
     SkinButton* b = findButton(name);
-    if (b && b->setTint(colour, intensity) && flushNow) flush(false);
+    if (b && b->setTint(colour, intensity) && repaint == Repaint::Now) flush(false);
 }
 
 void Skin::setRainbow(const QString& name, bool on) {
@@ -380,31 +380,30 @@ void Skin::setButtonImages(const QString& name, const QString& folder, const QSt
     if (SkinButton* b = findButton(name)) b->setButtonImages(folder, normal, over, down, disabled, keepOffset);
 }
 
-void Skin::setTextColor(const QString& name, Colour colour, bool repaint) {
+void Skin::setTextColor(const QString& name, Colour colour, Repaint repaint) {
     SkinButton* b = findButton(name);
     if (!b) return;
     b->setTextColor(colour);
-    if (repaint) redraw(b);
+    if (repaint == Repaint::Now) redraw(b);
 }
 
-void Skin::setBackColor(const QString& name, Colour colour, bool repaint) {
+void Skin::setBackColor(const QString& name, Colour colour, Repaint repaint) {
     SkinButton* b = findButton(name);
     if (!b) return;
     b->backColor = colour;
-    if (repaint) redraw(b);
+    if (repaint == Repaint::Now) redraw(b);
 }
 
-void Skin::linkCompanion(const QString& name, const QString& companion, bool companionVisible,
-                          bool companionClickable, bool companionKeepsLook) {
+void Skin::linkCompanion(const QString& name, const QString& companion, const CompanionOptions& options) {
     SkinButton* b = findButton(name);
     SkinButton* c = findButton(companion);
     if (!b || !c) return;
     b->companionArea = c->fileRect;
     b->companionName = companion;
     b->companion = c;
-    b->companionClickable = companionClickable;
-    c->checkedKeepsLook = companionKeepsLook;
-    c->visible = companionVisible;
+    b->companionClickable = options.clickable;
+    c->checkedKeepsLook = options.keepsLook;
+    c->visible = options.visible;
 }
 
 void Skin::setupSpin(const QString& name, int min, int max, int value, bool showNumber, const QString& text) {
@@ -421,11 +420,10 @@ void Skin::setSpinValue(const QString& name, int value, const QString& text) {
     redraw(b);
 }
 
-void Skin::setupSlider(const QString& name, int min, int max, int position, bool reversed, bool thumbMode, bool flip,
-                        int x0, int y0, int x1, int y1) {
+void Skin::setupSlider(const QString& name, int min, int max, int position, const SliderOptions& options) {
     SkinButton* b = findButton(name);
     if (!b) return;
-    b->setupSlider(min, max, position, reversed, thumbMode, flip, x0, y0, x1, y1);
+    b->setupSlider(min, max, position, options);
     redraw(b);
 }
 
@@ -436,11 +434,10 @@ void Skin::setSliderPosition(const QString& name, int position) {
     redraw(b);
 }
 
-void Skin::setupLevel(const QString& name, int min, int max, int value, int threshold, bool showText,
-                       bool fillFromFar) {
+void Skin::setupLevel(const QString& name, int min, int max, int value, int threshold, const LevelOptions& options) {
     SkinButton* b = findButton(name);
     if (!b) return;
-    b->setupLevel(min, max, value, threshold, showText, fillFromFar);
+    b->setupLevel(min, max, value, threshold, options);
     redraw(b);
 }
 
@@ -464,8 +461,8 @@ void Skin::showPicture(const QString& name, const QString& folder, const QString
     if (SkinButton* b = findButton(name)) b->showPicture(folder, file);
 }
 
-void Skin::setHint(const QString& name, const QString& text, bool show, bool captionFallback) {
-    if (SkinButton* b = findButton(name)) b->setHint(text, show, captionFallback);
+void Skin::setHint(const QString& name, const QString& text, const HintOptions& options) {
+    if (SkinButton* b = findButton(name)) b->setHint(text, options);
 }
 
 void Skin::setText(const QString& name, const QString& caption, const TextSettings& settings, int size,
@@ -546,7 +543,11 @@ void Skin::showHintFor(SkinButton* b) {
     hint->activateHint(parent, QPoint(x, y), text, down);
 }
 
-void Skin::pointerUpdate(int x, int y, bool down, bool foreground) {
+void Skin::pointerUpdate(const PointerInput& input) {
+    const int x = input.x;
+    const int y = input.y;
+    bool down = input.leftButtonDown;
+    const bool foreground = input.windowInFront;
     const std::shared_ptr<bool> alive = alive_;
     ++dispatchDepth_;
     bool changed = false;
@@ -555,6 +556,9 @@ void Skin::pointerUpdate(int x, int y, bool down, bool foreground) {
     //    until the button has been seen up.
     if (!down) swallowPress = false;
     else if (swallowPress) down = false;
+
+    // What the buttons see (a swallowed press as the button up).
+    const PointerInput seen{.x = x, .y = y, .leftButtonDown = down, .windowInFront = foreground};
 
     if (dragging) {  // 2.
         if (!(foreground && down)) {
@@ -575,7 +579,7 @@ void Skin::pointerUpdate(int x, int y, bool down, bool foreground) {
         if (!*alive) return;
     } else {
         if (capturedButton) {  // 3.
-            if (capturedButton->pointerUpdate(x, y, down, foreground)) {
+            if (capturedButton->pointerUpdate(seen)) {
                 updateCursor(capturedButton);
                 capturedButton->draw();
                 changed = true;
@@ -586,7 +590,7 @@ void Skin::pointerUpdate(int x, int y, bool down, bool foreground) {
             }
         } else {  // 4.
             for (const auto& b : buttons) {
-                if (b->pointerUpdate(x, y, down, foreground) && !b->main.hover) {
+                if (b->pointerUpdate(seen) && !b->main.hover) {
                     b->changed = false;
                     b->draw();
                     cancelHint();
@@ -621,7 +625,7 @@ void Skin::pointerUpdate(int x, int y, bool down, bool foreground) {
             b->main.clicked = false;
             if (!b->effectivelyEnabled()) continue;
             if (!b->clickStep()) continue;
-            notify(b, down, foreground, alive);
+            notify(b, seen, alive);
             if (!*alive) return;  // the handler freed this skin
             changed = true;
         }
@@ -630,7 +634,9 @@ void Skin::pointerUpdate(int x, int y, bool down, bool foreground) {
     --dispatchDepth_;
 }
 
-void Skin::notify(SkinButton* b, bool down, bool foreground, const std::shared_ptr<bool>& alive) {
+void Skin::notify(SkinButton* b, const PointerInput& input, const std::shared_ptr<bool>& alive) {
+    const bool down = input.leftButtonDown;
+    const bool foreground = input.windowInFront;
     b->draw();
     if (!onClick) {
         flush(false);
@@ -690,7 +696,7 @@ void Skin::leaveTimerTick() {
     const bool left = under != image.data() || !env.isForeground(win) || env.topLevelAt(pos) != win;
     if (!left) return;
     const std::shared_ptr<bool> alive = alive_;
-    pointerUpdate(0, 0, false, false);
+    pointerUpdate({});
     if (*alive) stopLeaveTimer();
 }
 
@@ -712,7 +718,7 @@ void Skin::select(bool finish) {
         const bool inside = l <= m.left + m.width() / 2 && r >= m.right - m.width() / 2 &&
                             t <= m.top + m.height() / 2 && bt >= m.bottom - m.height() / 2;
         if (finish) {
-            b->pointerUpdate(kFarAway, kFarAway, false, true);
+            b->pointerUpdate({.x = kFarAway, .y = kFarAway, .windowInFront = true});
             if (inside) b->checked = ctrl ? !b->checked : true;
             else if (!ctrl) b->checked = false;
             b->draw();
@@ -724,8 +730,8 @@ void Skin::select(bool finish) {
                 b->draw();
                 if (ctrl) in = false;
             }
-            const bool ch = in ? b->pointerUpdate(m.left, m.top, false, true)
-                               : b->pointerUpdate(kFarAway, kFarAway, false, true);
+            const bool ch = in ? b->pointerUpdate({.x = m.left, .y = m.top, .windowInFront = true})
+                               : b->pointerUpdate({.x = kFarAway, .y = kFarAway, .windowInFront = true});
             if (ch) b->draw();
             b->checked = wasChecked;
         }

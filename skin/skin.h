@@ -102,7 +102,7 @@ public:
     void resetPointer();
     void bringImageToFront();
     // Places and shapes the parent window; returns whether a mask shaped it.
-    int placeWindow(int left, int top, int right, int bottom, bool centre, Colour maskColour);
+    bool placeWindow(int left, int top, int right, int bottom, bool centre, Colour maskColour);
     void invokeClick(const QString& name);
     bool anyButtonActive() const;
     bool isButtonActive(const QString& name) const;
@@ -120,25 +120,25 @@ public:
     void setCheckButton(const QStringList& names, int group, bool noHoverLook);
     void setSwatch(const QString& name, bool on);
     void setTinted(const QString& name, int intensity);
-    void setTint(const QString& name, Colour colour, int intensity, bool flushNow);
+    void setTint(const QString& name, Colour colour, int intensity, Repaint repaint);
     void setRainbow(const QString& name, bool on);
     void setButtonImages(const QString& name, const QString& folder, const QString& normal, const QString& over,
                          const QString& down, const QString& disabled, bool keepOffset);
-    void setTextColor(const QString& name, Colour colour, bool repaint);
-    void setBackColor(const QString& name, Colour colour, bool repaint);
-    void linkCompanion(const QString& name, const QString& companion, bool companionVisible, bool companionClickable,
-                       bool companionKeepsLook);
+    void setTextColor(const QString& name, Colour colour, Repaint repaint);
+    void setBackColor(const QString& name, Colour colour, Repaint repaint);
+    // Makes `companion` part of button `name`: its area counts as the
+    // button's (see CompanionOptions).
+    void linkCompanion(const QString& name, const QString& companion, const CompanionOptions& options = {});
     void setupSpin(const QString& name, int min, int max, int value, bool showNumber, const QString& text);
     void setSpinValue(const QString& name, int value, const QString& text);
-    void setupSlider(const QString& name, int min, int max, int position, bool reversed, bool thumbMode, bool flip,
-                     int x0 = 0, int y0 = 0, int x1 = 0, int y1 = 0);
+    void setupSlider(const QString& name, int min, int max, int position, const SliderOptions& options = {});
     void setSliderPosition(const QString& name, int position);
-    void setupLevel(const QString& name, int min, int max, int value, int threshold, bool showText, bool fillFromFar);
+    void setupLevel(const QString& name, int min, int max, int value, int threshold, const LevelOptions& options = {});
     void setLevelRange(const QString& name, int min, int max, int value);
     void setLevel(const QString& name, int value);
     void makePictureFrame(const QString& name, const QString& areaName);
     void showPicture(const QString& name, const QString& folder, const QString& file);
-    void setHint(const QString& name, const QString& text, bool show, bool captionFallback);
+    void setHint(const QString& name, const QString& text, const HintOptions& options = {});
 
     // The SetText family. `settings` carries alignment, Static, Wrap, Fit and
     // the optional text rectangle; colours of kNoColour keep the current one.
@@ -159,9 +159,8 @@ public:
                      const SkinFont (&fonts)[4]);
 
     // ---- pointer handling ---------------------------------------------------
-    // One pointer event at image coordinates (x, y): `down` is the left
-    // button's state, `foreground` whether the parent window is in front.
-    void pointerUpdate(int x, int y, bool down, bool foreground);
+    // One pointer event.
+    void pointerUpdate(const PointerInput& input);
     void updateCursor(const SkinButton* button);
     // One tick of the leave timer (public for tests).
     void leaveTimerTick();
@@ -188,7 +187,7 @@ private:
     void stopLeaveTimer();
     void showHintFor(SkinButton* button);
     void cancelHint();
-    void notify(SkinButton* button, bool down, bool foreground, const std::shared_ptr<bool>& alive);
+    void notify(SkinButton* button, const PointerInput& input, const std::shared_ptr<bool>& alive);
     void attachImage();
     void detachImage();
     QWidget* window() const;

@@ -119,7 +119,11 @@ void SkinButton::placeThumbAlongTrack(int x, int y) {
     }
 }
 
-bool SkinButton::updatePart(SkinPart& p, int x, int y, bool down, bool foreground) {
+bool SkinButton::updatePart(SkinPart& p, PointerInput input) {
+    int x = input.x;
+    int y = input.y;
+    const bool down = input.leftButtonDown;
+    const bool foreground = input.windowInFront;
     const bool isSub = &p != &main;
     // 1. The thumb being dragged.
     if (&p == &thumbPart && capturedPart == &thumbPart && thumbPart.held && visible && effectivelyEnabled()) {
@@ -182,23 +186,21 @@ bool SkinButton::updatePart(SkinPart& p, int x, int y, bool down, bool foregroun
     return isChanged;
 }
 
-bool SkinButton::pointerUpdate(int x, int y, bool down, bool foreground) {
-    lastX_ = x;
-    lastY_ = y;
-    lastDown_ = down;
-    lastForeground_ = foreground;
-    bool isChanged = updatePart(main, x, y, down, foreground);
+bool SkinButton::pointerUpdate(const PointerInput& input) {
+    last_ = input;
+    bool isChanged = updatePart(main, input);
     if (kind == ButtonKind::Spin) {
-        isChanged |= updatePart(numberPart, x, y, down, foreground);
-        isChanged |= updatePart(upPart, x, y, down, foreground);
-        isChanged |= updatePart(downPart, x, y, down, foreground);
+        isChanged |= updatePart(numberPart, input);
+        isChanged |= updatePart(upPart, input);
+        isChanged |= updatePart(downPart, input);
     } else if (kind == ButtonKind::Slider) {
-        const bool thumb = updatePart(thumbPart, x, y, down, foreground);
+        const bool thumb = updatePart(thumbPart, input);
         if (thumb) {
-            updatePart(trackPart, x, y, false, false);
+            // The track sees the pointer as up and the window as behind.
+            updatePart(trackPart, {.x = input.x, .y = input.y});
             isChanged = true;
         } else {
-            isChanged |= updatePart(trackPart, x, y, down, foreground);
+            isChanged |= updatePart(trackPart, input);
         }
     }
     changed = isChanged;
@@ -255,11 +257,11 @@ bool SkinButton::clickStep() {
         if (!thumb && !track) return false;
         bool notify = false;
         int pos = 0;
-        if (sliderPositionAt(lastX_, lastY_, pos) && pos != sliderPos) {
+        if (sliderPositionAt(last_.x, last_.y, pos) && pos != sliderPos) {
             setSliderPosition(pos);
             notify = true;
         }
-        if (thumb && !(lastDown_ && lastForeground_)) setSliderPosition(sliderPos);
+        if (thumb && !(last_.leftButtonDown && last_.windowInFront)) setSliderPosition(sliderPos);
         return notify;
     }
     case ButtonKind::Level:
@@ -331,8 +333,8 @@ void SkinButton::setSpinValue(int value, const QString& text) {
 
 QSize SkinButton::thumbSize() const { return QSize(thumbW_, thumbH_); }
 
-void SkinButton::setupSlider(int min, int max, int position, bool reverse, bool thumbOnly, bool flip, int x0,
-                              int y0, int x1, int y1) {
+void SkinButton::setupSlider(int min, int max, int position, const SliderOptions& options) {
+    const bool flip = options.flip;
     vertical = trackPart.rect.width() < trackPart.rect.height();
     arrowIndex = vertical ? (flip ? 3 : 2) : (flip ? 1 : 0);
     const QImage& arrow = skin_->arrows[arrowIndex * 2];
@@ -341,13 +343,13 @@ void SkinButton::setupSlider(int min, int max, int position, bool reverse, bool 
     kind = ButtonKind::Slider;
     sliderMin = min;
     sliderMax = max;
-    reversed = reverse;
-    fillRect[0] = x0;
-    fillRect[1] = y0;
-    fillRect[2] = x1;
-    fillRect[3] = y1;
+    reversed = options.reversed;
+    fillRect[0] = options.fill.left;
+    fillRect[1] = options.fill.top;
+    fillRect[2] = options.fill.right;
+    fillRect[3] = options.fill.bottom;
     const SkinRect track = main.rect;
-    thumbMode = thumbOnly && thumbW_ > 0 && thumbH_ > 0 && thumbW_ <= track.width() && thumbH_ <= track.height();
+    thumbMode = options.thumbMode && thumbW_ > 0 && thumbH_ > 0 && thumbW_ <= track.width() && thumbH_ <= track.height();
     trackPart = main;
     thumbPart = main;
     thumbPart.rect = SkinRect{};
@@ -424,10 +426,10 @@ bool SkinButton::sliderPositionAt(int x, int y, int& position) const {
     return true;
 }
 
-void SkinButton::setupLevel(int min, int max, int value, int threshold, bool showText, bool fromFar) {
+void SkinButton::setupLevel(int min, int max, int value, int threshold, const LevelOptions& options) {
     kind = ButtonKind::Level;
-    fillFromFar = fromFar;
-    showLevelText = showText;
+    fillFromFar = options.fillFromFar;
+    showLevelText = options.showText;
     levelThreshold = threshold;
     setLevelRange(min, max, value);
 }
@@ -496,10 +498,10 @@ void SkinButton::setTextColor(Colour colour) {
     for (SkinFont& f : fonts) f.color = colour;
 }
 
-void SkinButton::setHint(const QString& text, bool show, bool fromCaption) {
+void SkinButton::setHint(const QString& text, const HintOptions& options) {
     if (hint != text) hint = text;
-    hintOn = show;
-    hintFromCaption = fromCaption && text.isEmpty();
+    hintOn = options.shown;
+    hintFromCaption = options.captionWhenEmpty && text.isEmpty();
 }
 
 bool SkinButton::setButtonImages(const QString& folder, const QString& normal, const QString& over,
@@ -602,7 +604,7 @@ void SkinButton::setTextStyle(const QString& text, const TextSettings& settings,
     align = settings.align;
     wrap = settings.wrap;
     fitHit = settings.fit;
-    if (settings.Static && enabled) {
+    if (settings.isStatic && enabled) {
         enabled = false;
         styleChanged = true;
     }

@@ -58,6 +58,33 @@ struct SkinPart {
     bool clicked = false;  // released over the part after a press on it
 };
 
+// How a companion element joins a button (Skin::linkCompanion).
+struct CompanionOptions {
+    bool visible = true;     // the companion shows; otherwise only its area counts
+    bool clickable = true;   // a click on the companion's area counts as one on the button
+    bool keepsLook = false;  // the companion keeps its look while the button is checked
+};
+
+// How a slider is laid out and read.
+struct SliderOptions {
+    bool reversed = false;   // the maximum lies at the start of the track (left or top)
+    bool thumbMode = true;   // an arrow thumb slides along the track; otherwise a marker moves in it
+    bool flip = false;       // the thumb arrow points the other way (down or right)
+    SkinRect fill{};         // area filled up to the thumb, relative to the thumb
+};
+
+// How a level bar shows its value.
+struct LevelOptions {
+    bool showText = false;     // a percentage caption
+    bool fillFromFar = false;  // the bar fills from the far end (right, or top)
+};
+
+// When a button's hint is shown.
+struct HintOptions {
+    bool shown = true;             // the hint shows while the pointer rests on the button
+    bool captionWhenEmpty = false;  // an empty hint text shows the caption instead
+};
+
 // Pixel size of a font given in points, at 96 dots per inch as on the
 // desktops the skins were drawn for (8 pt = 11 px).
 int pointsToPixels(int points);
@@ -143,7 +170,7 @@ public:
 
     // ---- engine calls ---------------------------------------------------
     // Feeds one pointer event; true when the button changed.
-    bool pointerUpdate(int x, int y, bool down, bool foreground);
+    bool pointerUpdate(const PointerInput& input);
     // Paints the button onto the skin's working bitmap (no flush).
     void draw();
     // The click step of the button's kind: true when the owner is notified.
@@ -158,14 +185,13 @@ public:
     void setupSpin(int min, int max, int value, bool showNumber, const QString& text);
     void setSpinValue(int value, const QString& text);
 
-    void setupSlider(int min, int max, int position, bool reversed, bool thumbMode, bool flip, int x0 = 0,
-                     int y0 = 0, int x1 = 0, int y1 = 0);
+    void setupSlider(int min, int max, int position, const SliderOptions& options = {});
     void setSliderPosition(int position);
     // The slider position the pointer at (x, y) stands for; false when the
     // range is empty (min >= max).
     bool sliderPositionAt(int x, int y, int& position) const;
 
-    void setupLevel(int min, int max, int value, int threshold, bool showText, bool fillFromFar);
+    void setupLevel(int min, int max, int value, int threshold, const LevelOptions& options = {});
     void setLevelRange(int min, int max, int value);
     bool setLevelValue(int value);  // true when it differed
     // Fill percentage of the bar (0..100).
@@ -177,7 +203,7 @@ public:
     bool setRainbow(bool on);                     // true when it changed (then drawn)
 
     void setTextColor(Colour colour);
-    void setHint(const QString& text, bool show, bool fromCaption);
+    void setHint(const QString& text, const HintOptions& options = {});
     // Paints picture files into the sheets at the button; true when any was.
     bool setButtonImages(const QString& folder, const QString& normal, const QString& over, const QString& down,
                          const QString& disabled, bool keepOffset);
@@ -188,7 +214,7 @@ public:
     // alignment, flags, optional text rectangle, then the caption layout.
     struct TextSettings {
         int align = 0;
-        bool Static = false;  // disable the button so that it does not react
+        bool isStatic = false;  // disable the button so that it does not react
         bool wrap = false;
         bool fit = false;     // the hit area follows the caption
         SkinRect textRect{};  // used when its width and height are positive
@@ -202,7 +228,7 @@ public:
     void clearPointerState();
 
 private:
-    bool updatePart(SkinPart& part, int x, int y, bool down, bool foreground);
+    bool updatePart(SkinPart& part, PointerInput input);
     void copyFromSheet(const QImage* sheet, const SkinRect& r, bool skewed);
     void tintArea(const SkinRect& r);
     void drawSlider();
@@ -216,8 +242,7 @@ private:
     void markDirty(const SkinRect& r) const;
 
     Skin* skin_;
-    int lastX_ = 0, lastY_ = 0;
-    bool lastDown_ = false, lastForeground_ = false;
+    PointerInput last_;
     int thumbW_ = 0, thumbH_ = 0;
 };
 

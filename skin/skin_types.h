@@ -25,6 +25,22 @@ constexpr int blueOf(Colour c) { return int((c >> 16) & 0xFF); }
 inline QColor toQColor(Colour c) { return QColor(redOf(c), greenOf(c), blueOf(c)); }
 inline Colour fromQColor(const QColor& c) { return rgb(c.red(), c.green(), c.blue()); }
 
+// One pointer event as the skin engine sees it: the position in image
+// coordinates, the state of the left button, and whether the skin's window
+// is the foreground window.
+struct PointerInput {
+    int x = 0;
+    int y = 0;
+    bool leftButtonDown = false;
+    bool windowInFront = false;
+};
+
+// Whether a change reaches the screen at once or with the next flush.
+enum class Repaint {
+    Later,
+    Now,
+};
+
 // left/top inclusive, right/bottom exclusive.
 struct SkinRect {
     int left = 0, top = 0, right = 0, bottom = 0;

@@ -150,12 +150,12 @@ int main(int argc, char** argv) {
             keyboard.plug(backend);
             controller.rescan();
         }
-        measure(bind, [&] { return device->updateConnection() == 1 && device->ready; });
+        measure(bind, [&] { return device->updateConnection() == vx::devices::ConnectionChange::Appeared && device->ready; });
         measure(full, [&] {
             device->current().settings.brightness = uint8_t(1 + i % 4);
-            return device->writeProfileToDevice(true, true);
+            return device->writeProfileToDevice({.makeActive = true, .force = true});
         });
-        measure(unchanged, [&] { return device->writeProfileToDevice(true, false); });
+        measure(unchanged, [&] { return device->writeProfileToDevice({.makeActive = true}); });
     }
 
     std::printf("D55 keyboard, %d runs, latency %.3f ms per direction, %.0f ms between transfers\n", runs, latencyMs,

@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
 
     // An unchanged Apply: commands 2 and 7 only.
     int64_t saveMicros = 0;
-    Stats unchanged = measure(rounds, nullptr, [&] { device->writeProfileToDevice(true, false); });
+    Stats unchanged = measure(rounds, nullptr, [&] { device->writeProfileToDevice({.makeActive = true}); });
     {
         const int64_t t = monotonicMicros();
         for (int i = 0; i < rounds; ++i) device->saveProfiles(-1);
@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
     print("unchanged Apply", 2, unchanged, 2 * perCommand);
 
     // A full write: all 83 commands.
-    Stats full = measure(rounds, nullptr, [&] { device->writeProfileToDevice(true, true); });
+    Stats full = measure(rounds, nullptr, [&] { device->writeProfileToDevice({.makeActive = true, .force = true}); });
     print("full write", 83, full, 83 * perCommand);
 
     std::printf("checking the five profile files (none changed): %.3f ms a time (part of both writes)\n",

@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     host.configFolder = config.path().toStdString() + "/";
     auto device = std::make_unique<vx::devices::MouseR17>(host);
     vx::devices::DeviceLink link(controller, {device.get()});
-    if (link.scan().front() != 1) {
+    if (link.scan().front() != vx::devices::ConnectionChange::Appeared) {
         std::fprintf(stderr, "the emulated mouse was not bound\n");
         return 1;
     }

@@ -74,10 +74,10 @@ int main(int argc, char** argv) {
     std::vector<double> moves;
     SkinRect area;
     for (int i = 0; i < 2000; ++i) {
-        main->pointerUpdate(2, 2, false, true);  // off the button
+        main->pointerUpdate({.x = 2, .y = 2, .windowInFront = true});  // off the button
         QElapsedTimer t;
         t.start();
-        main->pointerUpdate(x, y, false, true);  // onto it: draw and flush
+        main->pointerUpdate({.x = x, .y = y, .windowInFront = true});  // onto it: draw and flush
         moves.push_back(double(t.nsecsElapsed()) / 1e3);
         if (i == 0) area = ok->fileRect;
     }

@@ -55,7 +55,7 @@ std::string hex(unsigned v, int digits) {
 
 }  // namespace
 
-KeyboardD55::KeyboardD55(DeviceHost& host) : Device(host, kVendorId, kProductId) {
+KeyboardD55::KeyboardD55(DeviceHost& host) : Device(host, kD55Model) {
     std::array<uint8_t*, kProfileSlots> records{};
     for (int s = 0; s < kProfileSlots; ++s) {
         records_[size_t(s)] = std::make_unique<KeyboardProfile>();
@@ -275,12 +275,14 @@ bool KeyboardD55::adoptDeviceState() {
 }
 
 void KeyboardD55::readAdoptOrRewrite() {
-    if (readDeviceState() && !adoptDeviceState()) writeProfileToDevice(false, false);
+    if (readDeviceState() && !adoptDeviceState()) writeProfileToDevice({});
 }
 
 // ---- Writing ------------------------------------------------------------------------------
 
-bool KeyboardD55::writeProfileToDevice(bool saveActive, bool force) {
+bool KeyboardD55::writeProfileToDevice(ProfileWriteOptions options) {
+    const bool saveActive = options.makeActive;
+    const bool force = options.force;
     DepthGuard seq(sequenceDepth_);
     const int attach = attachCount;
     const bool io = firmwareSupported;
@@ -378,7 +380,9 @@ void KeyboardD55::deferPreview(int n) {
     retryTimer_.start();
 }
 
-void KeyboardD55::sendPreview(int n, bool ending, bool exiting) {
+void KeyboardD55::sendPreview(int n, PreviewStep step) {
+    const bool ending = step != PreviewStep::Show;
+    const bool exiting = step == PreviewStep::EndOnExit;
     if (!firmwareSupported) return;
     if (n < 0 || n > kKeyboardEffectSlots) return;
     if (host().firmwareUpdateRunning(*this)) {
@@ -457,8 +461,8 @@ void KeyboardD55::sendPreview(int n, bool ending, bool exiting) {
 }
 
 void KeyboardD55::onRetryTimer() {
-    if (endPending_) sendPreview(0, true, endExiting_);
-    else sendPreview(0, false, false);
+    if (endPending_) sendPreview(0, endExiting_ ? PreviewStep::EndOnExit : PreviewStep::End);
+    else sendPreview(0, PreviewStep::Show);
 }
 
 // ---- Layout and LED mirror -------------------------------------------------------------------------
@@ -507,7 +511,7 @@ bool KeyboardD55::ledMirrorAllowed() const {
 void KeyboardD55::onLedTimer() {
     // While the main window is hidden in the tray nothing can be mirrored and
     // the timer stops, so an idle program does not wake 20 times a second;
-    // showing the window (OnWindowShown, BeforePageShow) starts it again.
+    // showing the window (onWindowShown, beforePageShow) starts it again.
     // Otherwise (minimised included, which a restore does not announce) it
     // keeps running and a tick that may not read waits for the next.
     if (!hooks.mainWindowOnDesktop || !hooks.mainWindowOnDesktop()) {
@@ -520,7 +524,7 @@ void KeyboardD55::onLedTimer() {
 // ---- Input reports --------------------------------------------------------------------------------
 
 bool KeyboardD55::handleInputReport(uint8_t reportId, const uint8_t* data, uint16_t size) {
-    if (reportId != kReportId || size != kInputDataSize || !data) return false;
+    if (reportId != model().reportId || size != model().inputDataSize() || !data) return false;
     if (!firmwareSupported) return true;  // accepted and ignored
     switch (data[0]) {
     case kInStatus: onStatus(data); break;
@@ -551,7 +555,7 @@ void KeyboardD55::onStatus(const uint8_t* d) {
 }
 
 void KeyboardD55::onMemoryData(const uint8_t* d) {
-    auto answer = parseMemoryAnswer(d, kInputDataSize);
+    auto answer = parseMemoryAnswer(d, model().inputDataSize());
     if (!answer) return;
     lastMemAddress_ = answer->address;
     lastMemCount_ = answer->count;
@@ -606,13 +610,9 @@ void KeyboardD55::onAttached() {
     ready = isVirtual() || (attachCount == attach && hidDevice != nullptr);
 }
 
-bool KeyboardD55::matchHidDevice(vx::hid::HidDevice& dev) {
-    return matchesIdentity(dev, kUsage, kReportId);
-}
-
 void KeyboardD55::onProfileSelected(int) {
     refreshPages();
-    if (!suppressPreview) sendPreview(0, false, false);
+    if (!suppressPreview) sendPreview(0, PreviewStep::Show);
 }
 
 int KeyboardD55::beforePageShow(int page) {
@@ -645,12 +645,12 @@ void KeyboardD55::onWindowClosed(bool exiting) {
         suppressPreview = was;
     }
     if (hooks.endRepeatTest) hooks.endRepeatTest();
-    sendPreview(0, true, exiting);
+    sendPreview(0, exiting ? PreviewStep::EndOnExit : PreviewStep::End);
 }
 
 void KeyboardD55::applySettings(bool commit) {
     Device::applySettings(commit);
-    writeProfileToDevice(true, false);
+    writeProfileToDevice({.makeActive = true});
 }
 
 void KeyboardD55::resetToDefaults() {
@@ -672,7 +672,7 @@ void KeyboardD55::resetToDefaults() {
                 // would overwrite it); the keyboard gets the active profile
                 // back instead.
                 readDeviceState();
-                writeProfileToDevice(false, false);
+                writeProfileToDevice({});
             }
         }
     }
@@ -684,18 +684,18 @@ bool KeyboardD55::isFreeProfileFileName(const std::string& path) {
     return storage_->isFreeProfileFileName(path);
 }
 
-bool KeyboardD55::transferProfileFile(bool import, int profile, const std::u16string& path) {
+bool KeyboardD55::transferProfileFile(ProfileTransfer direction, int profile, const std::u16string& path) {
     const int slot = profile == -1 ? currentProfile : profile;
     if (slot < 0 || slot >= kProfileSlots || path.empty()) return false;
     const std::string file = QString::fromStdU16String(path).toStdString();
-    if (!import) return storage_->exportProfileRecord(slot, file);
+    if (direction == ProfileTransfer::Export) return storage_->exportProfileRecord(slot, file);
     if (!storage_->importProfileRecord(slot, file)) return false;
     syncProgramPaths();
     refreshPages();
     return true;
 }
 
-ActionRecord* KeyboardD55::getButtonAction(int index) {
+ActionRecord* KeyboardD55::buttonAction(int index) {
     if (index < 0 || index >= kKeyboardKeys) return nullptr;
     return &current().actions[index];
 }
@@ -704,15 +704,15 @@ ActionRecord* KeyboardD55::getButtonAction(int index) {
 static_assert(std::extent_v<decltype(KeyboardProfile::launchPaths)> == kKeyboardKeys);
 static_assert(std::extent_v<decltype(KeyboardProfile::sendStrings)> == kKeyboardKeys);
 
-char16_t* KeyboardD55::getLaunchPath(int index, uint8_t* slot) {
+char16_t* KeyboardD55::launchPath(int index, uint8_t* slot) {
     return actionText(current().launchPaths, index, slot);
 }
 
-char16_t* KeyboardD55::getSendString(int index, uint8_t* slot) {
+char16_t* KeyboardD55::sendString(int index, uint8_t* slot) {
     return actionText(current().sendStrings, index, slot);
 }
 
-char16_t* KeyboardD55::getProfileInfo(int profile, char16_t** programPath) {
+char16_t* KeyboardD55::profileName(int profile, char16_t** programPath) {
     const int slot = profile == -1 ? currentProfile : profile;
     if (slot < 0 || slot >= kProfileSlots) {
         if (programPath) *programPath = nullptr;
@@ -725,21 +725,21 @@ void KeyboardD55::onWindowMoved() {
     if (ledTimer_.isActive()) ledTimer_.start();
 }
 
-void KeyboardD55::applySyncEffect(const LightSyncRecord* effect, bool commit, bool deferred) {
+void KeyboardD55::applySyncEffect(const LightSyncRecord* effect, SyncEffectOptions options) {
     KeyboardSyncHooks h;
     h.refreshPages = [this] { refreshPages(); };
     h.sendPreview = [this](bool later) {
         if (later) deferPreview(0);
-        else sendPreview(0, false, false);
+        else sendPreview(0, PreviewStep::Show);
     };
-    applyKeyboardSyncEffect(current(), syncBackup_, effect, commit, deferred, h);
+    applyKeyboardSyncEffect(current(), syncBackup_, effect, options, h);
 }
 
 // ---- Tool access -------------------------------------------------------------------------------------
 
 bool KeyboardD55::writeCurrentProfile(bool force) {
     Device::applySettings(true);
-    return writeProfileToDevice(true, force);
+    return writeProfileToDevice({.makeActive = true, .force = force});
 }
 
 bool KeyboardD55::deviceStateKnown() const {
@@ -777,10 +777,5 @@ std::vector<std::string> KeyboardD55::describeDeviceState() const {
     return out;
 }
 
-void KeyboardD55::deleteConfigFiles() { deleteModelConfigFiles(kConfigIni); }
-
-bool KeyboardD55::parseFirmwareFileName(const std::string& fileName, int& first, int& second) const {
-    return scanFirmwareName(fileName, "Brisca-Halvard-Fennic-%*[^-]-%*[^.].%*[^-]-%04x-%04x.", first, second);
-}
 
 }  // namespace vx::devices

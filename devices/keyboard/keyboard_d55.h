@@ -1,5 +1,5 @@
-// KeyboardD55: the D55 "Corvid" keyboard (vendor interface usage 0xFF19,
-// command report id 9).
+// KeyboardD55: the behaviour of the D55 "Corvid" keyboard; what describes
+// the model (identity, names, files, firmware, counts) is kD55Model.
 //
 // The keyboard holds one active configuration: a 189-byte settings block,
 // four custom colour tables and four key-action blocks. The object reads it
@@ -16,6 +16,7 @@
 
 #include "devices/device.h"
 #include "devices/device_tool_access.h"
+#include "devices/keyboard/d55_model.h"
 #include "devices/keyboard/keyboard_profile.h"
 #include "devices/keyboard/keyboard_protocol.h"
 
@@ -30,14 +31,6 @@ namespace vx::devices {
 
 class KeyboardD55 : public Device, public DeviceToolAccess {
 public:
-    static constexpr int kVendorId = 0x14A5;
-    static constexpr int kProductId = 0xB016;
-    static constexpr uint16_t kUsage = 0xFF19;
-    static constexpr uint8_t kReportId = 9;
-    static constexpr uint8_t kStampReportId = 63;
-    static constexpr uint16_t kInputDataSize = 63;  // input report after its id
-    static constexpr const char* kConfigIni = "config_D55.ini";
-
     explicit KeyboardD55(DeviceHost& host);
     ~KeyboardD55() override;
 
@@ -51,9 +44,6 @@ public:
     void onDetached() override;
     void onAttached() override;
     bool handleInputReport(uint8_t reportId, const uint8_t* data, uint16_t size) override;
-    uint8_t getReportId() const override { return kReportId; }
-    uint8_t getStampReportId() const override { return kStampReportId; }
-    bool matchHidDevice(vx::hid::HidDevice& dev) override;
     void onProfileSelected(int profile) override;
     int beforePageShow(int page) override;
     void onWindowShown(bool visible) override;
@@ -61,29 +51,13 @@ public:
     void applySettings(bool commit) override;
     void resetToDefaults() override;
     bool isFreeProfileFileName(const std::string& path) override;
-    bool transferProfileFile(bool import, int profile, const std::u16string& path) override;
-    ActionRecord* getButtonAction(int index) override;
-    char16_t* getLaunchPath(int index, uint8_t* slot) override;
-    char16_t* getSendString(int index, uint8_t* slot) override;
-    char16_t* getProfileInfo(int profile, char16_t** programPath) override;
+    bool transferProfileFile(ProfileTransfer direction, int profile, const std::u16string& path) override;
+    ActionRecord* buttonAction(int index) override;
+    char16_t* launchPath(int index, uint8_t* slot) override;
+    char16_t* sendString(int index, uint8_t* slot) override;
+    char16_t* profileName(int profile, char16_t** programPath) override;
     void onWindowMoved() override;
-    void applySyncEffect(const LightSyncRecord* effect, bool commit, bool deferred) override;
-    void spareHook() override {}
-    bool hasMouseFunctions() const override { return false; }
-    std::string getFirmwareFileCaption() const override { return "Corvid FW file"; }
-    void deleteConfigFiles() override;
-    std::string getDeviceImageFile() const override { return "D55/Device_Image.bmp"; }
-    void getProductName(std::u16string& out) const override { out = u"Corvid"; }
-    int getDeviceKindMask() const override { return 1; }
-    uint16_t getMinFirmwareVersion() const override { return 0x0200; }
-    uint16_t getMaxFirmwareVersion() const override { return 0x0299; }
-    std::string getProfileFileExt() const override { return ".D55"; }
-    std::string getProfileFileCaption() const override { return "Corvid Profile"; }
-    bool supportsFirmwareUpdate() const override { return true; }
-    int getFirmwareUpdateMethod() const override { return 1; }
-    std::string getFirmwareFilePattern() const override { return "Brisca-Halvard-Fennic-??????" "-*.??" "-????" "-????"; }  // split literals: no trigraphs
-    std::optional<std::string> getBootloaderName() const override { return std::string("Brisca(Fennic)-Halvard"); }
-    bool parseFirmwareFileName(const std::string& fileName, int& first, int& second) const override;
+    void applySyncEffect(const LightSyncRecord* effect, SyncEffectOptions options) override;
 
     // ---- Profiles ------------------------------------------------------------
     KeyboardProfile& profile(int slot) { return *records_[size_t(slot)]; }
@@ -111,15 +85,15 @@ public:
     // and saves its file. False when nothing was taken or an action had to
     // be repaired: then the keyboard is to be rewritten.
     bool adoptDeviceState();
-    // Writes the active profile into the keyboard (after `saveActive` made
+    // Writes the active profile into the keyboard (after makeActive made
     // the current profile the active one): the parts that differ from what
-    // the keyboard holds, or everything with `force`; then saves all five
+    // the keyboard holds, or everything when forced; then saves all five
     // profile files. True when the keyboard took every part.
-    bool writeProfileToDevice(bool saveActive, bool force);
+    bool writeProfileToDevice(ProfileWriteOptions options);
     // Live preview of the current profile: n = 0 the settings, 1..4 custom
-    // colour table n - 1. `ending` puts the stored configuration back (and
-    // re-reads the keyboard unless `exiting`).
-    void sendPreview(int n, bool ending, bool exiting);
+    // colour table n - 1. Ending it puts the stored configuration back (and
+    // re-reads the keyboard unless the program exits).
+    void sendPreview(int n, PreviewStep step);
     // Features 16, 17, 19 and 18. On failure the layout is forgotten.
     bool readLayout();
     // Reads the live colours and hands them to the picture.

@@ -61,7 +61,8 @@ void fillKeyboardDefaults(KeyboardProfile& p) {
 }  // namespace
 
 ProfileFormat keyboardProfileFormat() {
-    return makeProfileFormat<KeyboardProfile>(kKeyboardFileSeed, ".D55", "config_D55.ini", fillKeyboardDefaults);
+    return makeProfileFormat<KeyboardProfile>(kKeyboardFileSeed, std::string(kD55Model.profileFileExtension),
+                                              std::string(kD55Model.configIni), fillKeyboardDefaults);
 }
 
 void buildDefaultKeyboardProfile(KeyboardProfile& p, int slot) { buildDefaultRecord(p, slot, kKeyboardFileSeed, fillKeyboardDefaults); }
@@ -111,7 +112,7 @@ bool keyboardTypeHasSpeed(int type) {
            type != kKeyboardTypeCustom;
 }
 
-std::optional<KeyboardTypeParams> getTypeParams(const KeyboardProfile& p, int type) {
+std::optional<KeyboardTypeParams> typeParams(const KeyboardProfile& p, int type) {
     if (type < 0 || type >= kKeyboardEffectTypes) return std::nullopt;
     if (type == kKeyboardTypeCustom) {
         if (!validSlot(p)) return std::nullopt;
@@ -148,7 +149,7 @@ const Rgb* typeColourPlace(const KeyboardProfile& p, int type, int index) {
 }
 }  // namespace
 
-std::optional<Rgb> getTypeColour(const KeyboardProfile& p, int type, int index) {
+std::optional<Rgb> typeColour(const KeyboardProfile& p, int type, int index) {
     const Rgb* c = typeColourPlace(p, type, index);
     if (!c) return std::nullopt;
     return *c;
@@ -178,9 +179,9 @@ KeyboardRepeatValues keyboardLoadFollowUp(const KeyboardProfile& active, Keyboar
 }
 
 void applyKeyboardSyncEffect(KeyboardProfile& current, KeyboardSyncBackup& backup, const LightSyncRecord* effect,
-                             bool commit, bool deferred, const KeyboardSyncHooks& hooks) {
+                             SyncEffectOptions options, const KeyboardSyncHooks& hooks) {
     KeyboardSettingsBlock& s = current.settings;
-    if (!backup.begin(s, effect != nullptr, commit)) return;
+    if (!backup.begin(s, effect != nullptr, options)) return;
     if (effect) {
         // A slot number out of range (a damaged or foreign record) leaves the
         // slot's type and colours alone instead of writing past the block.
@@ -188,7 +189,7 @@ void applyKeyboardSyncEffect(KeyboardProfile& current, KeyboardSyncBackup& backu
             static constexpr uint8_t kTypeOfEffect[4] = {2, 3, 4, 0};
             uint8_t& type = s.slotType[s.currentSlot];
             if (effect->effect < 4) type = kTypeOfEffect[effect->effect];
-            if (auto params = getTypeParams(current, type)) {
+            if (auto params = typeParams(current, type)) {
                 setTypeColour(current, type, params->colourIndex, effect->colour.rgb());
                 params->speed = effect->speed;
                 setTypeParams(current, type, *params);
@@ -199,8 +200,8 @@ void applyKeyboardSyncEffect(KeyboardProfile& current, KeyboardSyncBackup& backu
         s.sum.set(sum16(kDeviceBlockSeed, bytesOf(s), 187));
     }
     if (hooks.refreshPages) hooks.refreshPages();
-    if (hooks.sendPreview) hooks.sendPreview(deferred);
-    backup.end(commit);
+    if (hooks.sendPreview) hooks.sendPreview(options.deferPreview);
+    backup.end(options);
 }
 
 }  // namespace vx::devices

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "devices/action.h"
+#include "devices/keyboard/d55_model.h"
 #include "devices/light_sync.h"
 #include "devices/profile_storage.h"
 #include "devices/record_bytes.h"
@@ -24,9 +25,9 @@ namespace vx::devices {
 
 using vx::platform::DesktopSettings;
 
-inline constexpr int kKeyboardKeys = 4;         // assignable keys
-inline constexpr int kKeyboardEffectSlots = 4;  // lighting effect slots
-inline constexpr int kKeyboardEffectTypes = 12;
+inline constexpr int kKeyboardKeys = kD55Model.counts.buttons;             // assignable keys
+inline constexpr int kKeyboardEffectSlots = kD55Model.counts.effectSlots;  // lighting effect slots
+inline constexpr int kKeyboardEffectTypes = kD55Model.counts.effects;
 inline constexpr int kKeyboardTypeCustom = 8;      // paints every key from the slot's table
 inline constexpr int kKeyboardTypeTwoColour = 7;   // chooses between two colours
 inline constexpr int kKeyboardColourChoices = 7;
@@ -92,8 +93,8 @@ static_assert(offsetof(KeyboardProfile, customTablesSum) == 13345 && offsetof(Ke
 static_assert(offsetof(KeyboardProfile, repeatSpeed) == 13351 && offsetof(KeyboardProfile, customColours) == 13355);
 static_assert(offsetof(KeyboardProfile, customParams) == 13439 && offsetof(KeyboardProfile, checksum) == 13447);
 
-// The storage format of the keyboard: 13449-byte records, seed 0xC4BB,
-// ".D55", "config_D55.ini", defaults below.
+// The storage format of the keyboard: 13449-byte records, seed 0xC4BB, the
+// model's profile file extension and ini file, defaults below.
 ProfileFormat keyboardProfileFormat();
 using KeyboardProfiles = ProfileSet<KeyboardProfile>;
 
@@ -121,12 +122,12 @@ struct KeyboardTypeParams {
     uint8_t colourIndex = 0;
     uint8_t speed = 0;
 };
-std::optional<KeyboardTypeParams> getTypeParams(const KeyboardProfile& p, int type);
+std::optional<KeyboardTypeParams> typeParams(const KeyboardProfile& p, int type);
 bool setTypeParams(KeyboardProfile& p, int type, KeyboardTypeParams v);
 // Colour `index` of a type: from its table, the two colours of type 7, or
 // the current slot's custom colours for the custom type. Nothing when the
 // type has no such colour.
-std::optional<Rgb> getTypeColour(const KeyboardProfile& p, int type, int index);
+std::optional<Rgb> typeColour(const KeyboardProfile& p, int type, int index);
 bool setTypeColour(KeyboardProfile& p, int type, int index, Rgb c);
 
 // Applies the repeat delay (0..3) and speed (0..31) to the desktop, each
@@ -156,6 +157,6 @@ struct KeyboardSyncHooks {
     std::function<void(bool deferred)> sendPreview;
 };
 void applyKeyboardSyncEffect(KeyboardProfile& current, KeyboardSyncBackup& backup, const LightSyncRecord* effect,
-                             bool commit, bool deferred, const KeyboardSyncHooks& hooks = {});
+                             SyncEffectOptions options, const KeyboardSyncHooks& hooks = {});
 
 }  // namespace vx::devices

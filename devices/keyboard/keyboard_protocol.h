@@ -5,6 +5,7 @@
 #pragma once
 
 #include "devices/action.h"
+#include "devices/keyboard/d55_model.h"
 #include "devices/record_bytes.h"
 
 #include <array>
@@ -72,7 +73,7 @@ inline constexpr int kMaxLiveColoursLength = kMaxRows * kMaxColumns * 3 + kState
 inline constexpr int kMaxSecondMapLength = kMaxRows * kMaxColumns;
 
 // Key positions of the keyboard picture (the order of the key map).
-inline constexpr int kKeyPositions = 111;
+inline constexpr int kKeyPositions = kD55Model.counts.keys;
 // The four state LEDs, in the order of their bytes after the colour planes.
 inline constexpr int kStateLeds = 4;
 inline constexpr const char* kStateLedElements[kStateLeds] = {"STATE_LED_NUM_LOCK", "STATE_LED_CAPS_LOCK",

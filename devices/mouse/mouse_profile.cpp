@@ -10,11 +10,6 @@ namespace vx::devices {
 
 namespace {
 
-// DPI 200 + 100·i ↔ code kDpiCodes[i].
-constexpr uint8_t kDpiCodes[49] = {4,  6,  8,  11, 13, 15, 18, 20, 22,  25,  27,  29,  32,  34,  36,  39, 41,
-                                   43, 46, 48, 50, 52, 55, 57, 59, 62,  64,  66,  69,  71,  73,  76,  78, 80,
-                                   83, 85, 87, 90, 92, 94, 97, 99, 101, 104, 106, 108, 111, 113, 115};
-
 constexpr uint8_t kDefaultSettings[33] = {
     0x01, 0x02, 0x03, 0x03, 0x04,        // interval, stage, effect, brightness, speed
     0x01, 0x12, 0xFF, 0x00, 0x00,        // stage 0: 800 DPI, red
@@ -54,7 +49,8 @@ void fillMouseDefaults(MouseProfile& p) {
 }  // namespace
 
 ProfileFormat mouseProfileFormat() {
-    return makeProfileFormat<MouseProfile>(kMouseFileSeed, ".R17", "config_R17.ini", fillMouseDefaults);
+    return makeProfileFormat<MouseProfile>(kMouseFileSeed, std::string(kR17Model.profileFileExtension),
+                                           std::string(kR17Model.configIni), fillMouseDefaults);
 }
 
 void buildDefaultMouseProfile(MouseProfile& p, int slot) { buildDefaultRecord(p, slot, kMouseFileSeed, fillMouseDefaults); }
@@ -82,16 +78,19 @@ void rebuildMouseDeviceImage(MouseProfile& p) {
 }
 
 std::optional<int> dpiOfCode(uint8_t code) {
-    for (int i = 0; i < 49; ++i)
-        if (kDpiCodes[i] == code) return kMouseMinDpi + 100 * i;
+    const DpiTable& t = kR17Model.dpi;
+    for (size_t i = 0; i < t.codes.size(); ++i)
+        if (t.codes[i] == code) return t.min + t.step * int(i);
     return std::nullopt;
 }
 
 uint8_t codeOfDpi(int dpi) {
-    int i = (dpi - kMouseMinDpi + 50) / 100;
-    if (dpi < kMouseMinDpi) i = 0;
-    if (i > 48) i = 48;
-    return kDpiCodes[i];
+    const DpiTable& t = kR17Model.dpi;
+    const int last = int(t.codes.size()) - 1;
+    int i = (dpi - t.min + t.step / 2) / t.step;
+    if (dpi < t.min) i = 0;
+    if (i > last) i = last;
+    return t.codes[size_t(i)];
 }
 
 void applyPointerSettings(const MousePointerBlock& w, DesktopSettings& desktop) {
@@ -129,9 +128,9 @@ void mouseLoadFollowUp(MouseProfile& active, MouseDeviceState& state) {
 }
 
 void applyMouseSyncEffect(MouseProfile& current, MouseSyncBackup& backup, const LightSyncRecord* effect,
-                          bool commit, const MouseSyncHooks& hooks) {
+                          SyncEffectOptions options, const MouseSyncHooks& hooks) {
     MouseSettingsBlock& s = current.settings;
-    if (!backup.begin(s, effect != nullptr, commit)) return;
+    if (!backup.begin(s, effect != nullptr, options)) return;
     if (effect) {
         const Rgb c = effect->colour.rgb();
         s.colour1 = c;
@@ -146,7 +145,7 @@ void applyMouseSyncEffect(MouseProfile& current, MouseSyncBackup& backup, const 
         if (hooks.refreshBacklight) hooks.refreshBacklight();
         if (hooks.sendPreview) hooks.sendPreview();
     }
-    backup.end(commit);
+    backup.end(options);
 }
 
 }  // namespace vx::devices

@@ -6,6 +6,7 @@
 
 #include "devices/action.h"
 #include "devices/light_sync.h"
+#include "devices/mouse/r17_model.h"
 #include "devices/profile_storage.h"
 #include "devices/record_bytes.h"
 #include "devices/sync_backup.h"
@@ -24,9 +25,10 @@ namespace vx::devices {
 
 using vx::platform::DesktopSettings;
 
-inline constexpr int kMouseButtons = 8;         // physical buttons j = 0..7
-inline constexpr int kMouseActions = 16;        // index a: layer A j, layer B j + 8
-inline constexpr int kMouseDpiStages = 3;
+inline constexpr int kMouseButtons = kR17Model.counts.buttons;  // physical buttons j = 0..7
+inline constexpr int kMouseActions = kR17Model.counts.actions;  // index a: layer A j, layer B j + 8
+inline constexpr int kMouseDpiStages = kR17Model.counts.dpiStages;
+static_assert(kMouseActions == 2 * kMouseButtons, "two layers of actions");
 inline constexpr int kMousePaletteColours = 7;
 inline constexpr uint16_t kMouseButtonTableAddress = 0xC000;  // + 512·j in the mouse
 inline constexpr uint16_t kMouseSettingsAddress = 0xBE00;
@@ -109,8 +111,8 @@ static_assert(offsetof(MouseProfile, buttonTable) == 39228 && offsetof(MouseProf
 static_assert(offsetof(MouseProfile, pointer) == 43359 && offsetof(MouseProfile, checksum) == 43405);
 static_assert(MouseProfile::actionSlot(9) == 3 && MouseProfile::actionSlot(7) == 14);
 
-// The storage format of the mouse: 43407-byte records, seed 0xC4B8, ".R17",
-// "config_R17.ini", defaults below.
+// The storage format of the mouse: 43407-byte records, seed 0xC4B8, the
+// model's profile file extension and ini file, defaults below.
 ProfileFormat mouseProfileFormat();
 using MouseProfiles = ProfileSet<MouseProfile>;
 
@@ -124,9 +126,9 @@ void updateMouseChecksums(MouseProfile& p);
 void rebuildMouseDeviceImage(MouseProfile& p);
 uint8_t mouseShiftMask(const MouseProfile& p);
 
-// DPI code table: 200..5000 DPI in steps of 100.
-inline constexpr int kMouseMinDpi = 200;
-inline constexpr int kMouseMaxDpi = 5000;
+// DPI code table: kR17Model.dpi, 200..5000 DPI in steps of 100.
+inline constexpr int kMouseMinDpi = kR17Model.dpi.min;
+inline constexpr int kMouseMaxDpi = kR17Model.dpi.max();
 // The DPI a code is shown as (its first matching entry); nothing for a code
 // that is not in the table.
 std::optional<int> dpiOfCode(uint8_t code);
@@ -163,6 +165,6 @@ struct MouseSyncHooks {
     std::function<void()> sendPreview;
 };
 void applyMouseSyncEffect(MouseProfile& current, MouseSyncBackup& backup, const LightSyncRecord* effect,
-                          bool commit, const MouseSyncHooks& hooks = {});
+                          SyncEffectOptions options, const MouseSyncHooks& hooks = {});
 
 }  // namespace vx::devices

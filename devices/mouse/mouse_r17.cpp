@@ -34,7 +34,7 @@ std::string hex(unsigned v, int digits) {
 }  // namespace
 
 MouseR17::MouseR17(DeviceHost& host)
-    : Device(host, kVendorId, kProductId) {
+    : Device(host, kR17Model) {
     std::array<uint8_t*, kProfileSlots> pointers{};
     for (int s = 0; s < kProfileCount; ++s) {
         records_[size_t(s)] = std::make_unique<MouseProfile>();
@@ -54,7 +54,7 @@ MouseR17::MouseR17(DeviceHost& host)
     });
     previewTimer_.setSingleShot(true);
     previewTimer_.setInterval(kPreviewRepeatMs);
-    QObject::connect(&previewTimer_, &QTimer::timeout, [this] { sendPreview(false, false); });
+    QObject::connect(&previewTimer_, &QTimer::timeout, [this] { sendPreview(PreviewStep::Show); });
 }
 
 MouseR17::~MouseR17() {
@@ -139,7 +139,7 @@ bool MouseR17::writeMemory(uint16_t address, int count, const uint8_t* source, b
 // ---- Input reports ------------------------------------------------------------------
 
 bool MouseR17::handleInputReport(uint8_t reportId, const uint8_t* data, uint16_t size) {
-    if (reportId != kReportId || size != kInputDataSize || !data) return false;
+    if (reportId != model().reportId || size != model().inputDataSize() || !data) return false;
     switch (data[0]) {
     case kInStatus:
         handleStatus(data);
@@ -224,14 +224,15 @@ bool MouseR17::adoptDeviceState() {
     return !repaired;
 }
 
-bool MouseR17::writeProfileToDevice(bool saveActive, bool force) {
-    return writeSlotToDevice(currentProfile, saveActive, force);
+bool MouseR17::writeProfileToDevice(ProfileWriteOptions options) {
+    return writeSlotToDevice(currentProfile, options);
 }
 
-bool MouseR17::writeSlotToDevice(int slot, bool saveActive, bool force) {
+bool MouseR17::writeSlotToDevice(int slot, ProfileWriteOptions options) {
+    const bool force = options.force;
     setUserInterfaceEnabled(false);
     ensureProfilesLoaded();
-    if (saveActive) {
+    if (options.makeActive) {
         activeProfile = slot;
         writeActiveProfileSetting(slot);
     }
@@ -288,14 +289,14 @@ bool MouseR17::writeSlotToDevice(int slot, bool saveActive, bool force) {
     return ok;
 }
 
-bool MouseR17::sendPreview(bool ending, bool exiting) {
+bool MouseR17::sendPreview(PreviewStep step) {
     if (!firmwareSupported || !isConnected()) return false;
     uint8_t report[kPreviewLength];
     std::memcpy(report, bytesOf(current().settings), 33);
-    const uint8_t mark = (ending || exiting) ? 0x00 : kPreviewOn;
+    const uint8_t mark = step == PreviewStep::Show ? kPreviewOn : 0x00;
     report[33] = mark;
     report[34] = mark;
-    const bool holdInterface = ending && !exiting;
+    const bool holdInterface = step == PreviewStep::End;
     if (holdInterface) setUserInterfaceEnabled(false);
     bool ok = setFeatureReport(kPreviewReportId, report, kPreviewLength);
     if (holdInterface) setUserInterfaceEnabled(true);
@@ -318,7 +319,7 @@ void MouseR17::onAttached() {
         // The rewrite puts the active profile back, whatever profile the
         // pages happen to show.
         if (readDeviceState() && !adoptDeviceState() && attachCount == attach)
-            writeSlotToDevice(activeProfile, false, false);
+            writeSlotToDevice(activeProfile, {});
     }
     // A mouse that went away (or was bound again) while this ran: its own
     // binding, if any, has done the rest.
@@ -327,18 +328,14 @@ void MouseR17::onAttached() {
     ready = isConnected() || isVirtual();
 }
 
-bool MouseR17::matchHidDevice(vx::hid::HidDevice& dev) {
-    return matchesIdentity(dev, kUsage, kReportId);
-}
-
 void MouseR17::onProfileSelected(int) {
     if (hooks.refreshPages) hooks.refreshPages();
-    sendPreview(false, false);
+    sendPreview(PreviewStep::Show);
 }
 
 void MouseR17::onPageShown(int page) {
     if (hooks.layoutPage) hooks.layoutPage(page);
-    sendPreview(false, false);
+    sendPreview(PreviewStep::Show);
     if (hooks.refreshPages) hooks.refreshPages();
 }
 
@@ -355,26 +352,26 @@ void MouseR17::onWindowClosed(bool exiting) {
         loadProfiles(-1);
         selectProfile(activeProfile);
     }
-    sendPreview(true, exiting);
+    sendPreview(exiting ? PreviewStep::EndOnExit : PreviewStep::End);
 }
 
 void MouseR17::applySettings(bool commit) {
     Device::applySettings(commit);
     if (hooks.commitDpiFields) hooks.commitDpiFields();
-    writeProfileToDevice(true, false);
+    writeProfileToDevice({.makeActive = true});
 }
 
 void MouseR17::resetToDefaults() {
     ensureProfilesLoaded();
     storage().buildDefaultProfile(currentProfile);
     if (hooks.refreshPages) hooks.refreshPages();
-    writeProfileToDevice(true, true);
+    writeProfileToDevice({.makeActive = true, .force = true});
 }
 
 bool MouseR17::writeCurrentProfile(bool force) {
     Device::applySettings(true);
     if (hooks.commitDpiFields) hooks.commitDpiFields();
-    return writeProfileToDevice(true, force);
+    return writeProfileToDevice({.makeActive = true, .force = force});
 }
 
 bool MouseR17::deviceStateKnown() const {
@@ -387,19 +384,19 @@ bool MouseR17::isFreeProfileFileName(const std::string& path) {
     return storage().isFreeProfileFileName(path);
 }
 
-bool MouseR17::transferProfileFile(bool import, int profile, const std::u16string& path) {
+bool MouseR17::transferProfileFile(ProfileTransfer direction, int profile, const std::u16string& path) {
     if (profile < 0) profile = currentProfile;
     if (profile >= kProfileCount) return false;
     ensureProfilesLoaded();
     const std::string file = QString::fromStdU16String(path).toStdString();
-    if (!import) return storage().exportProfileRecord(profile, file);
+    if (direction == ProfileTransfer::Export) return storage().exportProfileRecord(profile, file);
     if (!storage().importProfileRecord(profile, file)) return false;
     syncProgramPaths();
     if (hooks.refreshPages) hooks.refreshPages();
     return true;
 }
 
-ActionRecord* MouseR17::getButtonAction(int index) {
+ActionRecord* MouseR17::buttonAction(int index) {
     if (index < 0 || index >= kMouseActions) return nullptr;
     return &current().action(index);
 }
@@ -408,33 +405,27 @@ ActionRecord* MouseR17::getButtonAction(int index) {
 static_assert(std::extent_v<decltype(MouseProfile::launchPaths)> == kMouseActions);
 static_assert(std::extent_v<decltype(MouseProfile::sendStrings)> == kMouseActions);
 
-char16_t* MouseR17::getLaunchPath(int index, uint8_t* slot) {
+char16_t* MouseR17::launchPath(int index, uint8_t* slot) {
     return actionText(current().launchPaths, index, slot);
 }
 
-char16_t* MouseR17::getSendString(int index, uint8_t* slot) {
+char16_t* MouseR17::sendString(int index, uint8_t* slot) {
     return actionText(current().sendStrings, index, slot);
 }
 
-char16_t* MouseR17::getProfileInfo(int profile, char16_t** programPath) {
+char16_t* MouseR17::profileName(int profile, char16_t** programPath) {
     if (programPath) *programPath = nullptr;
     if (profile < 0) profile = currentProfile;
     if (profile >= kProfileCount) return nullptr;
     return profileTexts(this->profile(profile), programPath);
 }
 
-void MouseR17::applySyncEffect(const LightSyncRecord* effect, bool commit, bool) {
+void MouseR17::applySyncEffect(const LightSyncRecord* effect, SyncEffectOptions options) {
     MouseSyncHooks syncHooks;
     syncHooks.backlightPageExists = pages[1] != nullptr;
     syncHooks.refreshBacklight = hooks.refreshBacklight;
-    syncHooks.sendPreview = [this] { sendPreview(false, false); };
-    applyMouseSyncEffect(current(), syncBackup_, effect, commit, syncHooks);
-}
-
-void MouseR17::deleteConfigFiles() { deleteModelConfigFiles(kConfigIni); }
-
-bool MouseR17::parseFirmwareFileName(const std::string& fileName, int& first, int& second) const {
-    return scanFirmwareName(fileName, "Brisca-GamingMouse-Ostrel-%04x-%04x.", first, second);
+    syncHooks.sendPreview = [this] { sendPreview(PreviewStep::Show); };
+    applyMouseSyncEffect(current(), syncBackup_, effect, options, syncHooks);
 }
 
 // ---- Decoded state ------------------------------------------------------------------------

@@ -1,5 +1,5 @@
-// MouseR17: the R17 "Aurel" mouse (vendor interface usage 0xFF32,
-// command report id 4).
+// MouseR17: the behaviour of the R17 "Aurel" mouse; what describes the
+// model (identity, names, files, firmware, counts) is kR17Model.
 //
 // The mouse keeps one active configuration in its own memory: the 35-byte
 // settings block at 0xBE00 and the 4096-byte button table at 0xC000 (eight
@@ -17,6 +17,7 @@
 #include "devices/device.h"
 #include "devices/device_tool_access.h"
 #include "devices/mouse/mouse_profile.h"
+#include "devices/mouse/r17_model.h"
 
 #include <QTimer>
 
@@ -64,15 +65,8 @@ struct MouseShellHooks {
 
 class MouseR17 : public Device, public DeviceToolAccess {
 public:
-    static constexpr int kVendorId = 0x14A5;
-    static constexpr int kProductId = 0xB013;
-    static constexpr uint16_t kUsage = 0xFF32;
-    static constexpr uint8_t kReportId = 4;
-    static constexpr uint8_t kStampReportId = 63;
-    static constexpr uint16_t kInputDataSize = 63;  // input report after its id
-    static constexpr const char* kConfigIni = "config_R17.ini";
-
-    // Commands (output report id 4); every one is answered with its own code.
+    // Commands (output report kR17Model.reportId); every one is answered
+    // with its own code.
     static constexpr uint8_t kCmdStatus = 0x01;
     static constexpr uint8_t kCmdBeginWrite = 0x02;
     static constexpr uint8_t kCmdReadMemory = 0x03;
@@ -107,9 +101,6 @@ public:
     // ---- Virtual operations ------------------------------------------------
     void onAttached() override;
     bool handleInputReport(uint8_t reportId, const uint8_t* data, uint16_t size) override;
-    uint8_t getReportId() const override { return kReportId; }
-    uint8_t getStampReportId() const override { return kStampReportId; }
-    bool matchHidDevice(vx::hid::HidDevice& dev) override;
     void onProfileSelected(int profile) override;
     void onPageShown(int page) override;
     void onWindowShown(bool visible) override;
@@ -117,28 +108,12 @@ public:
     void applySettings(bool commit) override;
     void resetToDefaults() override;
     bool isFreeProfileFileName(const std::string& path) override;
-    bool transferProfileFile(bool import, int profile, const std::u16string& path) override;
-    ActionRecord* getButtonAction(int index) override;
-    char16_t* getLaunchPath(int index, uint8_t* slot) override;
-    char16_t* getSendString(int index, uint8_t* slot) override;
-    char16_t* getProfileInfo(int profile, char16_t** programPath) override;
-    void applySyncEffect(const LightSyncRecord* effect, bool commit, bool deferred) override;
-    bool hasDpiFunctions() const override { return false; }
-    bool hasReportRateFunctions() const override { return false; }
-    std::string getFirmwareFileCaption() const override { return "Aurel FW file"; }
-    void deleteConfigFiles() override;
-    std::string getDeviceImageFile() const override { return "R17/Device_Image.bmp"; }
-    void getProductName(std::u16string& out) const override { out = u"Aurel"; }
-    int getDeviceKindMask() const override { return 2; }
-    uint16_t getMinFirmwareVersion() const override { return 0x0001; }
-    uint16_t getMaxFirmwareVersion() const override { return 0x0099; }
-    std::string getProfileFileExt() const override { return ".R17"; }
-    std::string getProfileFileCaption() const override { return "Aurel Profile"; }
-    bool supportsFirmwareUpdate() const override { return true; }
-    int getFirmwareUpdateMethod() const override { return 2; }
-    std::string getFirmwareFilePattern() const override { return "Brisca-GamingMouse-Ostrel-????" "-????"; }  // split literals: no trigraphs
-    std::optional<std::string> getBootloaderName() const override { return std::nullopt; }
-    bool parseFirmwareFileName(const std::string& fileName, int& first, int& second) const override;
+    bool transferProfileFile(ProfileTransfer direction, int profile, const std::u16string& path) override;
+    ActionRecord* buttonAction(int index) override;
+    char16_t* launchPath(int index, uint8_t* slot) override;
+    char16_t* sendString(int index, uint8_t* slot) override;
+    char16_t* profileName(int profile, char16_t** programPath) override;
+    void applySyncEffect(const LightSyncRecord* effect, SyncEffectOptions options) override;
 
     // ---- Profiles ------------------------------------------------------------
     MouseProfile& profile(int slot) { return *records_[size_t(slot)]; }
@@ -172,14 +147,16 @@ public:
     // its file. False when nothing was taken or a descriptor had to be
     // repaired: the mouse is then to be rewritten.
     bool adoptDeviceState();
-    // Writes the current profile into the mouse (`saveActive`: it becomes the
-    // active profile first) and saves all five profile files: commands 2,
-    // 5 (settings), 6 and 4 (each button block), 7, skipping the parts the
-    // mouse already holds unless `force`. True when every part went through.
-    bool writeProfileToDevice(bool saveActive, bool force);
+    // Writes the current profile into the mouse (with makeActive it becomes
+    // the active profile first) and saves all five profile files: commands
+    // 2, 5 (settings), 6 and 4 (each button block), 7, skipping the parts
+    // the mouse already holds unless forced. True when every part went
+    // through.
+    bool writeProfileToDevice(ProfileWriteOptions options);
     // Live preview of the current profile's settings (feature 0x20, sent
-    // once). `ending` or `exiting` end the preview instead.
-    bool sendPreview(bool ending, bool exiting);
+    // once), or its end (the interface is held meanwhile unless the program
+    // exits).
+    bool sendPreview(PreviewStep step);
     // `count` bytes at `address` with commands 3 of at most 59 bytes; the
     // answers land in the device-state copies.
     bool readMemory(uint16_t address, int count);
@@ -189,7 +166,7 @@ public:
 
     // ---- Timers of the performance page ----------------------------------------
     // DPI display (200 ms): when it fires it stops and the page shows the
-    // stages from the profile (Hooks.refreshDpiDisplay).
+    // stages from the profile (hooks.refreshDpiDisplay).
     void restartDpiDisplayTimer();
     void stopDpiDisplayTimer();
     bool dpiDisplayTimerActive() const { return dpiDisplayTimer_.isActive(); }
@@ -218,8 +195,8 @@ private:
     void syncProgramPaths();
     void handleStatus(const uint8_t* d);
     void handleMemoryAnswer(const uint8_t* d, uint16_t size);
-    // WriteProfileToDevice for the profile in `slot`.
-    bool writeSlotToDevice(int slot, bool saveActive, bool force);
+    // writeProfileToDevice for the profile in `slot`.
+    bool writeSlotToDevice(int slot, ProfileWriteOptions options);
     void setUserInterfaceEnabled(bool enabled);
     // One command to the mouse bound at `attach`.
     bool command(int attach, uint8_t code, uint16_t param = 0);

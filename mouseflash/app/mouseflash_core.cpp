@@ -1,5 +1,6 @@
 #include "mouseflash/app/mouseflash_core.h"
 
+#include "devices/mouse/r17_model.h"
 #include "mouseflash/mouse_hex.h"
 #include "platform/hid_controller.h"
 #include "platform/hid_device.h"
@@ -15,9 +16,13 @@ using vx::hid::HidDevice;
 
 namespace {
 
-constexpr uint16_t kVeltraxVendor = 0x14A5;
+using vx::devices::kR17Model;
+
+constexpr uint16_t kVeltraxVendor = kR17Model.vendorId;
+// A second product id the updater also takes (always updated, whatever its
+// version).
 constexpr uint16_t kOldProduct = 0xB011;
-constexpr uint16_t kProduct = 0xB013;
+constexpr uint16_t kProduct = kR17Model.productId;
 
 QString digits(uint16_t v) { return QString::fromStdString(hex4(v)); }
 
@@ -30,8 +35,8 @@ bool MouseFlashCore::isBridge(const HidDevice& d) {
 
 bool MouseFlashCore::isMouse(const HidDevice& d) {
     return d.vendorId() == kVeltraxVendor && (d.productId() == kOldProduct || d.productId() == kProduct) &&
-           d.caps().usagePage == 0xFF32 && d.caps().usage == 0xFF32 && d.caps().inputReportLength == 64 &&
-           d.caps().outputReportLength == 64;
+           d.caps().usagePage == kR17Model.vendorUsage && d.caps().usage == kR17Model.vendorUsage &&
+           d.caps().inputReportLength == kR17Model.reportLength && d.caps().outputReportLength == kR17Model.reportLength;
 }
 
 bool MouseFlashCore::isUpToDate(uint16_t productId, uint16_t version) {
@@ -240,7 +245,8 @@ void MouseFlashCore::unplugDevice(const Seen& s) {
             setCaptionTail(text::kNotConnected);
         }
     }
-    if (s.vendorId == kVeltraxVendor && s.usagePage == 0xFF32 && s.inLength == 64 && s.outLength == 64) {
+    if (s.vendorId == kVeltraxVendor && s.usagePage == kR17Model.vendorUsage && s.inLength == kR17Model.reportLength &&
+        s.outLength == kR17Model.reportLength) {
         if (mouse_ && mouse_ == s.device) {
             freeDevice(mouse_);
             log(QStringLiteral("R17 Mouse unplug."), LogColour::Blue);

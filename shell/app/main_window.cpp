@@ -73,9 +73,7 @@ QString fromBuffer(const char16_t* buf, int units) {
 }
 
 QString productName(const Device& d) {
-    std::u16string name;
-    d.getProductName(name);
-    return QString::fromStdU16String(name);
+    return QStringView(d.model().productName).toString();
 }
 
 // A plain message box for the start-up failures; on a display-less platform
@@ -462,7 +460,7 @@ void MainWindow::onSkinClick(Skin*, SkinButton* button) {
 
 void MainWindow::runLightSyncEditor() {
     Device* cur = registry_.currentDeviceObject();
-    if (!cur || !cur->supportsLightSync()) return;
+    if (!cur || !cur->model().supportsLightSync) return;
     if (parts_.runLightSyncEditor) {
         vx::devices::LightSyncRecord working = lightSync_;
         if (parts_.runLightSyncEditor(working)) {
@@ -470,12 +468,13 @@ void MainWindow::runLightSyncEditor() {
             vx::devices::saveLightSync(configFolder_, lightSync_);
             for (int i = 0; i < registry_.count(); ++i) {
                 auto* d = registry_.deviceAt(i);
-                if (!d || !d->isAvailable(false) || !d->supportsLightSync()) continue;
-                const bool takesPart = (uint32_t(d->getDeviceKindMask()) & lightSync_.kindMask.get()) != 0;
+                if (!d || !d->isAvailable(false) || !d->model().supportsLightSync) continue;
+                const bool takesPart =
+                    (vx::devices::DeviceKinds(d->model().kind).toInt() & lightSync_.kindMask.get()) != 0;
                 if (takesPart)
-                    d->applySyncEffect(&lightSync_, true, false);
+                    d->applySyncEffect(&lightSync_, {.commit = true});
                 else
-                    d->applySyncEffect(nullptr, false, false);
+                    d->applySyncEffect(nullptr, {});
             }
         }
     }
@@ -535,10 +534,7 @@ void MainWindow::updatePageButtons() {
     for (SkinButton* b : pageButtons_)
         if (b) b->setVisibleFlag(false);
     int n = 0;
-    if (d) {
-        const vx::devices::PageTableEntry* table = nullptr;
-        n = std::min(d->getPageTable(&table), 4);
-    }
+    if (d) n = std::min(int(d->pageTable().size()), 4);
     for (int i = 0; i < 4; ++i) {
         SkinButton* b = pageButtons_[size_t(i)];
         if (!b) continue;
@@ -596,10 +592,10 @@ void MainWindow::updateDeviceCaptions() {
     const bool several = available > 1;
     skin_->setEnabled(QStringList{l(mw::kNextDevicePage), l(mw::kPrevDevicePage), l(mw::kDeviceSelectPopup)},
                       several);
-    skin_->setEnabled(l(mw::kLightSync), cur && cur->supportsLightSync());
+    skin_->setEnabled(l(mw::kLightSync), cur && cur->model().supportsLightSync);
     skin_->setEnabled(l(mw::kUpdateTool), cur && cur->isConnected());
     if (cur) {
-        const QString file = QString::fromStdString(cur->getDeviceImageFile());
+        const QString file = QString::fromUtf8(cur->model().imageFile);
         if (file != deviceImageFile_) {
             deviceImageFile_ = file;
             skin_->showPicture(l(mw::kDeviceImage), skinsFolder_, file);
@@ -663,7 +659,7 @@ void MainWindow::applyLanguageTexts() {
                                          flags_.demoMode ? QStringLiteral("DEMO") : QString(),
                                          vx::program::fileVersionText()));
         setCaption(mw::kWeb, webAddress());
-        skin_->setHint(l(mw::kUpdateTool), vx::lang::text(kRowUpdateToolHint), true, false);
+        skin_->setHint(l(mw::kUpdateTool), vx::lang::text(kRowUpdateToolHint));
         Device* d = registry_.currentDeviceObject();
         for (int i = 0; i < 4; ++i)
             if (SkinButton* b = pageButtons_[size_t(i)]) b->layoutCaption(vx::lang::text(d ? d->pageTabText(i) : -1));
@@ -708,8 +704,8 @@ void MainWindow::selectProfileOn(int profile, int device) {
 namespace {
 
 QString profileFilter(const Device& d) {
-    const QString ext = QString::fromStdString(d.getProfileFileExt());
-    return QStringLiteral("%1 (*%2)").arg(QString::fromStdString(d.getProfileFileCaption()), ext);
+    const QString ext = QString::fromUtf8(d.model().profileFileExtension);
+    return QStringLiteral("%1 (*%2)").arg(QString::fromUtf8(d.model().profileFileCaption), ext);
 }
 
 bool freeForAll(const vx::shell::DeviceRegistry& reg, const std::string& path) {
@@ -736,26 +732,26 @@ QString defaultChooseFile(QWidget* parent, const QString& folder, const QString&
 void MainWindow::exportProfile(int profile) {
     Device* d = registry_.currentDeviceObject();
     if (!d) return;
-    const QString ext = QString::fromStdString(d->getProfileFileExt());
-    const QString name = fromBuffer(d->getProfileInfo(profile, nullptr), 21);
+    const QString ext = QString::fromUtf8(d->model().profileFileExtension);
+    const QString name = fromBuffer(d->profileName(profile, nullptr), 21);
     const QString path = chooseProfileFile
                              ? chooseProfileFile(QString(), profileFilter(*d), ext, name, true)
                              : defaultChooseFile(this, QString::fromStdString(configFolder_), profileFilter(*d), ext,
                                                  name, true);
     if (path.isEmpty() || !freeForAll(registry_, path.toStdString())) return;
-    d->transferProfileFile(false, profile, path.toStdU16String());
+    d->transferProfileFile(vx::devices::ProfileTransfer::Export, profile, path.toStdU16String());
 }
 
 void MainWindow::importProfile(int profile) {
     Device* d = registry_.currentDeviceObject();
     if (!d) return;
-    const QString ext = QString::fromStdString(d->getProfileFileExt());
+    const QString ext = QString::fromUtf8(d->model().profileFileExtension);
     const QString path = chooseProfileFile
                              ? chooseProfileFile(QString(), profileFilter(*d), ext, QString(), false)
                              : defaultChooseFile(this, QString::fromStdString(configFolder_), profileFilter(*d), ext,
                                                  QString(), false);
     if (path.isEmpty() || !freeForAll(registry_, path.toStdString())) return;
-    if (d->transferProfileFile(true, profile, path.toStdU16String())) selectProfileOn(-1, -1);
+    if (d->transferProfileFile(vx::devices::ProfileTransfer::Import, profile, path.toStdU16String())) selectProfileOn(-1, -1);
 }
 
 // ---------------------------------------------------------------------------

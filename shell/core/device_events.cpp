@@ -27,8 +27,8 @@ bool DeviceEvents::anyAvailable(bool needReady) const {
 int DeviceEvents::presentKinds() const {
     int mask = 0;
     for (int i = 0; i < registry_.count(); ++i)
-        if (auto* d = registry_.deviceAt(i); d && d->isAvailable(false) && d->supportsLightSync())
-            mask |= d->getDeviceKindMask();
+        if (auto* d = registry_.deviceAt(i); d && d->isAvailable(false) && d->model().supportsLightSync)
+            mask |= int(vx::devices::DeviceKinds(d->model().kind).toInt());
     return mask;
 }
 
@@ -69,11 +69,11 @@ void DeviceEvents::hidCtrlDeviceChange() {
     for (int i = 0; i < registry_.count(); ++i) {
         Device* d = registry_.deviceAt(i);
         if (!d) continue;
-        int r = d->updateConnection();
-        if (r > 0) {
+        const vx::devices::ConnectionChange r = d->updateConnection();
+        if (r == vx::devices::ConnectionChange::Appeared) {
             arrived = true;
             if (firstArrived < 0 && d->isConnected()) firstArrived = i;
-        } else if (r < 0) {
+        } else if (r == vx::devices::ConnectionChange::Lost) {
             lost = true;
         }
     }

@@ -111,7 +111,7 @@ public:
     void nextDevice();
     void previousDevice();
 
-    // OR of GetDeviceKindMask over devices available (without the ready
+    // The kind mask of the devices available (without the ready
     // condition) that support lighting synchronisation.
     int presentKinds() const;
     bool anyAvailable(bool needReady) const;

@@ -41,7 +41,7 @@ bool DeviceRegistry::build(const std::vector<Factory>& factories, bool demoMode,
     for (int i = 0; i < count_; ++i)
         if (!slots_[size_t(i)]) return false;
     if (demoMode)
-        for (int i = 0; i < count_; ++i) slots_[size_t(i)]->Virtual = true;
+        for (int i = 0; i < count_; ++i) slots_[size_t(i)]->forcedVirtual = true;
     return true;
 }
 

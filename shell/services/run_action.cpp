@@ -79,14 +79,14 @@ RunActionDispatcher::Outcome RunActionDispatcher::run(int index, uint8_t code) {
     const int slot = code & 0x3F;
     uint8_t slotByte = 0;
     if (code & 0x40) {
-        const char16_t* text = device->getSendString(slot, &slotByte);
+        const char16_t* text = device->sendString(slot, &slotByte);
         if (!text || !text[0]) return done(Outcome::NothingToDo);
         int n = 0;
         while (n < vx::devices::Device::kPathUnits - 1 && text[n]) ++n;
         if (!typer_) return done(Outcome::Failed);
         return done(typer_->typeText(QString::fromUtf16(text, n)) ? Outcome::Typed : Outcome::Failed);
     }
-    const char16_t* path = device->getLaunchPath(slot, &slotByte);
+    const char16_t* path = device->launchPath(slot, &slotByte);
     if (!path || !path[0]) return done(Outcome::NothingToDo);
     int n = 0;
     while (n < vx::devices::Device::kPathUnits - 1 && path[n]) ++n;

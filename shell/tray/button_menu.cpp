@@ -14,10 +14,18 @@ namespace vx::shell {
 using vx::devices::ActionMenuEntry;
 using vx::devices::ActionRecord;
 
+namespace {
+
+// Without a device every group is shown.
+constexpr vx::devices::ButtonMenuOffers kEveryGroup{
+    .mouseButtonActions = true, .dpiActions = true, .reportRateActions = true};
+
+}  // namespace
+
 ButtonFunctionMenu::ButtonFunctionMenu() : menu_(std::make_unique<QMenu>()) {
     build(menu_.get(), vx::devices::buttonConfigMenu());
     applyTexts();
-    applyVisibility(true, true, true);
+    applyVisibility(kEveryGroup);
 }
 
 ButtonFunctionMenu::~ButtonFunctionMenu() = default;
@@ -45,16 +53,11 @@ void ButtonFunctionMenu::applyTexts() {
 }
 
 void ButtonFunctionMenu::applyVisibility(const vx::devices::Device* device) {
-    if (!device) {
-        applyVisibility(true, true, true);
-        return;
-    }
-    applyVisibility(device->hasMouseFunctions(), device->hasDpiFunctions(), device->hasReportRateFunctions());
+    applyVisibility(device ? device->model().buttonMenu : kEveryGroup);
 }
 
-void ButtonFunctionMenu::applyVisibility(bool mouseFunctions, bool dpiFunctions, bool reportRateFunctions) {
-    for (const Item& it : items_)
-        it.action->setVisible(vx::devices::menuEntryShown(*it.entry, mouseFunctions, dpiFunctions, reportRateFunctions));
+void ButtonFunctionMenu::applyVisibility(const vx::devices::ButtonMenuOffers& offers) {
+    for (const Item& it : items_) it.action->setVisible(vx::devices::menuEntryShown(*it.entry, offers));
 }
 
 QAction* ButtonFunctionMenu::actionFor(const std::string& name) const {
@@ -100,7 +103,7 @@ bool assignText(const ActionMenuEntry& entry, bool launch, int button, vx::devic
     uint8_t slot = 0;
     char16_t* buffer = nullptr;
     if (device && button >= 0)
-        buffer = launch ? device->getLaunchPath(button, &slot) : device->getSendString(button, &slot);
+        buffer = launch ? device->launchPath(button, &slot) : device->sendString(button, &slot);
     if (!record || !buffer || !entry.tag || !dialogs.editText) return false;
 
     TextEditRequest request{
@@ -125,7 +128,7 @@ bool assignText(const ActionMenuEntry& entry, bool launch, int button, vx::devic
 
 bool assignMenuEntry(const ActionMenuEntry& entry, int button, vx::devices::Device* device,
                      const AssignDialogs& dialogs) {
-    ActionRecord* record = (device && button >= 0) ? device->getButtonAction(button) : nullptr;
+    ActionRecord* record = (device && button >= 0) ? device->buttonAction(button) : nullptr;
 
     if (entry.name == "AssignLaunch") return assignText(entry, true, button, device, record, dialogs);
     if (entry.name == "AssignString") return assignText(entry, false, button, device, record, dialogs);

@@ -41,7 +41,7 @@ public:
     // entries and FireButton with mouse functions; the rest as the tree says.
     // A null device counts as one with every ability.
     void applyVisibility(const vx::devices::Device* device);
-    void applyVisibility(bool mouseFunctions, bool dpiFunctions, bool reportRateFunctions);
+    void applyVisibility(const vx::devices::ButtonMenuOffers& offers);
 
     // The action of an entry by name (submenus: their menu action); null
     // for an unknown name.

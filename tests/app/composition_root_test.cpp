@@ -127,7 +127,7 @@ TEST_F(CompositionRootTest, RunActionButtonOfTheMouseTypesItsText) {
     ASSERT_TRUE(f.selectDevice(0, {.force = true}));
     vx::devices::Device* mouse = f.registry().deviceAt(1);
     uint8_t slot = 0;
-    char16_t* text = mouse->getSendString(2, &slot);
+    char16_t* text = mouse->sendString(2, &slot);
     ASSERT_NE(text, nullptr);
     const std::u16string t = u"from the mouse";
     std::copy(t.begin(), t.end() + 1, text);
@@ -137,7 +137,7 @@ TEST_F(CompositionRootTest, RunActionButtonOfTheMouseTypesItsText) {
 
     // What the mouse reports for a "type text, slot 2" button.
     const uint8_t report[63] = {0x11, 0xC2};
-    ASSERT_TRUE(mouse->handleInputReport(mouse->getReportId(), report, sizeof report));
+    ASSERT_TRUE(mouse->handleInputReport(mouse->model().reportId, report, sizeof report));
     EXPECT_TRUE(outcomes.empty());   // queued, never inside the report handler
     ASSERT_TRUE(vx::platform::waitUntil([&] { return !outcomes.empty(); }, kWaitMs));
     EXPECT_EQ(outcomes.front(), vx::shell::RunActionDispatcher::Outcome::Typed);

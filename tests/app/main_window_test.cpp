@@ -56,9 +56,8 @@ TEST_F(MainWindowTest, NavigationWrapsBothWays) {
     for (const Step& s : steps) {
         f.clickElement(QLatin1String(s.key));
         EXPECT_EQ(f.registry().currentDevice, s.expect) << s.key;
-        std::u16string name;
-        f.registry().currentDeviceObject()->getProductName(name);
-        EXPECT_EQ(caption(f, mw::kDeviceCaption), QString::fromStdU16String(name));
+        const std::u16string_view name = f.registry().currentDeviceObject()->model().productName;
+        EXPECT_EQ(caption(f, mw::kDeviceCaption), QStringView(name).toString());
     }
     EXPECT_TRUE(f.mainSkin()->findButton(QLatin1String(mw::kNextDevicePage))->enabled);
 }
@@ -68,8 +67,8 @@ TEST_F(MainWindowTest, PageButtonsFollowThePageTable) {
     MainWindow& f = *w->mainWindow;
     for (int dev = 0; dev < f.registry().count(); ++dev) {
         ASSERT_TRUE(f.selectDevice(dev, {.force = true}));
-        const vx::devices::PageTableEntry* table = nullptr;
-        const int n = std::min(f.registry().deviceAt(dev)->getPageTable(&table), 4);
+        const auto table = f.registry().deviceAt(dev)->pageTable();
+        const int n = std::min(int(table.size()), 4);
         for (int i = 0; i < 4; ++i) {
             auto* b = f.pageButton(i);
             ASSERT_NE(b, nullptr);

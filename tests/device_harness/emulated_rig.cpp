@@ -34,7 +34,7 @@ EmulatedRig::~EmulatedRig() {
     controller_.reset();
 }
 
-std::vector<int> EmulatedRig::linkDevices() {
+std::vector<vx::devices::ConnectionChange> EmulatedRig::linkDevices() {
     std::vector<vx::devices::Device*> list;
     for (auto& d : devices_) list.push_back(d.get());
     link_ = std::make_unique<vx::devices::DeviceLink>(*controller_, list);

@@ -72,7 +72,7 @@ public:
     }
     // Links the objects to the controller and runs the first device-change
     // pass (the shell's scan at the end of its start-up). Returns its results.
-    std::vector<int> linkDevices();
+    std::vector<vx::devices::ConnectionChange> linkDevices();
     vx::devices::DeviceLink& link() { return *link_; }
 
     // ---- services the device objects call -----------------------------------------

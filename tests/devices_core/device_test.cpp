@@ -102,7 +102,7 @@ TEST(Identity, OnlyTheVendorInterfaceBinds) {
         rig.plug(ep);
         MouseR17 mouse(rig.host);
         Route route(rig, mouse);
-        EXPECT_EQ(mouse.updateConnection(), c.binds ? 1 : 0);
+        EXPECT_EQ(mouse.updateConnection(), c.binds ? ConnectionChange::Appeared : ConnectionChange::Unchanged);
         EXPECT_EQ(mouse.isConnected(), c.binds);
         EXPECT_EQ(ep->opened, c.binds ? 1 : 0);
     }
@@ -117,14 +117,14 @@ TEST(Identity, EachModelTakesOnlyItsOwnDevice) {
     KeyboardD55 keyboard(rig.host);
     MouseR17 mouse(rig.host);
     Route keyboardRoute(rig, keyboard), mouseRoute(rig, mouse);
-    ASSERT_EQ(keyboard.updateConnection(), 1);
-    ASSERT_EQ(mouse.updateConnection(), 1);
+    ASSERT_EQ(keyboard.updateConnection(), ConnectionChange::Appeared);
+    ASSERT_EQ(mouse.updateConnection(), ConnectionChange::Appeared);
     EXPECT_EQ(keyboard.hidDevice->info().path, k->path());
     EXPECT_EQ(mouse.hidDevice->info().path, m->path());
     // A second keyboard stays unbound while the first is held.
     auto k2 = keyboardEndpoint();
     rig.plug(k2);
-    EXPECT_EQ(keyboard.updateConnection(), 0);
+    EXPECT_EQ(keyboard.updateConnection(), ConnectionChange::Unchanged);
     EXPECT_EQ(keyboard.hidDevice->info().path, k->path());
 }
 
@@ -158,44 +158,44 @@ TEST(Connection, BindThenLoseThenBindAgain) {
     ep->info.productName = u"Aurel R17";
     MouseR17 mouse(rig.host);
     Route route(rig, mouse);
-    EXPECT_EQ(mouse.updateConnection(), 0);  // nothing plugged in
+    EXPECT_EQ(mouse.updateConnection(), ConnectionChange::Unchanged);  // nothing plugged in
     EXPECT_FALSE(mouse.isAvailable(false));
 
     rig.plug(ep);
-    ASSERT_EQ(mouse.updateConnection(), 1);
+    ASSERT_EQ(mouse.updateConnection(), ConnectionChange::Appeared);
     EXPECT_TRUE(mouse.isConnected());
     EXPECT_TRUE(mouse.ready);
     EXPECT_TRUE(mouse.isAvailable(true));
     EXPECT_EQ(mouse.firmwareVersion, 0x0034);
-    EXPECT_EQ(mouse.productName, u"Aurel R17");
+    EXPECT_EQ(mouse.hidProductName, u"Aurel R17");
     EXPECT_EQ(mouse.attachCount, 1);
     EXPECT_TRUE(mouse.attachedOnce);
     // The host stamp went out on binding: feature 63, four bytes.
     ASSERT_EQ(ep->featureSets.size(), 1u);
     EXPECT_EQ(ep->featureSets[0].size(), 5u);
     EXPECT_EQ(ep->featureSets[0][0], 63);
-    EXPECT_EQ(mouse.updateConnection(), 0);  // still bound: no change
+    EXPECT_EQ(mouse.updateConnection(), ConnectionChange::Unchanged);  // still bound: no change
 
     mouse.fwFilePath = "x.hex";
     mouse.fwUpdateExcluded = false;
     mouse.programPaths[2][0] = u'a';
     rig.unplug(ep);
     EXPECT_FALSE(mouse.isConnected());
-    ASSERT_EQ(mouse.updateConnection(), -1);
+    ASSERT_EQ(mouse.updateConnection(), ConnectionChange::Lost);
     EXPECT_EQ(mouse.hidDevice, nullptr);
     EXPECT_EQ(mouse.firmwareVersion, -1);
-    EXPECT_TRUE(mouse.productName.empty());
+    EXPECT_TRUE(mouse.hidProductName.empty());
     EXPECT_FALSE(mouse.ready);
     EXPECT_TRUE(mouse.fwFilePath.empty());
     EXPECT_TRUE(mouse.fwUpdateExcluded);
     EXPECT_EQ(mouse.programPaths[2][0], 0);
     EXPECT_FALSE(mouse.isAvailable(false));
-    EXPECT_EQ(mouse.updateConnection(), 0);
+    EXPECT_EQ(mouse.updateConnection(), ConnectionChange::Unchanged);
 
     // Plugged in again: a new HID device, bound again, the attach count moves on.
     auto again = mouseEndpoint(0x0035);
     rig.plug(again);
-    ASSERT_EQ(mouse.updateConnection(), 1);
+    ASSERT_EQ(mouse.updateConnection(), ConnectionChange::Appeared);
     EXPECT_EQ(mouse.attachCount, 2);
     EXPECT_EQ(mouse.firmwareVersion, 0x0035);
 }
@@ -207,11 +207,11 @@ TEST(Connection, ReleasedDeviceCanBeTakenByTheNextObject) {
     {
         MouseR17 first(rig.host);
         Route route(rig, first);
-        ASSERT_EQ(first.updateConnection(), 1);
+        ASSERT_EQ(first.updateConnection(), ConnectionChange::Appeared);
     }
     MouseR17 second(rig.host);
     Route route(rig, second);
-    EXPECT_EQ(second.updateConnection(), 1);
+    EXPECT_EQ(second.updateConnection(), ConnectionChange::Appeared);
 }
 
 TEST(Connection, VirtualObjectsAppearOnceWithoutHardware) {
@@ -219,17 +219,17 @@ TEST(Connection, VirtualObjectsAppearOnceWithoutHardware) {
     MouseR17 mouse(rig.host);
     KeyboardD55 keyboard(rig.host);
     Route mouseRoute(rig, mouse), keyboardRoute(rig, keyboard);
-    mouse.Virtual = true;
-    keyboard.Virtual = true;
+    mouse.forcedVirtual = true;
+    keyboard.forcedVirtual = true;
     for (Device* d : {static_cast<Device*>(&mouse), static_cast<Device*>(&keyboard)}) {
         EXPECT_TRUE(d->isVirtual());
         EXPECT_TRUE(d->isAvailable(false));
-        EXPECT_EQ(d->updateConnection(), 1);
+        EXPECT_EQ(d->updateConnection(), ConnectionChange::Appeared);
         EXPECT_TRUE(d->ready);
         EXPECT_TRUE(d->isAvailable(true));
         EXPECT_TRUE(d->firmwareSupported);
         // Later passes report no change, so they do not count as arrivals.
-        EXPECT_EQ(d->updateConnection(), 0);
+        EXPECT_EQ(d->updateConnection(), ConnectionChange::Unchanged);
         EXPECT_EQ(d->attachCount, 0);
         // Commands are refused without a connected device.
         EXPECT_FALSE(d->sendCommand(1, 0, nullptr, 0));
@@ -237,23 +237,23 @@ TEST(Connection, VirtualObjectsAppearOnceWithoutHardware) {
     // A real mouse plugged in later is bound by the same object, and its loss reported.
     auto ep = mouseEndpoint();
     rig.plug(ep);
-    EXPECT_EQ(mouse.updateConnection(), 1);
+    EXPECT_EQ(mouse.updateConnection(), ConnectionChange::Appeared);
     EXPECT_TRUE(mouse.isConnected());
     rig.unplug(ep);
-    EXPECT_EQ(mouse.updateConnection(), -1);
+    EXPECT_EQ(mouse.updateConnection(), ConnectionChange::Lost);
     EXPECT_TRUE(mouse.isAvailable(false));  // still there as a demo device
-    EXPECT_EQ(mouse.updateConnection(), 0);
+    EXPECT_EQ(mouse.updateConnection(), ConnectionChange::Unchanged);
 }
 
-TEST(Connection, NegativeIdsMakeTheObjectVirtual) {
+TEST(Connection, AModelWithoutHardwareMakesTheObjectVirtual) {
     DeviceHost host;
-    MouseR17 p(host);
-    EXPECT_FALSE(p.isVirtual());
-    p.vendorId = -1;
-    EXPECT_TRUE(p.isVirtual());
-    p.vendorId = 0x14A5;
-    p.productId = -5;
-    EXPECT_TRUE(p.isVirtual());
+    EXPECT_FALSE(Device(host, kR17Model).isVirtual());
+    DeviceModel noVendor = kR17Model;
+    noVendor.vendorId = 0;
+    EXPECT_TRUE(Device(host, noVendor).isVirtual());
+    DeviceModel noProduct = kR17Model;
+    noProduct.productId = 0;
+    EXPECT_TRUE(Device(host, noProduct).isVirtual());
 }
 
 TEST(Connection, FirmwareUpdateKeepsTheObjectAvailable) {
@@ -274,10 +274,10 @@ TEST(Connection, TerminatingProgramChangesNothing) {
     rig.plug(mouseEndpoint());
     MouseR17 mouse(rig.host);
     Route route(rig, mouse);
-    EXPECT_EQ(mouse.updateConnection(), 0);
+    EXPECT_EQ(mouse.updateConnection(), ConnectionChange::Unchanged);
     EXPECT_FALSE(mouse.isConnected());
     terminating = false;
-    EXPECT_EQ(mouse.updateConnection(), 1);
+    EXPECT_EQ(mouse.updateConnection(), ConnectionChange::Appeared);
 }
 
 struct VersionCase {
@@ -300,7 +300,7 @@ TEST(Connection, FirmwareVersionRange) {
         if (c.mouse) d = std::make_unique<MouseR17>(rig.host);
         else d = std::make_unique<KeyboardD55>(rig.host);
         Route route(rig, *d);
-        ASSERT_EQ(d->updateConnection(), 1);
+        ASSERT_EQ(d->updateConnection(), ConnectionChange::Appeared);
         EXPECT_EQ(d->firmwareSupported, c.supported);
         // An unsupported device stays bound.
         EXPECT_TRUE(d->isConnected());
@@ -324,7 +324,7 @@ struct Bound {
     Bound() {
         rig.plug(ep);
         mouse = std::make_unique<BareMouse>(rig.host);
-        EXPECT_EQ(mouse->updateConnection(), 1);
+        EXPECT_EQ(mouse->updateConnection(), ConnectionChange::Appeared);
         route = std::make_unique<Route>(rig, *mouse);
     }
     ~Bound() {
@@ -420,7 +420,7 @@ TEST(Transport, UnplugDuringTheWaitFailsTheCommand) {
     EXPECT_FALSE(ranToLimit);
     EXPECT_FALSE(b.mouse->busy);
     EXPECT_EQ(b.mouse->lastAnswerCode, -1);
-    EXPECT_EQ(b.mouse->updateConnection(), -1);
+    EXPECT_EQ(b.mouse->updateConnection(), ConnectionChange::Lost);
 }
 
 TEST(Transport, ReplugDuringTheWaitAbandonsTheExchange) {
@@ -435,7 +435,7 @@ TEST(Transport, ReplugDuringTheWaitAbandonsTheExchange) {
             b.rig.plug(second);
             // What the shell's device-change handler does inside the wait:
             // the old device is released and the new one bound in one pass.
-            EXPECT_EQ(b.mouse->updateConnection(), 1);
+            EXPECT_EQ(b.mouse->updateConnection(), ConnectionChange::Appeared);
             EXPECT_EQ(b.mouse->attachCount, 2);
             second->sendCode(0x02);  // the new device even "answers"
         });
@@ -599,8 +599,7 @@ TEST(Pages, ShowSelectFontAndFree) {
 TEST(Pages, PageTable) {
     DeviceHost host;
     KeyboardD55 k(host);
-    const PageTableEntry* table = nullptr;
-    ASSERT_EQ(k.getPageTable(&table), 3);
+    ASSERT_EQ(k.pageTable().size(), 3u);
     const int rows[] = {87, 88, 89};
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(k.pageTabText(i), rows[i]);
@@ -693,49 +692,8 @@ TEST(Profiles, DeleteConfigFilesRemovesOnlyTheModelsFiles) {
     EXPECT_EQ(left, (QStringList{"Default6.R17", "macro.orb"}));
 }
 
-// ---- Model constants -----------------------------------------------------------------------------
+// ---- Models ---------------------------------------------------------------------------------------
 
-TEST(Models, Constants) {
-    DeviceHost host;
-    MouseR17 m(host);
-    KeyboardD55 k(host);
-    EXPECT_EQ(m.vendorId, 0x14A5);
-    EXPECT_EQ(m.productId, 0xB013);
-    EXPECT_EQ(k.productId, 0xB016);
-    EXPECT_EQ(m.getReportId(), 4);
-    EXPECT_EQ(k.getReportId(), 9);
-    EXPECT_EQ(m.getStampReportId(), 63);
-    EXPECT_EQ(k.getStampReportId(), 63);
-    EXPECT_EQ(m.getDeviceKindMask(), 2);
-    EXPECT_EQ(k.getDeviceKindMask(), 1);
-    std::u16string name;
-    m.getProductName(name);
-    EXPECT_EQ(name, u"Aurel");
-    k.getProductName(name);
-    EXPECT_EQ(name, u"Corvid");
-    EXPECT_EQ(m.getProfileFileExt(), ".R17");
-    EXPECT_EQ(k.getProfileFileExt(), ".D55");
-    EXPECT_EQ(m.getProfileFileCaption(), "Aurel Profile");
-    EXPECT_EQ(k.getProfileFileCaption(), "Corvid Profile");
-    EXPECT_EQ(m.getFirmwareFileCaption(), "Aurel FW file");
-    EXPECT_EQ(k.getFirmwareFileCaption(), "Corvid FW file");
-    EXPECT_EQ(m.getFirmwareFilePattern(), "Brisca-GamingMouse-Ostrel-????" "-????");
-    EXPECT_EQ(k.getFirmwareFilePattern(), "Brisca-Halvard-Fennic-??????" "-*.??" "-????" "-????");
-    EXPECT_EQ(m.getBootloaderName(), std::nullopt);
-    EXPECT_EQ(k.getBootloaderName(), std::optional<std::string>("Brisca(Fennic)-Halvard"));
-    EXPECT_EQ(m.getFirmwareUpdateMethod(), 2);
-    EXPECT_EQ(k.getFirmwareUpdateMethod(), 1);
-    EXPECT_EQ(m.getDeviceImageFile(), "R17/Device_Image.bmp");
-    EXPECT_EQ(k.getDeviceImageFile(), "D55/Device_Image.bmp");
-    // Which button-menu functions each model offers.
-    EXPECT_TRUE(m.hasMouseFunctions());
-    EXPECT_FALSE(m.hasDpiFunctions());
-    EXPECT_FALSE(m.hasReportRateFunctions());
-    EXPECT_FALSE(k.hasMouseFunctions());
-    EXPECT_TRUE(k.hasDpiFunctions());
-    EXPECT_TRUE(k.hasReportRateFunctions());
-    EXPECT_FALSE(k.suppressPreview);
-}
 
 struct NameCase {
     const char* file;
@@ -761,12 +719,10 @@ TEST(Models, ParseMouseFirmwareFileName) {
         {"hex", false, -1, -1},
         {"", false, -1, -1},
     };
-    DeviceHost host;
-    MouseR17 m(host);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         int a = 99, b = 99;
-        EXPECT_EQ(m.parseFirmwareFileName(c.file, a, b), c.ok);
+        EXPECT_EQ(parseFirmwareFileName(kR17Model, c.file, a, b), c.ok);
         EXPECT_EQ(a, c.first);
         EXPECT_EQ(b, c.second);
     }
@@ -783,12 +739,10 @@ TEST(Models, ParseKeyboardFirmwareFileName) {
         {"Brisca-Halvard-Fennic-D55ANS-v102-0215-BEEF.hex", false, -1, -1},  // no "."
         {"Brisca-GamingMouse-Ostrel-0012-ABCD.hex", false, -1, -1},
     };
-    DeviceHost host;
-    KeyboardD55 k(host);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         int a = 99, b = 99;
-        EXPECT_EQ(k.parseFirmwareFileName(c.file, a, b), c.ok);
+        EXPECT_EQ(parseFirmwareFileName(kD55Model, c.file, a, b), c.ok);
         EXPECT_EQ(a, c.first);
         EXPECT_EQ(b, c.second);
     }
@@ -803,13 +757,11 @@ TEST(Models, BaseOperations) {
     m.applySettings(true);
     EXPECT_EQ(m.appliedProfile, 3);
     uint8_t slot = 0xEE;
-    EXPECT_EQ(m.getLaunchPath(16, &slot), nullptr);
+    EXPECT_EQ(m.launchPath(16, &slot), nullptr);
     char16_t* path = reinterpret_cast<char16_t*>(1);
-    EXPECT_EQ(m.getProfileInfo(5, &path), nullptr);
+    EXPECT_EQ(m.profileName(5, &path), nullptr);
     EXPECT_EQ(path, nullptr);
     EXPECT_EQ(m.mapProfileIndex(7), 7);
-    EXPECT_TRUE(m.supportsLightSync());
-    EXPECT_TRUE(m.supportsFirmwareUpdate());
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ struct Board {
     std::unique_ptr<EmulatedRig> rig;
     EmulatedKeyboard* emu = nullptr;
     KeyboardD55* kb = nullptr;
-    std::vector<int> bindResults;
+    std::vector<ConnectionChange> bindResults;
     int refreshes = 0;
     int paints = 0;
     int lastBrightness = -1;
@@ -213,7 +213,7 @@ TEST(Binding, ReadsAndAdoptsOrRewrites) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Board b(withMemory(c.memory));
-        ASSERT_EQ(b.bindResults, std::vector<int>{1});
+        ASSERT_EQ(b.bindResults, std::vector<ConnectionChange>{ConnectionChange::Appeared});
         EXPECT_TRUE(b.kb->ready);
         auto cmds = b.commands(0);
         auto codes = b.codes(0);
@@ -297,8 +297,8 @@ TEST(Binding, UkAndStandardLayouts) {
             t.green[i] = uint8_t(2 * i + 1);
             t.blue[i] = uint8_t(255 - i);
         }
-        b.kb->sendPreview(0, false, false);
-        b.kb->sendPreview(2, false, false);
+        b.kb->sendPreview(0, PreviewStep::Show);
+        b.kb->sendPreview(2, PreviewStep::Show);
         b.emu->setLightingClock(1000);
         b.emu->keys()->setLockLeds(0x01 | 0x04);  // Num Lock, Scroll Lock
         const int paintsBefore = b.paints;
@@ -324,7 +324,7 @@ TEST(Binding, UkAndStandardLayouts) {
 
 TEST(Binding, UnsupportedFirmwareIsLeftAlone) {
     Board b(withVersion(0x0300));
-    ASSERT_EQ(b.bindResults, std::vector<int>{1});
+    ASSERT_EQ(b.bindResults, std::vector<ConnectionChange>{ConnectionChange::Appeared});
     EXPECT_FALSE(b.kb->firmwareSupported);
     EXPECT_TRUE(b.kb->ready);
     EXPECT_TRUE(b.commands(0).empty());
@@ -525,7 +525,7 @@ TEST(Preview, BracketOrderAndTableTakeover) {
         KeyboardProfile& cur = b.kb->current();
         size_t m = b.mark();
         cur.settings.brightness = 2;
-        b.kb->sendPreview(0, false, false);
+        b.kb->sendPreview(0, PreviewStep::Show);
         std::vector<std::string> expected = {"cmd 21@0000/0", "cmd 05@0000/59", "cmd 05@003B/59", "cmd 05@0076/59",
                                              "cmd 05@00B1/12", "cmd 22@0000/2",  "get 19"};
         EXPECT_EQ(b.transfers(m), expected);
@@ -536,7 +536,7 @@ TEST(Preview, BracketOrderAndTableTakeover) {
         m = b.mark();
         setCustomKeyColour(cur.customTables[1], 18, {1, 2, 3});
         b.emu->setTableTakeoverPolls(c.takeoverPolls);
-        b.kb->sendPreview(2, false, false);
+        b.kb->sendPreview(2, PreviewStep::Show);
         expected = {"cmd 21@0000/0", "set 33"};
         for (int i = 0; i < c.expectedPolls; ++i) expected.push_back("get 22");
         expected.push_back("cmd 22@0000/2");
@@ -554,8 +554,8 @@ TEST(Preview, BracketOrderAndTableTakeover) {
 
         // Ending twice sends 0x23 once, then the keyboard is read again.
         m = b.mark();
-        b.kb->sendPreview(0, true, false);
-        b.kb->sendPreview(0, true, false);
+        b.kb->sendPreview(0, PreviewStep::End);
+        b.kb->sendPreview(0, PreviewStep::End);
         auto codes = b.codes(m);
         EXPECT_EQ(std::count(codes.begin(), codes.end(), 0x23), 1);
         ASSERT_GE(codes.size(), 2u);
@@ -574,7 +574,7 @@ TEST(Preview, DuringAFirmwareUpdateItWaitsForTheRetry) {
     setCustomKeyColour(b.kb->current().customTables[0], 11, {9, 9, 9});
     const int begun = b.emu->commandCount(0x21);
     size_t m = b.mark();
-    b.kb->sendPreview(1, false, false);
+    b.kb->sendPreview(1, PreviewStep::Show);
     EXPECT_TRUE(b.transfers(m).empty());
     EXPECT_TRUE(b.kb->previewRetryPending());
     updating = false;
@@ -594,7 +594,7 @@ TEST(Preview, AskedForDuringACommandItFollowsThatCommand) {
                      [&](vx::hid::HidDevice*, quint8, const QByteArray& r) {
                          if (!asked && r.size() > 1 && uint8_t(r[1]) == 0x03) {
                              asked = true;
-                             b.kb->sendPreview(0, false, false);
+                             b.kb->sendPreview(0, PreviewStep::Show);
                          }
                      });
     size_t m = b.mark();
@@ -614,14 +614,14 @@ TEST(Preview, LightSyncEffectIsPreviewedAtOnceOrDeferred) {
     effect.brightness = 1;
     const uint8_t slot = b.kb->current().settings.currentSlot;
     const int begun = b.emu->commandCount(0x21);
-    b.kb->applySyncEffect(&effect, false, true);
+    b.kb->applySyncEffect(&effect, {.deferPreview = true});
     EXPECT_EQ(b.kb->current().settings.slotType[slot], 0);
     EXPECT_EQ(b.kb->current().settings.brightness, 2);
     EXPECT_TRUE(b.kb->previewRetryPending());
     EXPECT_EQ(b.emu->commandCount(0x21), begun);
     ASSERT_TRUE(EmulatedRig::waitFor([&] { return b.emu->shownSettings()[2] == 2 && !b.kb->inExchange(); }));
     // Leaving the effect restores the settings and previews them at once.
-    b.kb->applySyncEffect(nullptr, false, false);
+    b.kb->applySyncEffect(nullptr, {});
     EXPECT_EQ(b.kb->current().settings.brightness, 4);
     EXPECT_EQ(b.emu->shownSettings()[2], 4);
 }
@@ -717,7 +717,7 @@ TEST(Window, ShownPreviewsAndClosedRevertsOnce) {
 
     // An edit that is previewed but never applied.
     b.kb->current().settings.brightness = 1;
-    b.kb->sendPreview(0, false, false);
+    b.kb->sendPreview(0, PreviewStep::Show);
     EXPECT_EQ(b.emu->shownSettings()[2], 1);
     b.rig->desktop().keyboardRepeatDelay = 3;  // the page's repeat slider
 
@@ -820,34 +820,34 @@ TEST(Profiles, AccessorsReachIntoTheCurrentProfile) {
     Board b;
     for (int i : {-1, 4, 5}) {
         uint8_t slot = 0xEE;
-        EXPECT_EQ(b.kb->getButtonAction(i), nullptr) << i;
-        EXPECT_EQ(b.kb->getLaunchPath(i, &slot), nullptr) << i;
-        EXPECT_EQ(b.kb->getSendString(i, &slot), nullptr) << i;
+        EXPECT_EQ(b.kb->buttonAction(i), nullptr) << i;
+        EXPECT_EQ(b.kb->launchPath(i, &slot), nullptr) << i;
+        EXPECT_EQ(b.kb->sendString(i, &slot), nullptr) << i;
         EXPECT_EQ(slot, 0xEE);
     }
     for (int i = 0; i < 4; ++i) {
         uint8_t slot = 0xEE;
-        EXPECT_EQ(b.kb->getButtonAction(i), &b.kb->current().actions[i]);
-        char16_t* path = b.kb->getLaunchPath(i, &slot);
+        EXPECT_EQ(b.kb->buttonAction(i), &b.kb->current().actions[i]);
+        char16_t* path = b.kb->launchPath(i, &slot);
         ASSERT_NE(path, nullptr);
         EXPECT_EQ(slot, i);
         path[0] = u'/';
         path[1] = u'x';
         path[2] = 0;
         EXPECT_EQ(b.kb->current().launchPaths[i].str(), u"/x");
-        char16_t* text = b.kb->getSendString(i, &slot);
+        char16_t* text = b.kb->sendString(i, &slot);
         ASSERT_NE(text, nullptr);
         text[0] = u'T';
         text[1] = 0;
         EXPECT_EQ(b.kb->current().sendStrings[i].str(), u"T");
     }
     char16_t* program = nullptr;
-    char16_t* name = b.kb->getProfileInfo(-1, &program);
+    char16_t* name = b.kb->profileName(-1, &program);
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(std::u16string(name), u"PROFILE1");
     EXPECT_EQ(program, reinterpret_cast<char16_t*>(b.kb->current().program.b));
-    EXPECT_EQ(std::u16string(b.kb->getProfileInfo(4, nullptr)), u"PROFILE5");
-    EXPECT_EQ(b.kb->getProfileInfo(5, &program), nullptr);
+    EXPECT_EQ(std::u16string(b.kb->profileName(4, nullptr)), u"PROFILE5");
+    EXPECT_EQ(b.kb->profileName(5, &program), nullptr);
     EXPECT_EQ(program, nullptr);
 }
 
@@ -856,10 +856,10 @@ TEST(Profiles, ExportImportAndTheProtectedSlotFiles) {
     const std::string file = b.rig->configFile("exported.D55");
     const std::u16string file16 = QString::fromStdString(file).toStdU16String();
     b.kb->current().name.set(u"Travel");
-    ASSERT_TRUE(b.kb->transferProfileFile(false, -1, file16));
+    ASSERT_TRUE(b.kb->transferProfileFile(ProfileTransfer::Export, -1, file16));
     b.kb->current().name.set(u"Changed");
     const int refreshes = b.refreshes;
-    ASSERT_TRUE(b.kb->transferProfileFile(true, 1, file16));
+    ASSERT_TRUE(b.kb->transferProfileFile(ProfileTransfer::Import, 1, file16));
     EXPECT_EQ(b.kb->profile(1).name.str(), u"Travel");
     EXPECT_GT(b.refreshes, refreshes);
     // A file one byte too long is refused and changes nothing.
@@ -868,7 +868,7 @@ TEST(Profiles, ExportImportAndTheProtectedSlotFiles) {
         ASSERT_TRUE(f.open(QIODevice::Append));
         f.write("x", 1);
     }
-    EXPECT_FALSE(b.kb->transferProfileFile(true, 2, file16));
+    EXPECT_FALSE(b.kb->transferProfileFile(ProfileTransfer::Import, 2, file16));
     EXPECT_EQ(b.kb->profile(2).name.str(), u"PROFILE3");
     EXPECT_FALSE(b.kb->isFreeProfileFileName(b.rig->configFile("Default3.D55")));
     EXPECT_TRUE(b.kb->isFreeProfileFileName(file));
@@ -946,7 +946,7 @@ TEST(Unplug, SweepOverAFullWrite) {
         for (int k = 0; k < 4; ++k)
             p.actions[k].descriptor = builtinDescriptor((n + k) % 2 ? ActionId::Mute : ActionId::VolInc);
         b.vendor().unplugAfterReports(n);
-        const bool ok = b.kb->writeProfileToDevice(true, true);
+        const bool ok = b.kb->writeProfileToDevice({.makeActive = true, .force = true});
         const bool cut = !b.emu->plugged();
         b.vendor().clearFaults();
         EXPECT_EQ(b.rig->uiDisabledDepth, 0);

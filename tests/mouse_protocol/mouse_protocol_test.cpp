@@ -119,7 +119,7 @@ protected:
     std::unique_ptr<EmulatedRig> rig_;
     MouseR17* dev_ = nullptr;
     vx::emu::EmulatedMouse* mouse_ = nullptr;
-    std::vector<int> bind_;
+    std::vector<ConnectionChange> bind_;
     int pageRefreshes_ = 0;
     int dpiRefreshes_ = 0;
 };
@@ -128,7 +128,7 @@ protected:
 
 TEST_F(MouseProtocol, BindingReadsStatusSettingsAndTableAndAdoptsAnIntactMouse) {
     start();
-    ASSERT_EQ(bind_, std::vector<int>{1});
+    ASSERT_EQ(bind_, std::vector<ConnectionChange>{ConnectionChange::Appeared});
     EXPECT_EQ(since(0), expectedRead());
     EXPECT_EQ(expectedRead().size(), 72u);
     EXPECT_TRUE(dev_->ready);
@@ -154,7 +154,7 @@ class MouseBinding : public MouseProtocol, public ::testing::WithParamInterface<
 TEST_P(MouseBinding, AdoptsOrRewritesTheActiveProfile) {
     const BindCase& c = GetParam();
     start(RigOptions{.mouseMemory = c.memory});
-    ASSERT_EQ(bind_, std::vector<int>{1});
+    ASSERT_EQ(bind_, std::vector<ConnectionChange>{ConnectionChange::Appeared});
     const auto cmds = since(0);
     const bool rewrites = c.settingsWritten || !c.blocksWritten.empty();
     EXPECT_EQ(cmds, rewrites ? concat(expectedRead(), write(c.settingsWritten, c.blocksWritten)) : expectedRead());
@@ -244,7 +244,7 @@ class MouseVersions : public MouseProtocol, public ::testing::WithParamInterface
 
 TEST_P(MouseVersions, UnsupportedFirmwareIsNeitherReadNorWritten) {
     start(RigOptions{.mouseVersion = GetParam().version});
-    ASSERT_EQ(bind_, std::vector<int>{1});
+    ASSERT_EQ(bind_, std::vector<ConnectionChange>{ConnectionChange::Appeared});
     EXPECT_EQ(dev_->firmwareSupported, GetParam().supported);
     EXPECT_TRUE(dev_->ready);
     EXPECT_EQ(since(0).size(), GetParam().supported ? 72u : 0u);
@@ -274,14 +274,14 @@ TEST_P(MouseWrites, OnlyTheChangedPartsAreWrittenUnlessForced) {
     const WriteCase& c = GetParam();
     if (c.edit) c.edit(dev_->current());
     size_t mark = receivedCount();
-    EXPECT_TRUE(dev_->writeProfileToDevice(true, c.force));
+    EXPECT_TRUE(dev_->writeProfileToDevice({.makeActive = true, .force = c.force}));
     EXPECT_EQ(since(mark), c.expected);
     expectMouseHolds(dev_->current());
     EXPECT_EQ(rig_->uiDisabledDepth, 0);
     EXPECT_EQ(rig_->uiDisabledMost, 1);
     // Nothing changed since: the next Apply only opens and closes the write.
     mark = receivedCount();
-    EXPECT_TRUE(dev_->writeProfileToDevice(true, false));
+    EXPECT_TRUE(dev_->writeProfileToDevice({.makeActive = true}));
     EXPECT_EQ(since(mark), write(false, {}));
 }
 
@@ -304,7 +304,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MouseProtocol, ForcedWriteIsTheEightyThreeCommandsInOrder) {
     start();
     const size_t mark = receivedCount();
-    EXPECT_TRUE(dev_->writeProfileToDevice(true, true));
+    EXPECT_TRUE(dev_->writeProfileToDevice({.makeActive = true, .force = true}));
     const auto cmds = since(mark);
     ASSERT_EQ(cmds.size(), 83u);
     EXPECT_EQ(cmds, fullWrite());
@@ -382,17 +382,17 @@ TEST_P(MouseWriteFailures, TheNextWriteSendsWhatDidNotGoThrough) {
     dev_->current().settings.stages[0].dpiCode = codeOfDpi(1200);
     for (int j = 0; j < 8; ++j) dev_->current().action(j + 8).descriptor = builtinDescriptor(ActionId::Mute);
     mouse_->vendor()->refuseWrite(c.failAtCommand);
-    EXPECT_FALSE(dev_->writeProfileToDevice(true, false));
+    EXPECT_FALSE(dev_->writeProfileToDevice({.makeActive = true}));
     EXPECT_FALSE(dev_->lastWriteSucceeded());
     EXPECT_EQ(rig_->uiDisabledDepth, 0);
     EXPECT_TRUE(mouse_->plugged());
 
     size_t mark = receivedCount();
-    EXPECT_TRUE(dev_->writeProfileToDevice(true, false));
+    EXPECT_TRUE(dev_->writeProfileToDevice({.makeActive = true}));
     EXPECT_EQ(since(mark), c.retry);
     expectMouseHolds(dev_->current());
     mark = receivedCount();
-    EXPECT_TRUE(dev_->writeProfileToDevice(true, false));
+    EXPECT_TRUE(dev_->writeProfileToDevice({.makeActive = true}));
     EXPECT_EQ(since(mark), write(false, {}));
 }
 
@@ -419,7 +419,7 @@ TEST_F(MouseProtocol, FailedReadOnBindingMakesTheNextWriteSendEverything) {
     EXPECT_FALSE(dev_->deviceStateKnown());
     mouse_->pokeMemory(0xC200, Bytes(10, 0x00));   // the mouse differs from what was read before
     const size_t mark = receivedCount();
-    EXPECT_TRUE(dev_->writeProfileToDevice(true, false));
+    EXPECT_TRUE(dev_->writeProfileToDevice({.makeActive = true}));
     EXPECT_EQ(since(mark), fullWrite());
     expectMouseHolds(dev_->current());
     EXPECT_TRUE(dev_->deviceStateKnown());
@@ -459,7 +459,7 @@ TEST_F(MouseProtocol, PreviewSendsTheCurrentSettingsAndClosingEndsIt) {
 
 TEST_F(MouseProtocol, EndingOnExitDoesNotTouchTheUserInterface) {
     start();
-    dev_->sendPreview(false, false);
+    dev_->sendPreview(PreviewStep::Show);
     ASSERT_TRUE(mouse_->previewing());
     dev_->onWindowClosed(true);
     EXPECT_FALSE(mouse_->previewing());
@@ -525,7 +525,7 @@ TEST_F(MouseProtocol, LightingSynchronisationPreviewsOnlyWithABacklightPage) {
     effect.colour = LightSyncColour{0, 0, 0xFF, 0};
     ASSERT_EQ(dev_->current().settings.effect, 3);
     size_t mark = receivedCount();
-    dev_->applySyncEffect(&effect, false, false);
+    dev_->applySyncEffect(&effect, {});
     EXPECT_EQ(dev_->current().settings.effect, 1);
     EXPECT_EQ(dev_->current().settings.colour1, (Rgb{0, 0, 0xFF}));
     EXPECT_TRUE(featuresSince(mark).empty());
@@ -534,13 +534,13 @@ TEST_F(MouseProtocol, LightingSynchronisationPreviewsOnlyWithABacklightPage) {
     dev_->hooks.refreshBacklight = [&] { ++backlightRefreshes; };
     dev_->pages[1] = std::make_unique<FakePage>();
     mark = receivedCount();
-    dev_->applySyncEffect(&effect, false, false);
+    dev_->applySyncEffect(&effect, {});
     EXPECT_EQ(backlightRefreshes, 1);
     ASSERT_EQ(featuresSince(mark).size(), 1u);
     EXPECT_EQ(mouse_->shownSettings()[2], 1);
     EXPECT_EQ(mouse_->shownSettings()[29], 0xFF);
     // Leaving the effect brings back the settings from before the first one.
-    dev_->applySyncEffect(nullptr, false, false);
+    dev_->applySyncEffect(nullptr, {});
     EXPECT_EQ(dev_->current().settings.effect, 3);
     EXPECT_EQ(dev_->current().settings.colour1, (Rgb{0xFF, 0, 0}));
 }
@@ -667,7 +667,7 @@ TEST_F(MouseProtocol, ButtonEventGoesToTheRunActionRequest) {
     ActionDescriptor launch = builtinDescriptor(ActionId::AssignLaunch);
     launch.setItem(0, uint16_t(launch.item(0) + 2));
     dev_->current().action(2).descriptor = launch;
-    ASSERT_TRUE(dev_->writeProfileToDevice(true, false));
+    ASSERT_TRUE(dev_->writeProfileToDevice({.makeActive = true}));
     mouse_->clickButton(2);
     ASSERT_TRUE(EmulatedRig::waitFor([&] { return rig_->runActions.size() == 2; }));
     EXPECT_EQ(rig_->runActions[1], 0x82);
@@ -745,7 +745,7 @@ TEST_P(MouseUnplugDuringWrite, EveryReportIndex) {
         for (int j = 0; j < 8; ++j)
             dev_->current().action(j + 8).descriptor = builtinDescriptor(n % 2 ? ActionId::Mute : ActionId::VolDec);
         mouse_->vendor()->unplugAfterReports(n);
-        const bool ok = dev_->writeProfileToDevice(true, true);
+        const bool ok = dev_->writeProfileToDevice({.makeActive = true, .force = true});
         if (mouse_->plugged()) {
             // The write was over before report n.
             mouse_->vendor()->clearFaults();

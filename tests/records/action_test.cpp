@@ -148,10 +148,11 @@ TEST(ButtonConfigMenu, VisibilityFollowsTheDevice) {
         }
     };
     walk(buttonConfigMenu());
+    const ButtonMenuOffers kEveryGroup{.mouseButtonActions = true, .dpiActions = true, .reportRateActions = true};
     struct Case {
         const char* entry;
-        bool keyboard;  // no mouse functions
-        bool mouse;     // mouse, DPI and report rate
+        bool keyboard;  // no group offered
+        bool mouse;     // mouse-button, DPI and report-rate actions offered
     } cases[] = {
         {"MouseBtnLeft", false, true}, {"FireButton", false, true}, {"MouseBtnRepeat", false, true},
         {"Dpi", false, true},          {"ReportRate", false, true}, {"KeyDisabled", true, true},
@@ -160,11 +161,14 @@ TEST(ButtonConfigMenu, VisibilityFollowsTheDevice) {
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(byName.count(c.entry)) << c.entry;
-        EXPECT_EQ(menuEntryShown(*byName[c.entry], false, false, false), c.keyboard) << c.entry;
-        EXPECT_EQ(menuEntryShown(*byName[c.entry], true, true, true), c.mouse) << c.entry;
+        EXPECT_EQ(menuEntryShown(*byName[c.entry], ButtonMenuOffers{}), c.keyboard) << c.entry;
+        EXPECT_EQ(menuEntryShown(*byName[c.entry], kEveryGroup), c.mouse) << c.entry;
     }
-    EXPECT_FALSE(menuEntryShown(*byName["Dpi"], true, false, true));
-    EXPECT_FALSE(menuEntryShown(*byName["ReportRate"], true, true, false));
+    EXPECT_FALSE(menuEntryShown(*byName["Dpi"], {.mouseButtonActions = true, .reportRateActions = true}));
+    EXPECT_FALSE(menuEntryShown(*byName["ReportRate"], {.mouseButtonActions = true, .dpiActions = true}));
+    // Without the mouse-button actions neither group shows.
+    EXPECT_FALSE(menuEntryShown(*byName["Dpi"], {.dpiActions = true, .reportRateActions = true}));
+    EXPECT_FALSE(menuEntryShown(*byName["ReportRate"], {.dpiActions = true, .reportRateActions = true}));
 }
 
 TEST(FindMenuAction, MatchesByTypeRepeatAndItems) {

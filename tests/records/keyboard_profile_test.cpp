@@ -114,7 +114,7 @@ TEST(KeyboardProfile, TypeParametersAndColours) {
     EXPECT_EQ(p->settings.typeParams[8][0], 0);
     ASSERT_TRUE(setTypeColour(*p, 8, 3, {9, 8, 7}));
     EXPECT_EQ(p->customColours[2][3], (Rgb{9, 8, 7}));
-    EXPECT_EQ(getTypeColour(*p, 8, 3).value_or(Rgb{}), (Rgb{9, 8, 7}));
+    EXPECT_EQ(typeColour(*p, 8, 3).value_or(Rgb{}), (Rgb{9, 8, 7}));
     EXPECT_EQ(p->settings.colourTables[0][3], (Rgb{0xFF, 0xFF, 0}));
 
     // Other types use the settings block.
@@ -136,11 +136,11 @@ TEST(KeyboardProfile, TypeParametersAndColours) {
     }
     ASSERT_TRUE(setTypeParams(*p, 5, {1, 2}));
     EXPECT_EQ(p->settings.typeParams[5][1], 2);
-    EXPECT_EQ(getTypeParams(*p, 5)->speed, 2);
+    EXPECT_EQ(typeParams(*p, 5)->speed, 2);
 
     // A broken slot number refuses the custom type instead of writing past the block.
     p->settings.currentSlot = 9;
-    EXPECT_FALSE(getTypeParams(*p, 8).has_value());
+    EXPECT_FALSE(typeParams(*p, 8).has_value());
     EXPECT_FALSE(setTypeColour(*p, 8, 0, {1, 1, 1}));
 
     EXPECT_EQ(keyboardTypeColourCount(7), 2);
@@ -192,13 +192,13 @@ TEST(KeyboardSync, EffectSetsTheSlotsTypeColourAndSpeed) {
         p->settings.changed = 0;
         KeyboardSyncBackup backup;
         LightSyncRecord e = effect(c.effect, 2, 1, {0x12, 0x34, 0x56});
-        applyKeyboardSyncEffect(*p, backup, &e, false, false);
+        applyKeyboardSyncEffect(*p, backup, &e, {});
         EXPECT_EQ(p->settings.slotType[1], c.type) << int(c.effect);
         EXPECT_EQ(p->settings.typeParams[c.type][1], 1) << int(c.effect);
         EXPECT_EQ(p->settings.brightness, 3);
         EXPECT_EQ(p->settings.changed, 1);
         if (c.type != 4) {  // Colorful cycle has no colour choice
-            EXPECT_EQ(getTypeColour(*p, c.type, 4).value_or(Rgb{}), (Rgb{0x12, 0x34, 0x56})) << int(c.effect);
+            EXPECT_EQ(typeColour(*p, c.type, 4).value_or(Rgb{}), (Rgb{0x12, 0x34, 0x56})) << int(c.effect);
         }
         EXPECT_TRUE(backup.held);
     }
@@ -206,7 +206,7 @@ TEST(KeyboardSync, EffectSetsTheSlotsTypeColourAndSpeed) {
     auto p = Default(0);
     KeyboardSyncBackup backup;
     LightSyncRecord e = effect(3, 0, 0, {1, 2, 3});
-    applyKeyboardSyncEffect(*p, backup, &e, false, false);
+    applyKeyboardSyncEffect(*p, backup, &e, {});
     EXPECT_EQ(p->settings.slotType[3], 0);
     // An unknown effect keeps the type; a custom slot takes the colour into its own table.
     auto q = Default(0);
@@ -214,7 +214,7 @@ TEST(KeyboardSync, EffectSetsTheSlotsTypeColourAndSpeed) {
     q->customParams[1][0] = 2;
     LightSyncRecord x = effect(9, 0, 3, {7, 7, 7});
     KeyboardSyncBackup b2;
-    applyKeyboardSyncEffect(*q, b2, &x, false, false);
+    applyKeyboardSyncEffect(*q, b2, &x, {});
     EXPECT_EQ(q->settings.slotType[1], 8);
     EXPECT_EQ(q->customColours[1][2], (Rgb{7, 7, 7}));
     EXPECT_EQ(q->customParams[1][1], 3);
@@ -229,23 +229,23 @@ TEST(KeyboardSync, RestoreCommitAndHooks) {
     hooks.sendPreview = [&](bool deferred) { calls.push_back(deferred ? "deferred" : "now"); };
     KeyboardSyncBackup backup;
     LightSyncRecord e = effect(0, 3, 2, {1, 1, 1});
-    applyKeyboardSyncEffect(*p, backup, &e, false, true, hooks);
-    applyKeyboardSyncEffect(*p, backup, nullptr, false, false, hooks);
+    applyKeyboardSyncEffect(*p, backup, &e, {.deferPreview = true}, hooks);
+    applyKeyboardSyncEffect(*p, backup, nullptr, {}, hooks);
     EXPECT_EQ(rawBytes(p->settings), before);
     EXPECT_EQ(calls, (std::vector<std::string>{"refresh", "deferred", "refresh", "now"}));
     // Nothing held, no effect: no call at all.
     calls.clear();
-    applyKeyboardSyncEffect(*p, backup, nullptr, false, false, hooks);
+    applyKeyboardSyncEffect(*p, backup, nullptr, {}, hooks);
     EXPECT_TRUE(calls.empty());
     // A committed effect stays.
-    applyKeyboardSyncEffect(*p, backup, &e, true, false, hooks);
+    applyKeyboardSyncEffect(*p, backup, &e, {.commit = true}, hooks);
     EXPECT_FALSE(backup.held);
     const std::vector<uint8_t> committed = rawBytes(p->settings);
-    applyKeyboardSyncEffect(*p, backup, nullptr, false, false, hooks);
+    applyKeyboardSyncEffect(*p, backup, nullptr, {}, hooks);
     EXPECT_EQ(rawBytes(p->settings), committed);
     // A broken slot number leaves types and colours alone but no crash.
     p->settings.currentSlot = 200;
-    applyKeyboardSyncEffect(*p, backup, &e, true, false);
+    applyKeyboardSyncEffect(*p, backup, &e, {.commit = true});
     EXPECT_EQ(p->settings.brightness, 4);
     EXPECT_EQ(p->settings.rollover, 1);
 }

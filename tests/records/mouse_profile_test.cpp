@@ -166,7 +166,7 @@ TEST(MouseSync, EffectChangesTheSettingsBlock) {
     auto p = Default(0);
     MouseSyncBackup backup;
     LightSyncRecord e = effect(2, 1, 3, 0x00FF0000);
-    applyMouseSyncEffect(*p, backup, &e, false);
+    applyMouseSyncEffect(*p, backup, &e, {});
     std::vector<uint8_t> v = rawBytes(*p);
     EXPECT_EQ(v[43324 + 2], 3);
     EXPECT_EQ(v[43324 + 3], 1);
@@ -183,7 +183,7 @@ TEST(MouseSync, EffectChangesTheSettingsBlock) {
         q->settings.effect = 0x83;
         MouseSyncBackup b;
         LightSyncRecord x = effect(c.effect, 0, 0, 0);
-        applyMouseSyncEffect(*q, b, &x, false);
+        applyMouseSyncEffect(*q, b, &x, {});
         EXPECT_EQ(q->settings.effect, c.s2) << int(c.effect);
     }
 }
@@ -195,14 +195,14 @@ TEST(MouseSync, RestoreBringsBackTheExactBlock) {
     const std::vector<uint8_t> before = rawBytes(p->settings);
     MouseSyncBackup backup;
     LightSyncRecord a = effect(0, 2, 1, 0x123456), b = effect(3, 0, 0, 0xABCDEF);
-    applyMouseSyncEffect(*p, backup, &a, false);
-    applyMouseSyncEffect(*p, backup, &b, false);  // a second preview keeps the first backup
+    applyMouseSyncEffect(*p, backup, &a, {});
+    applyMouseSyncEffect(*p, backup, &b, {});  // a second preview keeps the first backup
     EXPECT_NE(rawBytes(p->settings), before);
-    applyMouseSyncEffect(*p, backup, nullptr, false);
+    applyMouseSyncEffect(*p, backup, nullptr, {});
     EXPECT_EQ(rawBytes(p->settings), before);
     EXPECT_FALSE(backup.held);
     // Nothing held: "no effect" changes nothing.
-    applyMouseSyncEffect(*p, backup, nullptr, false);
+    applyMouseSyncEffect(*p, backup, nullptr, {});
     EXPECT_EQ(rawBytes(p->settings), before);
 }
 
@@ -210,11 +210,11 @@ TEST(MouseSync, CommitKeepsTheEffect) {
     auto p = Default(0);
     MouseSyncBackup backup;
     LightSyncRecord e = effect(1, 2, 2, 0x0000FF00);
-    applyMouseSyncEffect(*p, backup, &e, false);
-    applyMouseSyncEffect(*p, backup, &e, true);
+    applyMouseSyncEffect(*p, backup, &e, {});
+    applyMouseSyncEffect(*p, backup, &e, {.commit = true});
     EXPECT_FALSE(backup.held);
     const std::vector<uint8_t> committed = rawBytes(p->settings);
-    applyMouseSyncEffect(*p, backup, nullptr, false);
+    applyMouseSyncEffect(*p, backup, nullptr, {});
     EXPECT_EQ(rawBytes(p->settings), committed);
     EXPECT_EQ(p->settings.colour1, (Rgb{0, 0xFF, 0}));
 }
@@ -229,12 +229,12 @@ TEST(MouseSync, BacklightPageGetsPaletteAndPreview) {
     auto p = Default(0);
     MouseSyncBackup backup;
     LightSyncRecord green = effect(1, 1, 1, 0x0000FF00);  // palette entry 3
-    applyMouseSyncEffect(*p, backup, &green, false, hooks);
+    applyMouseSyncEffect(*p, backup, &green, {}, hooks);
     EXPECT_EQ(calls, (std::vector<std::string>{"refresh", "preview"}));
     EXPECT_EQ(p->pointer.selectedColour.get(), 3);
 
     LightSyncRecord odd = effect(1, 1, 1, 0x00123456);  // in no entry: entry 0 takes it
-    applyMouseSyncEffect(*p, backup, &odd, false, hooks);
+    applyMouseSyncEffect(*p, backup, &odd, {}, hooks);
     EXPECT_EQ(p->pointer.selectedColour.get(), 0);
     EXPECT_EQ(p->pointer.palette[0].get(), 0x00123456u);
     EXPECT_EQ(p->pointer.palette[3].get(), 0x0000FF00u);
@@ -243,7 +243,7 @@ TEST(MouseSync, BacklightPageGetsPaletteAndPreview) {
     calls.clear();
     auto q = Default(0);
     MouseSyncBackup b2;
-    applyMouseSyncEffect(*q, b2, &green, false, MouseSyncHooks{});
+    applyMouseSyncEffect(*q, b2, &green, {}, MouseSyncHooks{});
     EXPECT_EQ(q->pointer.selectedColour.get(), 0);
     EXPECT_TRUE(calls.empty());
 }

@@ -33,11 +33,11 @@ void runSteps(const char* name, std::initializer_list<Step> steps) {
     int n = 0;
     for (const Step& s : steps) {
         SCOPED_TRACE(std::string(name) + ", step " + std::to_string(n++));
-        const bool proceeds = backup.begin(current, s.hasEffect, s.commit);
+        const bool proceeds = backup.begin(current, s.hasEffect, {.commit = s.commit});
         EXPECT_EQ(proceeds, s.proceeds);
         if (proceeds) {
             if (s.hasEffect) current.value = s.effectValue;
-            backup.end(s.commit);
+            backup.end({.commit = s.commit});
         }
         EXPECT_EQ(current.value, s.valueAfter);
         EXPECT_EQ(backup.held, s.heldAfter);

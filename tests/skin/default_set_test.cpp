@@ -89,7 +89,7 @@ TEST(DefaultSet, WindowsAreShapedAndKeyboardsHaveTheirKeys) {
         SkinButton* esc = s.findButton("KEY_ESC");
         ASSERT_NE(esc, nullptr);
         s.setTinted("KEY_ESC", 255);
-        s.setTint("KEY_ESC", rgb(255, 0, 0), 255, true);
+        s.setTint("KEY_ESC", rgb(255, 0, 0), 255, Repaint::Now);
         const int cx = esc->fileRect.left + esc->fileRect.width() / 2;
         const int cy = esc->fileRect.top + esc->fileRect.height() / 2 - 2;
         EXPECT_EQ(s.canvas.pixelColor(cx, cy), QColor(254, 0, 0)) << file;
@@ -165,7 +165,7 @@ TEST(DefaultSet, EverySliderOfTheSetGetsAThumb) {
         ASSERT_NE(l.skin, nullptr);
         for (const auto& b : l.skin->buttons) {
             if (kindOf(*b) != u"slider") continue;
-            l.skin->setupSlider(b->name, 0, 10, 5, false, true, false);
+            l.skin->setupSlider(b->name, 0, 10, 5);
             EXPECT_TRUE(b->thumbMode) << screen.file << ": " << b->name.toStdString();
             EXPECT_FALSE(b->thumbPart.rect.isEmpty()) << screen.file << ": " << b->name.toStdString();
         }

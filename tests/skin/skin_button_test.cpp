@@ -124,7 +124,7 @@ TEST(Companion, ItsAreaClicksAndLightsUpWithTheButton) {
     f.writeIni({"Icon, 10,10,20,20", "Label, 40,10,40,20"});
     auto skin = f.create();
     ASSERT_NE(skin, nullptr);
-    skin->linkCompanion("Icon", "Label", false, true, false);
+    skin->linkCompanion("Icon", "Label", {.visible = false});
     SkinButton* icon = skin->findButton("Icon");
     SkinButton* label = skin->findButton("Label");
     EXPECT_FALSE(label->visible);
@@ -137,7 +137,7 @@ TEST(Companion, ItsAreaClicksAndLightsUpWithTheButton) {
     releaseAt(*skin, 60, 20);
     EXPECT_EQ(f.clicked, QStringList{"Icon"});
     // Not clickable: the area no longer belongs to the icon.
-    skin->linkCompanion("Icon", "Label", false, false, false);
+    skin->linkCompanion("Icon", "Label", {.visible = false, .clickable = false});
     movePointer(*skin, 0, 0);
     movePointer(*skin, 60, 20);
     EXPECT_FALSE(icon->main.hover);
@@ -196,11 +196,11 @@ TEST(Caption, SetTextFamilyFillsTheFourStateFonts) {
     skin->setTextPerState("T", "x", s, {10, 0, rgb(4, 4, 4)}, {11, kUnderline, rgb(5, 5, 5)}, {12, 0, rgb(6, 6, 6)});
     EXPECT_EQ(b->fonts[kFontDisabled], (SkinFont{10, 0, rgb(4, 4, 4)}));
     EXPECT_EQ(b->fonts[kFontOver], (SkinFont{11, kUnderline, rgb(5, 5, 5)}));
-    s.Static = true;
+    s.isStatic = true;
     skin->setText("T", "x", s, 9, rgb(9, 9, 9), 0);
     EXPECT_FALSE(b->enabled);  // static captions do not react
     EXPECT_NE(back, rgb(9, 9, 9));
-    skin->setTextColor("T", rgb(7, 7, 7), false);
+    skin->setTextColor("T", rgb(7, 7, 7), Repaint::Later);
     EXPECT_EQ(b->textColor, rgb(7, 7, 7));
     for (const SkinFont& font : b->fonts) EXPECT_EQ(font.color, rgb(7, 7, 7));
 }

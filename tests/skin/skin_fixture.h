@@ -63,9 +63,15 @@ private:
 };
 
 // Pointer helpers: one event each.
-inline void movePointer(vx::skin::Skin& s, int x, int y) { s.pointerUpdate(x, y, false, true); }
-inline void pressAt(vx::skin::Skin& s, int x, int y) { s.pointerUpdate(x, y, true, true); }
-inline void releaseAt(vx::skin::Skin& s, int x, int y) { s.pointerUpdate(x, y, false, true); }
+inline void movePointer(vx::skin::Skin& s, int x, int y) {
+    s.pointerUpdate({.x = x, .y = y, .leftButtonDown = false, .windowInFront = true});
+}
+inline void pressAt(vx::skin::Skin& s, int x, int y) {
+    s.pointerUpdate({.x = x, .y = y, .leftButtonDown = true, .windowInFront = true});
+}
+inline void releaseAt(vx::skin::Skin& s, int x, int y) {
+    s.pointerUpdate({.x = x, .y = y, .leftButtonDown = false, .windowInFront = true});
+}
 inline void clickAt(vx::skin::Skin& s, int x, int y) {
     movePointer(s, x, y);
     pressAt(s, x, y);

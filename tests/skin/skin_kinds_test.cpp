@@ -48,7 +48,7 @@ TEST(Slider, MarkerModePositionsFromThePointer) {
     f.writeIni({"H, 0,20,100,10", "V, 0,0,10,50"});
     auto skin = f.create();  // no arrows in the folder: marker mode
     ASSERT_NE(skin, nullptr);
-    skin->setupSlider("H", 0, 10, 0, false, true, false);
+    skin->setupSlider("H", 0, 10, 0);
     SkinButton* h = skin->findButton("H");
     EXPECT_FALSE(h->thumbMode);
     int pos = -1;
@@ -63,7 +63,7 @@ TEST(Slider, MarkerModePositionsFromThePointer) {
     ASSERT_TRUE(h->sliderPositionAt(-40, 25, pos));  // clamped to the track
     EXPECT_EQ(pos, 0);
 
-    skin->setupSlider("V", 0, 10, 0, false, true, false);
+    skin->setupSlider("V", 0, 10, 0);
     SkinButton* v = skin->findButton("V");
     EXPECT_TRUE(v->vertical);
     ASSERT_TRUE(v->sliderPositionAt(5, 50, pos));  // values grow upward
@@ -71,7 +71,7 @@ TEST(Slider, MarkerModePositionsFromThePointer) {
     ASSERT_TRUE(v->sliderPositionAt(5, 0, pos));
     EXPECT_EQ(pos, 10);
 
-    skin->setupSlider("H", 5, 5, 5, false, true, false);
+    skin->setupSlider("H", 5, 5, 5);
     EXPECT_FALSE(h->sliderPositionAt(50, 25, pos));  // empty range
     EXPECT_TRUE(h->thumbPart.rect.isEmpty());
 }
@@ -81,7 +81,7 @@ TEST(Slider, ClickOnTheTrackMovesAndNotifiesAndTheFillFollows) {
     f.writeIni({"H, 0,20,100,10"});
     auto skin = f.create();
     ASSERT_NE(skin, nullptr);
-    skin->setupSlider("H", 0, 10, 2, false, true, false);
+    skin->setupSlider("H", 0, 10, 2);
     SkinButton* h = skin->findButton("H");
     EXPECT_EQ(h->marker.x(), 20);
     EXPECT_EQ(pixelOf(skin->canvas, 10, 25), kDown);  // filled up to the marker
@@ -103,7 +103,7 @@ TEST(Slider, ThumbModeDragsTheArrowBitmap) {
     f.writeIni({"H, 0,20,100,10"});
     auto skin = f.create();
     ASSERT_NE(skin, nullptr);
-    skin->setupSlider("H", 0, 94, 0, false, true, false);  // travel 100 - 6 = 94: one pixel a step
+    skin->setupSlider("H", 0, 94, 0);  // travel 100 - 6 = 94: one pixel a step
     SkinButton* h = skin->findButton("H");
     ASSERT_TRUE(h->thumbMode);
     EXPECT_EQ(h->arrowIndex, 0);
@@ -142,14 +142,14 @@ TEST(Slider, VerticalThumbGrowsUpward) {
     f.writeIni({"V, 20,0,10,56"});
     auto skin = f.create();
     ASSERT_NE(skin, nullptr);
-    skin->setupSlider("V", 0, 50, 0, false, true, false);
+    skin->setupSlider("V", 0, 50, 0);
     SkinButton* v = skin->findButton("V");
     ASSERT_TRUE(v->thumbMode);
     EXPECT_EQ(v->arrowIndex, 2);
     EXPECT_EQ(v->thumbPart.rect, (SkinRect{20, 50, 30, 56}));  // minimum at the bottom
     skin->setSliderPosition("V", 50);
     EXPECT_EQ(v->thumbPart.rect, (SkinRect{20, 0, 30, 6}));
-    skin->setupSlider("V", 0, 50, 0, false, true, true);
+    skin->setupSlider("V", 0, 50, 0, {.flip = true});
     EXPECT_EQ(v->arrowIndex, 3);
 }
 
@@ -167,7 +167,7 @@ TEST_P(LevelTable, CaptionAndFill) {
     f.writeIni({"L, 0,20,100,10"});
     auto skin = f.create();
     ASSERT_NE(skin, nullptr);
-    skin->setupLevel("L", c.min, c.max, c.value, 100, true, false);
+    skin->setupLevel("L", c.min, c.max, c.value, 100, {.showText = true});
     SkinButton* l = skin->findButton("L");
     EXPECT_EQ(l->caption, QString::fromLatin1(c.caption));
     EXPECT_EQ(l->levelFillPercent(), c.fill);
@@ -183,16 +183,16 @@ TEST(Level, FillUsesDownOrOverByThresholdAndCutsTheRightEnd) {
     f.writeIni({"L, 0,20,100,10", "V, 0,0,10,20"});
     auto skin = f.create();
     ASSERT_NE(skin, nullptr);
-    skin->setupLevel("L", 0, 100, 40, 50, false, false);
+    skin->setupLevel("L", 0, 100, 40, 50);
     EXPECT_EQ(pixelOf(skin->canvas, 39, 25), kDown);
     EXPECT_EQ(pixelOf(skin->canvas, 41, 25), kNormal);
     skin->setLevel("L", 60);  // above the threshold: the Over sheet
     EXPECT_EQ(pixelOf(skin->canvas, 59, 25), kOver);
     EXPECT_EQ(pixelOf(skin->canvas, 61, 25), kNormal);
-    skin->setupLevel("L", 0, 100, 25, 100, false, true);  // from the far end
+    skin->setupLevel("L", 0, 100, 25, 100, {.fillFromFar = true});  // from the far end
     EXPECT_EQ(pixelOf(skin->canvas, 80, 25), kDown);
     EXPECT_EQ(pixelOf(skin->canvas, 70, 25), kNormal);
-    skin->setupLevel("V", 0, 100, 50, 100, false, false);  // vertical: fills from the bottom
+    skin->setupLevel("V", 0, 100, 50, 100);  // vertical: fills from the bottom
     EXPECT_EQ(pixelOf(skin->canvas, 5, 15), kDown);
     EXPECT_EQ(pixelOf(skin->canvas, 5, 5), kNormal);
     clickAt(*skin, 50, 25);
@@ -240,7 +240,7 @@ TEST(Tinted, ColorMaskSheetChoosesThePixelsAndIntensityBlends) {
     auto plain = f.create();
     ASSERT_NE(plain, nullptr);
     plain->setTinted("T", 255);
-    plain->setTint("T", rgb(0, 100, 200), 255, true);
+    plain->setTint("T", rgb(0, 100, 200), 255, Repaint::Now);
     // No colour mask: only the dark pixel itself is tinted, fully.
     EXPECT_EQ(pixelOf(plain->canvas, 5, 5), QColor(0, 99, 199));  // (255*c + 0*old) / 256
     EXPECT_EQ(pixelOf(plain->canvas, 20, 20), QColor(200, 200, 200));
@@ -257,12 +257,12 @@ TEST(Tinted, ColorMaskSheetChoosesThePixelsAndIntensityBlends) {
     auto masked = f.create();
     ASSERT_NE(masked, nullptr);
     masked->setTinted("T", 255);
-    masked->setTint("T", rgb(0, 100, 200), 255, true);
+    masked->setTint("T", rgb(0, 100, 200), 255, Repaint::Now);
     EXPECT_EQ(pixelOf(masked->canvas, 20, 20), QColor(0, 99, 199));
     EXPECT_EQ(pixelOf(masked->canvas, 5, 5), QColor(40, 40, 40));  // the mask says no
     // Hidden tinted buttons are drawn anyway.
     masked->setVisible("T", false);
-    masked->setTint("T", rgb(255, 0, 0), 255, true);
+    masked->setTint("T", rgb(255, 0, 0), 255, Repaint::Now);
     EXPECT_EQ(pixelOf(masked->canvas, 20, 20), QColor(254, 0, 0));
 }
 

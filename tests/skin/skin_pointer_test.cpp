@@ -56,10 +56,10 @@ TEST(Pointer, BackgroundPressDoesNotPressButtonsAndDisabledOnesDoNotClick) {
     EXPECT_EQ(f.clicks, 0);
     EXPECT_EQ(pixelOf(skin->canvas, 55, 15), kDisable);
     // Not in front: no hover and no press.
-    skin->pointerUpdate(15, 15, false, false);
+    skin->pointerUpdate({.x = 15, .y = 15});
     EXPECT_EQ(pixelOf(skin->canvas, 15, 15), kNormal);
-    skin->pointerUpdate(15, 15, true, false);
-    skin->pointerUpdate(15, 15, false, false);
+    skin->pointerUpdate({.x = 15, .y = 15, .leftButtonDown = true});
+    skin->pointerUpdate({.x = 15, .y = 15});
     EXPECT_EQ(f.clicks, 0);
 }
 
@@ -280,8 +280,8 @@ TEST(Pointer, BalloonHintOpensTowardsTheScreen) {
     skinEnv().balloonHint = &hint;
     auto skin = f.create();
     ASSERT_NE(skin, nullptr);
-    skin->setHint("B", "Hello", true, false);
-    skin->setHint("C", "", true, true);
+    skin->setHint("B", "Hello");
+    skin->setHint("C", "", {.captionWhenEmpty = true});
     skin->setText("C", "From caption", Skin::TextSettings{}, 8, kNoColour, 0);
     f.parent()->move(0, 0);  // near the top of the screen: opens downwards
     f.parent()->show();

@@ -60,13 +60,13 @@ TEST(ScrollBarLook, HotPressedAndLook) {
     for (const LookCase& c : cases) {
         ScrollLook s;
         s.pressed = c.pressedBefore;
-        updateScrollLook(s, c.hit, c.down, c.press, false);
+        updateScrollLook(s, c.hit, c.press ? ScrollPointerEvent::Press : ScrollPointerEvent::Move, c.down);
         EXPECT_EQ(s.hot, c.hot);
         EXPECT_EQ(s.pressed, c.pressed);
         EXPECT_EQ(s.look, c.look);
     }
     ScrollLook s{kPartThumb, kPartThumb, 2};
-    EXPECT_TRUE(updateScrollLook(s, kPartThumb, false, false, true));
+    EXPECT_TRUE(updateScrollLook(s, kPartThumb, ScrollPointerEvent::Leave, false));
     EXPECT_EQ(s.pressed, kPartNone);
     EXPECT_EQ(s.look, 0);
 }

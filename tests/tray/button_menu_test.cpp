@@ -60,7 +60,7 @@ TEST_F(ButtonMenuTest, VisibilityFollowsTheDeviceAbilities) {
                           {"mouse with rate", true, false, true}};
     for (const Kind& k : kinds) {
         SCOPED_TRACE(k.name);
-        FakeDevice device(host_, k.mouse, k.dpi, k.rate);
+        FakeDevice device(host_, {.mouseButtonActions = k.mouse, .dpiActions = k.dpi, .reportRateActions = k.rate});
         menu_.applyVisibility(&device);
         EXPECT_EQ(menu_.actionFor("Dpi")->isVisible(), k.mouse && k.dpi);
         EXPECT_EQ(menu_.actionFor("ReportRate")->isVisible(), k.mouse && k.rate);
@@ -113,7 +113,7 @@ TEST_F(ButtonMenuTest, EveryLeafCarriesItsBuiltInDescriptorAndCaption) {
 }
 
 TEST_F(ButtonMenuTest, PlainEntriesWriteTheirDescriptorIntoTheRecord) {
-    FakeDevice device(host_, true, true, true);
+    FakeDevice device(host_);
     device.records[2].name.setUnit(0, u'A');  // the header stays as it is
     for (const char* name : {"MouseBtnLeft", "VolInc", "DpiCycle", "KeyDisabled", "Copy"}) {
         SCOPED_TRACE(name);
@@ -142,7 +142,7 @@ TEST_F(ButtonMenuTest, LaunchAndStringStoreTheTextAndTheSlot) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.entry << " " << c.edited << " result " << c.result);
-        FakeDevice device(host_, true, true, true);
+        FakeDevice device(host_);
         const bool launch = std::string(c.entry) == "AssignLaunch";
         auto& buffer = launch ? device.launch[1] : device.send[1];
         buffer.fill(u'#');  // a stale tail that must be cut off
@@ -171,7 +171,7 @@ TEST_F(ButtonMenuTest, LaunchAndStringStoreTheTextAndTheSlot) {
         }
     }
     // Without an editor the entries do nothing.
-    FakeDevice device(host_, true, true, true);
+    FakeDevice device(host_);
     EXPECT_FALSE(assignMenuEntry(entry("AssignLaunch"), 0, &device));
     EXPECT_EQ(device.records[0].descriptor.count, 0);
 }
@@ -190,7 +190,7 @@ TEST_F(ButtonMenuTest, MacroWindowEntriesEditAWorkingCopy) {
                           {"MacroSelect", "skin_select_macro.ini", 4, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
-        FakeDevice device(host_, true, true, true);
+        FakeDevice device(host_);
         ActionRecord& rec = device.records[0];
         rec.name.setUnit(0, u'M');
         rec.descriptor = *builtinDescriptor("VolInc");  // another id: replaced in the working copy

@@ -59,7 +59,7 @@ struct UrlLog {
 
 TEST(RunActionTest, RequestsAreCheckedAndRouted) {
     vx::devices::DeviceHost host;
-    vx::test::FakeDevice device(host, true, true, true);
+    vx::test::FakeDevice device(host);
     setSlotText(device.send[3], QString::fromUtf16(u"hi \U0001F600"));
     setSlotText(device.launch[3], "https://example.org/x");
     RecordingTyper typer;
@@ -85,7 +85,7 @@ TEST(RunActionTest, RequestsAreCheckedAndRouted) {
 
 TEST(RunActionTest, PostedRequestsRunFromTheEventLoopForTheirOwnDevice) {
     vx::devices::DeviceHost host;
-    vx::test::FakeDevice shown(host, true, true, true), other(host, true, true, true), stranger(host, true, true, true);
+    vx::test::FakeDevice shown(host), other(host), stranger(host);
     setSlotText(shown.send[0], "shown");
     setSlotText(other.send[0], "other");
     setSlotText(stranger.send[0], "stranger");

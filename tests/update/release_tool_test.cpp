@@ -293,7 +293,7 @@ TEST_F(ReleaseToolTest, SignedFolderIsWhatTheClientOffersAndTheFirmwareFlowAccep
     std::vector<std::string> lines;
     for (const QByteArray& line : d->data().split('\n'))
         if (!line.trimmed().isEmpty()) lines.push_back(line.trimmed().toStdString());
-    const auto check = vx::firmware::checkFirmwareFile(vx::firmware::firmwareRulesOf(devices.keyboard),
+    const auto check = vx::firmware::checkFirmwareFile(vx::firmware::firmwareRulesOf(devices.keyboard.model()),
                                                        keyboardFile.toStdString(), &lines);
     EXPECT_EQ(check.result, 0) << check.reason;
     EXPECT_EQ(check.version, 0x0220);

@@ -19,7 +19,7 @@ namespace {
 
 class Root : public ::testing::Test {
 protected:
-    RootSettings settings(HidRole role, std::vector<DeviceModel> models) const {
+    RootSettings settings(HidRole role, std::vector<DeviceKind> models) const {
         RootSettings s;
         s.common = vx::program::readCommonOptions(
             QStringList{"veltraxctl", "--emulate", "--config-dir", config(), "--emulator-latency", "0"});
@@ -34,7 +34,7 @@ protected:
 };
 
 TEST_F(Root, OnlyTheModelsAskedForAreBound) {
-    auto root = buildRoot(settings(HidRole::Profiles, {DeviceModel::Keyboard}));
+    auto root = buildRoot(settings(HidRole::Profiles, {DeviceKind::Keyboard}));
     root->scan();
     EXPECT_TRUE(root->keyboard().isConnected());
     // The emulated mouse is plugged in too, but not asked for.
@@ -51,7 +51,7 @@ TEST_F(Root, EveryModelWhenNoneIsNamed) {
 }
 
 TEST_F(Root, AFirmwareUpdateServesOneDeviceAndTouchesNoProfileFile) {
-    auto root = buildRoot(settings(HidRole::FirmwareUpdate, {DeviceModel::Mouse}));
+    auto root = buildRoot(settings(HidRole::FirmwareUpdate, {DeviceKind::Mouse}));
     root->scan();
     root->controller().rescan();
     EXPECT_TRUE(configFiles().isEmpty()) << configFiles().join(' ').toStdString();
@@ -60,11 +60,11 @@ TEST_F(Root, AFirmwareUpdateServesOneDeviceAndTouchesNoProfileFile) {
     // device out itself.
     EXPECT_FALSE(root->mouse().isConnected());
     vx::hid::HidDevice* mouse =
-        root->controller().checkOutByCallback([&](vx::hid::HidDevice& d) { return root->mouse().matchHidDevice(d); });
+        root->controller().checkOutByCallback([&](vx::hid::HidDevice& d) { return root->mouse().matchesHidDevice(d); });
     ASSERT_NE(mouse, nullptr);
     root->controller().checkIn(mouse);
     EXPECT_EQ(root->controller().checkOutByCallback(
-                  [&](vx::hid::HidDevice& d) { return root->keyboard().matchHidDevice(d); }),
+                  [&](vx::hid::HidDevice& d) { return root->keyboard().matchesHidDevice(d); }),
               nullptr);
 }
 

@@ -122,7 +122,7 @@ QString kindOf(const SkinButton& b) {
 void applyStyle(Skin& skin, SkinButton* b, const QString& caption, const Style& st) {
     Skin::TextSettings t;
     t.align = st.align;
-    t.Static = st.isStatic;
+    t.isStatic = st.isStatic;
     t.wrap = st.wrap;
     t.fit = st.fit;
     skin.setTextColors4(b, caption, t, st.size, st.c[0], st.c[1], st.c[2], st.c[3], st.bold ? kBold : 0);
@@ -217,14 +217,14 @@ void applyPreview(Skin& skin, const QString& file, const QString& skinsDir) {
         // The page shows either the seven colours or the two of the two-colour effect.
         skin.setVisible(QStringList{bl::kBasicColorA1, bl::kBasicColorA2, bl::kBasicColorA1Caption, bl::kBasicColorA2Caption},
                         false);
-        for (int i = 0; i < 4; ++i) skin.linkCompanion(bl::kLightEffects[i], bl::kLightEffectAreas[i], true, true, false);
+        for (int i = 0; i < 4; ++i) skin.linkCompanion(bl::kLightEffects[i], bl::kLightEffectAreas[i]);
         skin.setButtonImages(bl::kColorChange, skinsDir + u'/', names::pictures::kColorChangeNormal,
                              names::pictures::kColorChangeOver, names::pictures::kColorChangeDown,
                              names::pictures::kColorChangeDisable, false);
     }
     if (file == QLatin1String(names::d55_assignment::kFile)) {
         namespace as = names::d55_assignment;
-        for (int i = 0; i < 4; ++i) skin.linkCompanion(as::kMacroButtons[i], as::kMacroAreas[i], true, true, false);
+        for (int i = 0; i < 4; ++i) skin.linkCompanion(as::kMacroButtons[i], as::kMacroAreas[i]);
     }
     if (file.startsWith(QLatin1String("skin_macro"))) {
         for (const char* edit : {"Edit_Fixed_Delay", "Edit_Times"}) {
@@ -243,18 +243,18 @@ void applyPreview(Skin& skin, const QString& file, const QString& skinsDir) {
         if (kind == u"slider" || kind == u"vslider") {
             const bool colour = name.endsWith(u" R") || name.endsWith(u" G") || name.endsWith(u" B") ||
                                 name == u"red" || name == u"green" || name == u"blue";
-            if (colour) skin.setupSlider(name, 0, 255, 128 + (index % 3) * 40, false, true, false);
-            else skin.setupSlider(name, 0, 10, 3 + index % 5, false, true, false);
+            if (colour) skin.setupSlider(name, 0, 255, 128 + (index % 3) * 40);
+            else skin.setupSlider(name, 0, 10, 3 + index % 5);
             continue;
         }
         if (kind == u"level") {
-            skin.setupLevel(name, 0, 100, 62, 100, true, false);
+            skin.setupLevel(name, 0, 100, 62, 100, {.showText = true});
             continue;
         }
         if (kind == u"key" || kind == u"led") {
             skin.setTinted(name, 255);
             const Colour c = kind == u"led" ? rgb(60, 224, 96) : sampleColour(b->fileRect.left / 90, 0);
-            skin.setTint(name, c, 255, false);
+            skin.setTint(name, c, 255, Repaint::Later);
             continue;
         }
         if (kind == u"swatch") {
@@ -314,7 +314,7 @@ void applyPreview(Skin& skin, const QString& file, const QString& skinsDir) {
     }
     if (keyboard) {
         if (skin.findButton(names::d55_keyboard::kEnterExt))
-            skin.linkCompanion(names::d55_keyboard::kEnter, names::d55_keyboard::kEnterExt, true, true, false);
+            skin.linkCompanion(names::d55_keyboard::kEnter, names::d55_keyboard::kEnterExt);
     }
 }
 

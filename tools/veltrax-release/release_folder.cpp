@@ -44,7 +44,9 @@ DeviceModels::~DeviceModels() = default;
 const vx::devices::Device* DeviceModels::deviceOfFirmwareFile(const QString& fileName) const {
     for (const auto* d : objects_->all()) {
         int version = -1, sum = -1;
-        if (d->parseFirmwareFileName(fileName.toStdString(), version, sum) && version >= 0 && sum >= 0) return d;
+        if (vx::devices::parseFirmwareFileName(d->model(), fileName.toStdString(), version, sum) && version >= 0 &&
+            sum >= 0)
+            return d;
     }
     return nullptr;
 }
@@ -99,7 +101,7 @@ std::optional<FileFacts> factsOf(const QString& path, QString* error) {
 // file name's sum against the image, and the image against the device.
 bool firmwareAccepted(const vx::devices::Device& device, const QString& path, QString* error) {
     const auto check =
-        vx::firmware::checkFirmwareFile(vx::firmware::firmwareRulesOf(device), QFile::encodeName(path).toStdString());
+        vx::firmware::checkFirmwareFile(vx::firmware::firmwareRulesOf(device.model()), QFile::encodeName(path).toStdString());
     if (check.result == 0) return true;
     *error = QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), QString::fromStdString(check.reason));
     return false;

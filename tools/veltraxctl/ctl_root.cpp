@@ -76,15 +76,15 @@ CtlRoot::~CtlRoot() = default;
 
 const std::string& CtlRoot::configFolder() const { return host_->configFolder; }
 
-vx::devices::Device& CtlRoot::device(DeviceModel model) {
-    if (model == DeviceModel::Keyboard) return *keyboard_;
+vx::devices::Device& CtlRoot::device(DeviceKind kind) {
+    if (kind == DeviceKind::Keyboard) return *keyboard_;
     return *mouse_;
 }
 
 std::vector<vx::devices::Device*> CtlRoot::devices() const { return {keyboard_.get(), mouse_.get()}; }
 
-bool CtlRoot::isSelected(DeviceModel model) const {
-    return selected_.empty() || std::find(selected_.begin(), selected_.end(), model) != selected_.end();
+bool CtlRoot::isSelected(DeviceKind kind) const {
+    return selected_.empty() || std::find(selected_.begin(), selected_.end(), kind) != selected_.end();
 }
 
 void CtlRoot::scan() {
@@ -95,8 +95,8 @@ std::unique_ptr<CtlRoot> buildRoot(const RootSettings& settings) {
     std::unique_ptr<CtlRoot> root(new CtlRoot);
     root->role_ = settings.role;
     root->selected_ = settings.models;
-    const bool keyboard = root->isSelected(DeviceModel::Keyboard);
-    const bool mouse = root->isSelected(DeviceModel::Mouse);
+    const bool keyboard = root->isSelected(DeviceKind::Keyboard);
+    const bool mouse = root->isSelected(DeviceKind::Mouse);
 
     // A firmware update touches no profile file: its device objects live
     // without a configuration folder.

@@ -4,6 +4,7 @@
 // device and firmware commands get their objects from here and nowhere else.
 #pragma once
 
+#include "devices/device_model.h"
 #include "tools/veltraxctl/ctl_options.h"
 
 #include <memory>
@@ -26,7 +27,7 @@ struct DeviceHost;
 
 namespace vx::veltraxctl {
 
-enum class DeviceModel { Keyboard, Mouse };
+using vx::devices::DeviceKind;
 
 // What the HID controller is for.
 enum class HidRole {
@@ -46,7 +47,7 @@ struct RootSettings {
     HidRole role = HidRole::Profiles;
     // The models whose devices the controller serves and the objects bind;
     // empty: every model.
-    std::vector<DeviceModel> models;
+    std::vector<DeviceKind> models;
 };
 
 class CtlRoot {
@@ -62,11 +63,11 @@ public:
     vx::macros::MacroStore& macros() { return *macros_; }
     vx::devices::KeyboardD55& keyboard() { return *keyboard_; }
     vx::devices::MouseR17& mouse() { return *mouse_; }
-    vx::devices::Device& device(DeviceModel model);
+    vx::devices::Device& device(DeviceKind kind);
     // Every device object, in the registry's order (keyboard, mouse), and
     // whether its model was asked for.
     std::vector<vx::devices::Device*> devices() const;
-    bool isSelected(DeviceModel model) const;
+    bool isSelected(DeviceKind kind) const;
 
     // What could not be set up as the options ask (a HID trace file that
     // cannot be written), one line each; the command goes on without it.
@@ -82,7 +83,7 @@ private:
     CtlRoot();
 
     HidRole role_ = HidRole::Profiles;
-    std::vector<DeviceModel> selected_;
+    std::vector<DeviceKind> selected_;
     std::vector<std::string> problems_;
     std::unique_ptr<vx::devices::DeviceHost> host_;
     std::unique_ptr<vx::hid::HidController> controller_;

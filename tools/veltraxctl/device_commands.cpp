@@ -25,6 +25,7 @@ namespace {
 
 using vx::devices::DeviceToolAccess;
 using vx::devices::Device;
+using vx::devices::ProfileTransfer;
 
 std::string utf8(const std::u16string& s) { return QString::fromStdU16String(s).toStdString(); }
 
@@ -50,14 +51,14 @@ public:
         RootSettings settings;
         settings.common = inv.options.common;
         settings.role = HidRole::Profiles;
-        if (inv.device() == "keyboard") settings.models = {DeviceModel::Keyboard};
-        if (inv.device() == "mouse") settings.models = {DeviceModel::Mouse};
+        if (inv.device() == "keyboard") settings.models = {DeviceKind::Keyboard};
+        if (inv.device() == "mouse") settings.models = {DeviceKind::Mouse};
         root_ = buildRoot(settings);
         for (const std::string& p : root_->problems()) err() << "veltraxctl: " << p << "\n";
-        models_ = {Model{"keyboard", "Corvid keyboard", &root_->device(DeviceModel::Keyboard)},
-                   Model{"mouse", "Aurel mouse", &root_->device(DeviceModel::Mouse)}};
-        models_[0].selected = root_->isSelected(DeviceModel::Keyboard);
-        models_[1].selected = root_->isSelected(DeviceModel::Mouse);
+        models_ = {Model{"keyboard", "Corvid keyboard", &root_->device(DeviceKind::Keyboard)},
+                   Model{"mouse", "Aurel mouse", &root_->device(DeviceKind::Mouse)}};
+        models_[0].selected = root_->isSelected(DeviceKind::Keyboard);
+        models_[1].selected = root_->isSelected(DeviceKind::Mouse);
         root_->scan();
     }
 
@@ -103,7 +104,7 @@ private:
 DeviceToolAccess* access(Device* d) { return dynamic_cast<DeviceToolAccess*>(d); }
 
 std::string profileName(Device& d, int slot) {
-    char16_t* name = d.getProfileInfo(slot, nullptr);
+    char16_t* name = d.profileName(slot, nullptr);
     if (!name) return {};
     std::u16string s;
     for (int i = 0; i < 20 && name[i]; ++i) s.push_back(name[i]);
@@ -133,8 +134,8 @@ std::vector<Model*> usableDevices(DeviceSession& s, int* exitCode) {
     for (Model* m : connected) {
         if (!m->object->firmwareSupported) {
             s.err() << "veltraxctl: " << m->title << ": firmware " << hexVersion(m->object->firmwareVersion)
-                    << " is not supported (supported: " << hexVersion(m->object->getMinFirmwareVersion()) << " to "
-                    << hexVersion(m->object->getMaxFirmwareVersion()) << ")\n";
+                    << " is not supported (supported: " << hexVersion(m->object->model().firmware.minVersion) << " to "
+                    << hexVersion(m->object->model().firmware.maxVersion) << ")\n";
             *exitCode = kExitUnsupported;
             continue;
         }
@@ -168,8 +169,8 @@ QJsonObject firmwareJson(Device& d) {
     return QJsonObject{{"version", d.firmwareVersion},
                        {"text", QString::fromStdString(hexVersion(d.firmwareVersion))},
                        {"supported", d.firmwareSupported},
-                       {"min", int(d.getMinFirmwareVersion())},
-                       {"max", int(d.getMaxFirmwareVersion())}};
+                       {"min", int(d.model().firmware.minVersion)},
+                       {"max", int(d.model().firmware.maxVersion)}};
 }
 
 QJsonObject profileJson(Device& d, int slot) {
@@ -374,7 +375,7 @@ int runFileCommand(const Invocation& inv, Body body) {
 int exportTo(DeviceSession& s, Model* m, const FileArgs* f) {
     Device& d = *m->object;
     ensureProfiles(d);
-    if (!d.transferProfileFile(false, f->slot, QString::fromStdString(f->path).toStdU16String())) {
+    if (!d.transferProfileFile(ProfileTransfer::Export, f->slot, QString::fromStdString(f->path).toStdU16String())) {
         s.err() << "veltraxctl: cannot write " << f->path << "\n";
         return kExitFileRefused;
     }
@@ -390,8 +391,8 @@ int importFrom(DeviceSession& s, Model* m, const FileArgs* f) {
         return kExitFailed;
     }
     ensureProfiles(d);
-    if (!d.transferProfileFile(true, f->slot, QString::fromStdString(f->path).toStdU16String())) {
-        s.err() << "veltraxctl: " << f->path << " was refused: not a valid \"" << d.getProfileFileCaption()
+    if (!d.transferProfileFile(ProfileTransfer::Import, f->slot, QString::fromStdString(f->path).toStdU16String())) {
+        s.err() << "veltraxctl: " << f->path << " was refused: not a valid \"" << d.model().profileFileCaption
                 << "\" file (wrong size or checksum); nothing was imported\n";
         return kExitFileRefused;
     }

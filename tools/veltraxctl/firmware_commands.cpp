@@ -13,7 +13,8 @@
 
 #include "tools/veltraxctl/ctl_root.h"
 
-#include "devices/device.h"
+#include "devices/keyboard/d55_model.h"
+#include "devices/mouse/r17_model.h"
 #include "firmware/boot_loader.h"
 #include "firmware/firmware_update.h"
 #include "firmware/image_layout.h"
@@ -114,17 +115,17 @@ int flashCommand(const Invocation& inv) {
     const std::string& file = inv.args[0];
     const bool keyboard = device == "keyboard";
 
-    // The device object supplies the rules of its firmware files and the
-    // identity of its interface; it binds nothing itself here.
+    // The model's description supplies the rules of its firmware files and
+    // the identity of its interface; the root supplies the HID controller.
+    const vx::devices::DeviceModel& model = keyboard ? vx::devices::kD55Model : vx::devices::kR17Model;
     RootSettings settings;
     settings.common = inv.options.common;
     settings.role = HidRole::FirmwareUpdate;
-    settings.models = {keyboard ? DeviceModel::Keyboard : DeviceModel::Mouse};
+    settings.models = {keyboard ? DeviceKind::Keyboard : DeviceKind::Mouse};
     std::unique_ptr<CtlRoot> root = buildRoot(settings);
     for (const std::string& p : root->problems()) err << "veltraxctl: " << p << "\n";
-    vx::devices::Device* model = &root->device(settings.models[0]);
 
-    FirmwareFileCheck check = checkFirmwareFile(firmwareRulesOf(*model), file);
+    FirmwareFileCheck check = checkFirmwareFile(firmwareRulesOf(model), file);
     if (check.result != 0) {
         err << file << ": refused: " << check.reason << "\n";
         return kExitFileRefused;
@@ -135,7 +136,7 @@ int flashCommand(const Invocation& inv) {
     vx::hid::HidController* controller = &root->controller();
     controller->rescan();
     auto bind = [&]() -> HidDevice* {
-        return controller->checkOutByCallback([&](HidDevice& d) { return model->matchHidDevice(d); });
+        return controller->checkOutByCallback([&](HidDevice& d) { return vx::devices::matchesVendorInterface(model, d); });
     };
     HidDevice* hid = bind();
     if (!hid) {
