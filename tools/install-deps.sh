@@ -6,7 +6,7 @@ set -euo pipefail
 PKGS=(
   build-essential cmake ninja-build ccache pkg-config python3
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
-  libhidapi-dev libudev-dev libusb-1.0-0-dev
+  libudev-dev libusb-1.0-0-dev
   libjpeg62-turbo-dev
   libssl-dev
   libxtst-dev libx11-dev
