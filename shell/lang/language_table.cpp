@@ -1,5 +1,7 @@
 #include "shell/lang/language_table.h"
 
+#include <algorithm>
+
 #include "shell/lang/embedded_tables.h"
 
 #include <QStringDecoder>
@@ -62,6 +64,14 @@ std::vector<LanguageTable> loadBuiltInTables() {
             qCritical("language table %s is not built in", info.fileName);
         tables.push_back(std::move(table));
     }
+    // Every table answers every row: a row some table does not reach is empty
+    // there (the caller falls back to nothing rather than to "[row]").
+    qsizetype longest = 0;
+    for (const LanguageTable& t : tables)
+        longest = std::max(longest, t.rows.size());
+    for (LanguageTable& t : tables)
+        while (t.rows.size() < longest)
+            t.rows.append(QString());
     return tables;
 }
 
@@ -155,12 +165,16 @@ std::optional<QStringList> parseTableText(QByteArrayView utf8, QString* error) {
             digitsOnly = digitsOnly && c >= u'0' && c <= u'9';
         bool ok = false;
         const int row = digitsOnly ? number.toInt(&ok) : -1;
-        if (!ok || row != rows.size()) {
-            err = where + QStringLiteral("row number %1 where row %2 was expected")
+        // Rows count up; a row left out between two others is empty (so
+        // texts added on different branches can take separate blocks).
+        if (!ok || row < rows.size() || row > kMaxLanguageRows) {
+            err = where + QStringLiteral("row number %1 where row %2 or a later one was expected")
                               .arg(number.toString())
                               .arg(rows.size());
             return std::nullopt;
         }
+        while (rows.size() < row)
+            rows.append(QString());
         QString value;
         QString escapeError;
         if (!unescapeRow(line.mid(tab + 1), &value, &escapeError)) {

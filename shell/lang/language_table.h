@@ -32,8 +32,11 @@ enum LanguageTag : int {
     kTagJapanese = 4,
 };
 
-// Rows in every built-in table.
+// Rows every built-in table has had from the first release (0..253); the
+// program's own later texts follow them.
 inline constexpr int kLanguageRowCount = 254;
+// No table has more rows than this.
+inline constexpr int kMaxLanguageRows = 4096;
 
 // Fixed rows at the start of every table.
 inline constexpr int kRowChineseName = 0;   // the language's name in Chinese (shown nowhere)
@@ -66,7 +69,7 @@ QString languageCode(int tag);
 
 // The text form of a table (UTF-8, one row per line):
 //   <row number><TAB><text>
-// Row numbers count up from 0 without gaps. An empty row is "<n><TAB>".
+// Row numbers count up from 0; a row left out is empty, as is "<n><TAB>".
 // In the text, "\\" is a backslash, "\n" a line break, "\r" a carriage
 // return, "\t" a tab and "\s" a space (for leading or trailing spaces that an
 // editor might otherwise strip). Blank lines and lines starting with '#' are

@@ -50,7 +50,8 @@ TEST(LanguageTables, FiveTablesInTestOrderWith254RowsAndTheirFixedRows) {
         EXPECT_EQ(languageCode(t.tag), QLatin1String(f.code));
         EXPECT_EQ(t.charset, f.charset);
         EXPECT_EQ(t.offered, f.offered);
-        ASSERT_EQ(t.rowCount(), kLanguageRowCount);
+        ASSERT_GE(t.rowCount(), kLanguageRowCount);
+        EXPECT_EQ(t.rowCount(), tables.front().rowCount());
         for (int r = 0; r < 5; ++r)
             EXPECT_EQ(t.rows[r], QString::fromUtf16(f.rows[r])) << "row " << r;
         EXPECT_EQ(tableByTag(f.tag), &t);
@@ -105,6 +106,9 @@ TEST(LanguageTables, GermanIsCompleteAndKeepsUpperCaseCaptions) {
     const QSet<int> sameInGerman = {
         2, 3, 4, 8, 12, 64, 78, 79, 80, 84, 107, 135, 166, 167, 194, 209, 216, 217, 241, 248,
     };
+    // The program's own texts after the shipped rows: every one in German.
+    for (int r = kLanguageRowCount; r < en.rowCount(); ++r)
+        EXPECT_EQ(en.rows[r].isEmpty(), de.rows[r].isEmpty()) << "row " << r << ": " << qPrintable(en.rows[r]);
     for (int r = 5; r < kLanguageRowCount; ++r) {
         const bool same = de.rows[r] == en.rows[r];
         EXPECT_EQ(same, sameInGerman.contains(r))
@@ -162,15 +166,25 @@ TEST(TableText, ParsesRowsEscapesAndLineEnds) {
     EXPECT_EQ(*rows, expected);
 }
 
+TEST(TableText, RowsLeftOutAreEmpty) {
+    QString error;
+    const auto rows = parseTableText("0\ta\n3\td\n4\te\n", &error);
+    ASSERT_TRUE(rows) << qPrintable(error);
+    EXPECT_EQ(*rows, (QStringList{QStringLiteral("a"), QString(), QString(), QStringLiteral("d"), QStringLiteral("e")}));
+    const auto fromOne = parseTableText("1\tb\n", &error);
+    ASSERT_TRUE(fromOne) << qPrintable(error);
+    EXPECT_EQ(*fromOne, (QStringList{QString(), QStringLiteral("b")}));
+}
+
 TEST(TableText, RejectsMalformedText) {
     const struct {
         const char* name;
         QByteArray text;
         const char* errorPart;
     } cases[] = {
-        {"gap", "0\ta\n2\tb\n", "number 2 where row 1"},
         {"repeat", "0\ta\n0\tb\n", "number 0 where row 1"},
-        {"start at one", "1\ta\n", "number 1 where row 0"},
+        {"backwards", "0\ta\n3\tb\n2\tc\n", "number 2 where row 4"},
+        {"too many rows", "5000\ta\n", "number 5000"},
         {"no tab", "0\ta\n1 b\n", "line 2"},
         {"no number", "\ta\n", "line 1"},
         {"signed number", "+0\ta\n", "number +0"},
