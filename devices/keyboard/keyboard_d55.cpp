@@ -621,6 +621,10 @@ int KeyboardD55::beforePageShow(int page) {
     return page;
 }
 
+void KeyboardD55::onPageShown(int page) {
+    if (hooks.pageShown) hooks.pageShown(page);
+}
+
 void KeyboardD55::onWindowShown(bool) {
     if (isConnected() || isVirtual()) {
         selectProfile(activeProfile);

@@ -46,6 +46,7 @@ public:
     bool handleInputReport(uint8_t reportId, const uint8_t* data, uint16_t size) override;
     void onProfileSelected(int profile) override;
     int beforePageShow(int page) override;
+    void onPageShown(int page) override;
     void onWindowShown(bool visible) override;
     void onWindowClosed(bool exiting) override;
     void applySettings(bool commit) override;

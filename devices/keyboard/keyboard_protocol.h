@@ -179,6 +179,9 @@ struct KeyboardShellHooks {
     std::function<void(const KeyboardLiveColours& colours, int brightness)> paintKeyboard;
     // End the key-repeat test of the performance page.
     std::function<void()> endRepeatTest;
+    // Page `page` was brought to the front: lay out its own controls and
+    // put the keyboard picture above it.
+    std::function<void(int page)> pageShown;
 };
 
 }  // namespace vx::devices

@@ -1,0 +1,170 @@
+// The D55 keyboard's three pages (performance, backlight, assignment) and
+// its keyboard picture (standard or UK layout), built on the skin engine.
+// Handlers change the keyboard's current profile and send the live preview;
+// nothing reaches the keyboard's memory before Apply or Ok. The picture
+// mirrors the keyboard's live key colours (the keyboard object's LED timer
+// calls paintKeyboard) and, for the custom effect type, lets the user mark
+// keys (Ctrl+click) and colour them.
+//
+// The object is the keyboard's DevicePages: the composition root makes it
+// with the services below and gives it to the keyboard object, which owns
+// it; create() fills the keyboard's page slots and the page part of its
+// hooks.
+#pragma once
+
+#include "devices/device.h"
+#include "devices/keyboard/keyboard_d55.h"
+#include "pages/keyboard/keyboard_texts.h"
+#include "skin/skin_types.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QLineEdit;
+class QMenu;
+class QWidget;
+
+namespace vx::skin {
+class Skin;
+class SkinButton;
+}  // namespace vx::skin
+namespace vx::widgets {
+class ColourField;
+class ColourSlider;
+}  // namespace vx::widgets
+
+namespace vx::pages {
+
+// The colour picker the shell makes for a page: a colour field with its
+// slider and the red, green and blue edits.
+struct PageColourPicker {
+    QPointer<vx::widgets::ColourField> panel;
+    QPointer<vx::widgets::ColourSlider> trackBar;
+    QPointer<QLineEdit> red, green, blue;
+    bool complete() const { return panel && trackBar && red && green && blue; }
+};
+
+// What the keyboard pages need from the shell. The composition root fills
+// every member from the shell's services.
+struct KeyboardPageServices {
+    // A row of the current language table.
+    std::function<QString(int row)> text;
+    // A pooled popup menu owned by the main window.
+    std::function<QMenu*()> createPopupMenu;
+    // Drops `menu` down under the element and hands the tag of the chosen
+    // item to `chosen`; returns when the menu closed.
+    std::function<void(QMenu* menu, vx::skin::Skin* skin, const QString& element, std::function<void(int tag)> chosen)>
+        popupUnder;
+    // A pooled one-line edit on the main window (hidden).
+    std::function<QLineEdit*()> createEdit;
+    // Lays a control over an element's text rectangle; focus when asked.
+    std::function<bool(vx::skin::Skin* skin, const QString& element, QWidget* control, bool focus)> overlayControl;
+    // The same with the background taken from the skin's picture.
+    std::function<bool(vx::skin::Skin* skin, const QString& element, QWidget* control)> overlayOnSkinColour;
+    // A pooled colour picker. `colourChanged` gets the user's changes of its
+    // field or slider (0x00BBGGRR), `editChanged` each edit whose text changed
+    // (already corrected to 0..255).
+    std::function<PageColourPicker(std::function<void(quint32 colour)> colourChanged,
+                                   std::function<void(QLineEdit* edit)> editChanged)>
+        createColourPicker;
+    // The button-function menu under the element for programmable key
+    // `key` (0..3); true when the key's action changed.
+    std::function<bool(vx::skin::Skin* skin, const QString& element, int key)> assignKey;
+    // What a key's caption shows (its action's caption).
+    std::function<QString(int key)> keyCaption;
+    // Whether the Ctrl key is held (none: the application's modifiers).
+    std::function<bool()> ctrlHeld;
+};
+
+class KeyboardPages : public vx::devices::DevicePages {
+public:
+    // The page indexes.
+    static constexpr int kPerformance = 0;
+    static constexpr int kBacklight = 1;
+    static constexpr int kAssignment = 2;
+
+    KeyboardPages(vx::devices::KeyboardD55& keyboard, KeyboardPageServices services);
+    ~KeyboardPages() override;
+    KeyboardPages(const KeyboardPages&) = delete;
+    KeyboardPages& operator=(const KeyboardPages&) = delete;
+
+    // ---- DevicePages ----------------------------------------------------------
+    bool create(const std::string& skinsFolder, QObject* owner, int left, int top) override;
+    void applyLanguage() override;
+
+    // ---- what the keyboard object calls (through its hooks) ------------------
+    void refreshAll();
+    void clearKeyMarks();
+    void showPicture(bool uk);
+    bool pictureExists() const;
+    void paintKeyboard(const vx::devices::KeyboardLiveColours& colours, int brightness);
+    void endRepeatTest();
+    void pageShown(int page);
+
+    // ---- for tests and benchmarks --------------------------------------------
+    vx::skin::Skin* page(int index) const;
+    // The picture shown (standard or UK), and both.
+    vx::skin::Skin* picture() const;
+    vx::skin::Skin* picture(bool uk) const;
+    bool showingUkPicture() const { return uk_; }
+    QLineEdit* repeatTestField() const { return testEdit_; }
+    QMenu* effectMenu() const { return effectMenu_; }
+    const PageColourPicker& colourPicker() const { return picker_; }
+
+private:
+    void onPerformanceClick(vx::skin::SkinButton* b);
+    void onBacklightClick(vx::skin::SkinButton* b);
+    void onAssignmentClick(vx::skin::SkinButton* b);
+    void onPictureClick(vx::skin::Skin* skin, vx::skin::SkinButton* b);
+
+    void setUpPerformance();
+    void setUpBacklight();
+    void setUpAssignment();
+    void setUpPicture(vx::skin::Skin* skin);
+
+    void refreshPerformance();
+    void refreshRepeatCaptions();
+    void refreshBacklight();
+    void refreshColourControls(bool withPicker);
+    void refreshAssignment();
+    void refreshKeyCaptions();
+    void enableKeys(bool on);
+
+    // The current profile, its effect slot and the slot's type.
+    vx::devices::KeyboardProfile& profile() const { return keyboard_.current(); }
+    int slot() const;
+    int type() const;
+    // The type's selected colour (black when it has none).
+    vx::devices::Rgb selectedColour() const;
+    // Replaces the type's selected colour and previews it (the marked keys
+    // take it for the custom type).
+    void changeSelectedColour(vx::devices::Rgb c);
+    // Paints the marked keys of the slot's custom table; true when any was.
+    bool paintMarkedKeys(vx::devices::Rgb c);
+    void previewSettings();
+    void previewCustomTable();
+    void applyRepeat();
+    bool ctrlHeld() const;
+    QString text(int row) const;
+    void setCaption(vx::skin::Skin* s, const char* element, const QString& caption, vx::skin::Colour colour,
+                    int size = 10, int align = -1);
+    void setUpEffectMenu();
+
+    vx::devices::KeyboardD55& keyboard_;
+    KeyboardPageServices services_;
+    QString skinsFolder_;
+    vx::skin::Skin* pages_[3] = {};  // owned by the keyboard's page slots
+    std::unique_ptr<vx::skin::Skin> pictures_[2];  // standard, UK
+    bool uk_ = false;
+    bool backlightSetUp_ = false;
+    bool lastTwoColour_ = false;
+    int updating_ = 0;  // the pages write their own controls
+    QMenu* effectMenu_ = nullptr;
+    QPointer<QLineEdit> testEdit_;
+    PageColourPicker picker_;
+};
+
+}  // namespace vx::pages
