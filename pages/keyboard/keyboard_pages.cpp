@@ -236,6 +236,7 @@ void KeyboardPages::setUpBacklight() {
     s->setSwatch(l(light::kBasicColorA2), false);
     s->setSwatch(l(light::kColorPreview), false);
     s->setEnabled(l(light::kColorPreview), false);
+
     for (const char* c : {light::kColorPreviewR, light::kColorPreviewG, light::kColorPreviewB})
         s->setupSlider(l(c), 0, 255, 0);
     s->setupSlider(l(light::kBrightness), 1, 4, 4);
@@ -290,8 +291,8 @@ void KeyboardPages::applyLanguage() {
     };
     auto option = [&](Skin* s, const char* element, const QString& caption) {
         if (SkinButton* x = s->findButton(l(element)))
-            s->setTextColors4(x, caption, Settings{-1, false, false, false, {}}, 10, kLightGrey, kWhite, kGreen,
-                              kDarkGrey, vx::skin::kBold);
+            s->setTextColors4(x, caption, Settings{-1, false, false, false, {}}, 9, kLightGrey, kWhite, kGreen,
+                              kDarkGrey, 0);
     };
 
     // Performance.
@@ -393,10 +394,21 @@ void KeyboardPages::refreshBacklight() {
 
     // 1. The colour buttons of the type's kind and the "Color Change" images.
     if (!backlightSetUp_ || twoColour != lastTwoColour_) {
-        s->setVisible(names(light::kBasicColors), false);
-        s->setVisible(names({light::kBasicColorA1, light::kBasicColorA2, light::kBasicColorA1Caption,
-                             light::kBasicColorA2Caption}),
-                      false);
+        // The seven colour buttons and the two of the two-colour type share
+        // their place: hiding one erases it to the bare background once
+        // (later redraws leave hidden ones alone, so they cannot paint over
+        // the shown ones).
+        for (const QString& n : names(light::kBasicColors) +
+                                    names({light::kBasicColorA1, light::kBasicColorA2, light::kBasicColorA1Caption,
+                                           light::kBasicColorA2Caption})) {
+            SkinButton* x = s->findButton(n);
+            if (!x) continue;
+            x->swatchColor = vx::skin::kNoColour;
+            x->drawWhenHidden = true;
+            x->visible = true;
+            s->setVisible(n, false);
+            x->drawWhenHidden = false;
+        }
         const QString* images = twoColour ? kTwoColourImages : kColourImages;
         s->setButtonImages(l(light::kColorChange), skinsFolder_, images[0], images[1], images[2], images[3],
                            false);
@@ -458,7 +470,7 @@ void KeyboardPages::refreshBacklight() {
 
     // 8. Keys are clickable for the custom type only.
     enableKeys(t == vx::devices::kKeyboardTypeCustom);
-    s->redrawAll();
+    s->flush(false);
     --updating_;
 }
 
