@@ -15,15 +15,17 @@
 #include "devices/device.h"
 #include "devices/keyboard/keyboard_d55.h"
 #include "pages/keyboard/keyboard_texts.h"
+#include "platform/widgets/colour_field.h"
+#include "platform/widgets/colour_slider.h"
 #include "skin/skin_types.h"
 
+#include <QLineEdit>
 #include <QPointer>
 #include <QString>
 
 #include <functional>
 #include <memory>
 
-class QLineEdit;
 class QMenu;
 class QWidget;
 
@@ -31,10 +33,6 @@ namespace vx::skin {
 class Skin;
 class SkinButton;
 }  // namespace vx::skin
-namespace vx::widgets {
-class ColourField;
-class ColourSlider;
-}  // namespace vx::widgets
 
 namespace vx::pages {
 
