@@ -79,13 +79,16 @@ char16_t* Device::profileName(int, char16_t** programPath) {
     return nullptr;
 }
 
-bool Device::createPages(const std::string&, QObject*, int, int) {
+bool Device::createPages(const std::string& skinsFolder, QObject* owner, int left, int top) {
     freePages();
     currentPage = 0;
-    return true;
+    if (!pageMaker) return true;
+    return pageMaker->create(skinsFolder, owner, left, top);
 }
 
-void Device::applyLanguage() {}
+void Device::applyLanguage() {
+    if (pageMaker) pageMaker->applyLanguage();
+}
 void Device::onWindowMoved() {}
 void Device::applySyncEffect(const LightSyncRecord*, SyncEffectOptions) {}
 

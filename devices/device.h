@@ -66,6 +66,21 @@ enum class PreviewStep {
     EndOnExit,  // the same while the program exits: nothing read back, the interface not held
 };
 
+// A device object's pages as the device framework sees them: made by the
+// windows layer (the program's composition root gives each device object the
+// pages its page factory builds for the model), so that the device framework
+// stays free of any window toolkit. The device owns them.
+class DevicePages {
+public:
+    virtual ~DevicePages() = default;
+    // Makes the page skins at (left, top) on `owner` into the device's
+    // `pages` with their program-owned controls; false when a page cannot be
+    // made (a missing or broken skin).
+    virtual bool create(const std::string& skinsFolder, QObject* owner, int left, int top) = 0;
+    // Every caption of the pages from the current language.
+    virtual void applyLanguage() = 0;
+};
+
 class Device {
 public:
     static constexpr int kProfileCount = 5;
@@ -109,7 +124,10 @@ public:
     // Name buffer (21 units) of a profile (-1 = current), and its program
     // path buffer (521 units) through `programPath`; null for index > 4.
     virtual char16_t* profileName(int profile, char16_t** programPath);
+    // Frees the old pages and makes them with `pageMaker` (none: the object
+    // has no pages, which is no failure).
     virtual bool createPages(const std::string& skinsFolder, QObject* owner, int left, int top);
+    // The pages' captions (through `pageMaker`).
     virtual void applyLanguage();
     virtual void onWindowMoved();
     // Applies a synchronised lighting effect to the current profile, or
@@ -188,6 +206,9 @@ public:
     int appliedProfile = 0;
     int currentProfile = 0;
     std::array<std::array<char16_t, kPathUnits>, kProfileCount> programPaths{};
+    // What makes and drives this object's pages; given by the composition
+    // root. It outlives the page skins below (freed first).
+    std::unique_ptr<DevicePages> pageMaker;
     std::array<std::unique_ptr<PageSkin>, kMaxPages> pages;
     int currentPage = 0;
     int requestedPage = -1;

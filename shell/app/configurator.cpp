@@ -3,6 +3,7 @@
 #include "devices/keyboard/keyboard_d55.h"
 #include "devices/mouse/mouse_r17.h"
 #include "emulator/session.h"
+#include "pages/page_factory.h"
 #include "macros/macro_store.h"
 #include "platform/desktop_settings_linux.h"
 #include "platform/hid_controller.h"
@@ -12,6 +13,7 @@
 #include "shell/app/main_window.h"
 #include "shell/app/message_box.h"
 #include "shell/app/other_windows.h"
+#include "shell/app/shell_page_services.h"
 #include "shell/app/shell_integration.h"
 #include "shell/core/utils.h"
 #include "shell/services/shell_services.h"
@@ -235,17 +237,23 @@ std::unique_ptr<Configurator> buildConfigurator(const QStringList& arguments, Co
         runActions->post(d, code);
     };
 
-    // The device objects, in registry order: the keyboard, then the mouse.
+    // The device pages, made for each device object below.
+    c->pages = std::make_unique<vx::pages::PageFactory>(std::make_unique<ShellPageServices>(*w));
+
+    // The device objects, in registry order: the keyboard, then the mouse,
+    // each with its pages.
     Configurator* self = c.get();
     const std::vector<DeviceFactory> devices{
         [self](vx::devices::DeviceHost& host) {
             auto k = std::make_unique<vx::devices::KeyboardD55>(host);
             wireKeyboard(*k, *self);
+            self->pages->attach(*k);
             return std::unique_ptr<vx::devices::Device>(std::move(k));
         },
         [self](vx::devices::DeviceHost& host) {
             auto m = std::make_unique<vx::devices::MouseR17>(host);
             wireMouse(*m, *self);
+            self->pages->attach(*m);
             return std::unique_ptr<vx::devices::Device>(std::move(m));
         },
     };
