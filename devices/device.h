@@ -36,6 +36,9 @@ class HidDevice;
 namespace vx::devices {
 
 struct ActionRecord;  // one button or key assignment (300 bytes)
+namespace settings {
+class SettingsModel;  // devices/settings/settings_model.h
+}
 
 // What one pass of Device::updateConnection changed.
 enum class ConnectionChange {
@@ -133,6 +136,9 @@ public:
     // Applies a synchronised lighting effect to the current profile, or
     // withdraws it (`effect` null).
     virtual void applySyncEffect(const LightSyncRecord* effect, SyncEffectOptions options);
+    // The declared settings of the model, bound to this object's current
+    // profile; null for a model without them.
+    virtual settings::SettingsModel* settingsModel() { return nullptr; }
 
     // ---- Identity and files --------------------------------------------------------
     // Whether `dev` is this model's vendor interface (never for a virtual

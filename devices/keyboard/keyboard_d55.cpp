@@ -81,6 +81,7 @@ KeyboardD55::KeyboardD55(DeviceHost& host) : Device(host, kD55Model) {
     QObject::connect(&rereadTimer_, &QTimer::timeout, &rereadTimer_, [this] { onRereadTimer(); });
     ledTimer_.setInterval(kLedMirrorMs);
     QObject::connect(&ledTimer_, &QTimer::timeout, &ledTimer_, [this] { onLedTimer(); });
+    settings_ = settings::createKeyboardSettingsModel(*this);
 }
 
 KeyboardD55::~KeyboardD55() {
@@ -105,6 +106,7 @@ void KeyboardD55::loadProfiles(int slot) {
     }
     syncProgramPaths();
     followUpLoad();
+    if (settings_) settings_->notifyProfileReplaced();
 }
 
 bool KeyboardD55::saveProfiles(int slot) {
@@ -159,6 +161,7 @@ void KeyboardD55::applyRepeatSettings(const KeyboardProfile& p, bool persist) {
 void KeyboardD55::refreshPages() {
     mirrorLeds();
     applyRepeatSettings(current(), false);
+    if (settings_) settings_->notifyProfileReplaced();
     if (hooks.refreshPages) hooks.refreshPages();
 }
 
@@ -410,7 +413,14 @@ void KeyboardD55::sendPreview(int n, PreviewStep step) {
     if (inExchange()) {
         // Everything runs on one thread: an exchange in progress is one this
         // call is nested in, and it cannot finish before this call returns.
-        // Both a preview and its end are left to the retry timer.
+        // A preview asked for during a preview is sent right after it (the
+        // part is marked pending above); otherwise both a preview and its
+        // end are left to the retry timer.
+        if (!ending && previewInFlight_) {
+            previewAgain_ = true;
+            ++previewsFolded_;
+            return;
+        }
         if (ending) {
             endPending_ = true;
             endExiting_ = exiting;
@@ -429,7 +439,21 @@ void KeyboardD55::sendPreview(int n, PreviewStep step) {
             if (!exiting) readAdoptOrRewrite();
         }
         pendingMask_ = 0;
-    } else if (command(attach, kCmdPreviewBegin)) {
+    } else {
+        previewInFlight_ = true;
+        sendPreviewParts(attach);
+        previewInFlight_ = false;
+    }
+    if (uiOff) setUi(true);
+}
+
+void KeyboardD55::sendPreviewParts(int attach) {
+    bool sent = false;
+    do {
+        previewAgain_ = false;
+        if (!command(attach, kCmdPreviewBegin)) break;
+        sent = true;
+        ++previewsSent_;
         KeyboardProfile& cur = current();
         if (pendingMask_ & 1u) {
             pendingMask_ &= ~1u;
@@ -454,10 +478,11 @@ void KeyboardD55::sendPreview(int n, PreviewStep step) {
         }
         const uint8_t closing[2] = {0x00, 0x00};
         command(attach, kCmdPreviewUpdateEnd, 0, closing, 2);
-        mirrorLeds();
         previewSent_ = true;
-    }
-    if (uiOff) setUi(true);
+        // Asked for again while this one was on its way, with a part not
+        // yet sent: once more, with the newest values.
+    } while (previewAgain_ && pendingMask_ != 0 && !host().terminating() && attachCount == attach);
+    if (sent) mirrorLeds();
 }
 
 void KeyboardD55::onRetryTimer() {

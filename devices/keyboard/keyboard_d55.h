@@ -19,6 +19,7 @@
 #include "devices/keyboard/d55_model.h"
 #include "devices/keyboard/keyboard_profile.h"
 #include "devices/keyboard/keyboard_protocol.h"
+#include "devices/settings/settings_model.h"
 
 #include <QTimer>
 
@@ -59,6 +60,7 @@ public:
     char16_t* profileName(int profile, char16_t** programPath) override;
     void onWindowMoved() override;
     void applySyncEffect(const LightSyncRecord* effect, SyncEffectOptions options) override;
+    settings::SettingsModel* settingsModel() override { return settings_.get(); }
 
     // ---- Profiles ------------------------------------------------------------
     KeyboardProfile& profile(int slot) { return *records_[size_t(slot)]; }
@@ -95,6 +97,15 @@ public:
     // colour table n - 1. Ending it puts the stored configuration back (and
     // re-reads the keyboard unless the program exits).
     void sendPreview(int n, PreviewStep step);
+    // The live preview of the current profile's settings as the pages ask
+    // for it while the user edits: at most one preview exchange in flight; a
+    // request that arrives during one is folded into one more exchange sent
+    // right after it, built from the newest values.
+    void requestPreview() { sendPreview(0, PreviewStep::Show); }
+    // Counters for tests and benchmarks: preview exchanges run, requests
+    // folded into the exchange in flight.
+    int previewsSent() const { return previewsSent_; }
+    int previewsFolded() const { return previewsFolded_; }
     // Features 16, 17, 19 and 18. On failure the layout is forgotten.
     bool readLayout();
     // Reads the live colours and hands them to the picture.
@@ -161,6 +172,9 @@ private:
     void onStatus(const uint8_t* d);
     void onMemoryData(const uint8_t* d);
     void onRetryTimer();
+    // The preview exchanges (begin, the pending parts, end) for the
+    // keyboard bound at `attach`; again while a request came in meanwhile.
+    void sendPreviewParts(int attach);
     void onRereadTimer();
     void onLedTimer();
     bool ledMirrorAllowed() const;
@@ -203,6 +217,13 @@ private:
     QTimer retryTimer_;
     QTimer rereadTimer_;
     QTimer ledTimer_;
+
+    // A preview exchange runs; a Show asked for meanwhile sets again.
+    bool previewInFlight_ = false;
+    bool previewAgain_ = false;
+    int previewsSent_ = 0;
+    int previewsFolded_ = 0;
+    std::unique_ptr<settings::SettingsModel> settings_;
 };
 
 }  // namespace vx::devices

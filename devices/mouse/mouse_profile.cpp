@@ -94,15 +94,22 @@ uint8_t codeOfDpi(int dpi) {
 }
 
 void applyPointerSettings(const MousePointerBlock& w, DesktopSettings& desktop) {
+    applyPointerSettings(w, desktop, PersistMode::Persist);
+}
+
+void applyPointerSettings(const MousePointerBlock& w, DesktopSettings& desktop, PersistMode mode) {
+    const bool persist = mode == PersistMode::Persist;
     const bool precision = w.enhancePrecision != 0;
     bool on = false;
-    if (desktop.getEnhancedPointerPrecision(on) && on != precision) desktop.setEnhancedPointerPrecision(precision, true);
+    if (desktop.getEnhancedPointerPrecision(on) && on != precision)
+        desktop.setEnhancedPointerPrecision(precision, persist);
     const int speed = w.pointerSpeed.get();
     int cur = 0;
-    if (speed >= 1 && speed <= 20 && desktop.getPointerSpeed(cur) && cur != speed) desktop.setPointerSpeed(speed, true);
+    if (speed >= 1 && speed <= 20 && desktop.getPointerSpeed(cur) && cur != speed)
+        desktop.setPointerSpeed(speed, persist);
     const int dbl = w.doubleClickMs.get();
     if (dbl >= 200 && dbl <= 900) {
-        if (!desktop.getDoubleClickTime(cur) || cur != dbl) desktop.setDoubleClickTime(dbl, true);
+        if (!desktop.getDoubleClickTime(cur) || cur != dbl) desktop.setDoubleClickTime(dbl, persist);
     }
 }
 

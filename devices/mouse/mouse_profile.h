@@ -139,6 +139,10 @@ uint8_t codeOfDpi(int dpi);
 // speed when it lies in 1..20, then the double-click time when it lies in
 // 200..900; each only when it differs from the desktop's current value.
 void applyPointerSettings(const MousePointerBlock& w, DesktopSettings& desktop);
+// Whether a desktop change outlives the program (the profile became
+// active) or is a preview (a slider moves).
+enum class PersistMode { Persist, Temporary };
+void applyPointerSettings(const MousePointerBlock& w, DesktopSettings& desktop, PersistMode mode);
 
 // The selected palette colour follows colour 1: the first palette entry
 // equal to it (or entry 0) becomes selected and is set to colour 1.

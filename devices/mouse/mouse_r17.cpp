@@ -55,6 +55,7 @@ MouseR17::MouseR17(DeviceHost& host)
     previewTimer_.setSingleShot(true);
     previewTimer_.setInterval(kPreviewRepeatMs);
     QObject::connect(&previewTimer_, &QTimer::timeout, [this] { sendPreview(PreviewStep::Show); });
+    settings_ = settings::createMouseSettingsModel(*this);
 }
 
 MouseR17::~MouseR17() {
@@ -71,6 +72,7 @@ void MouseR17::loadProfiles(int slot) {
     if (slot < 0) profilesLoaded_ = true;
     syncProgramPaths();
     mouseLoadFollowUp(profile(activeProfile), state_);
+    if (settings_) settings_->notifyProfileReplaced();
 }
 
 bool MouseR17::saveProfiles(int slot) {
@@ -114,6 +116,11 @@ void MouseR17::applyPointerSettings(int slot) {
     if (slot < 0 || slot >= kProfileCount) return;
     if (!hooks.desktop || !isConnected() || !firmwareSupported) return;
     vx::devices::applyPointerSettings(profile(slot).pointer, *hooks.desktop);
+}
+
+void MouseR17::previewPointerSettings() {
+    if (!hooks.desktop || !isConnected() || !firmwareSupported) return;
+    vx::devices::applyPointerSettings(current().pointer, *hooks.desktop, PersistMode::Temporary);
 }
 
 // ---- Transport helpers ------------------------------------------------------------
@@ -290,6 +297,7 @@ bool MouseR17::writeSlotToDevice(int slot, ProfileWriteOptions options) {
 }
 
 bool MouseR17::sendPreview(PreviewStep step) {
+    if (step == PreviewStep::Show) return previewGate_.request();
     if (!firmwareSupported || !isConnected()) return false;
     uint8_t report[kPreviewLength];
     std::memcpy(report, bytesOf(current().settings), 33);
@@ -301,6 +309,16 @@ bool MouseR17::sendPreview(PreviewStep step) {
     bool ok = setFeatureReport(kPreviewReportId, report, kPreviewLength);
     if (holdInterface) setUserInterfaceEnabled(true);
     return ok;
+}
+
+bool MouseR17::showPreviewNow() {
+    if (!firmwareSupported || !isConnected()) return false;
+    uint8_t report[kPreviewLength];
+    // The values as they are now, not as they were when this was asked for.
+    std::memcpy(report, bytesOf(current().settings), 33);
+    report[33] = kPreviewOn;
+    report[34] = kPreviewOn;
+    return setFeatureReport(kPreviewReportId, report, kPreviewLength);
 }
 
 // ---- Timers -------------------------------------------------------------------------------
@@ -329,6 +347,7 @@ void MouseR17::onAttached() {
 }
 
 void MouseR17::onProfileSelected(int) {
+    if (settings_) settings_->notifyProfileReplaced();
     if (hooks.refreshPages) hooks.refreshPages();
     sendPreview(PreviewStep::Show);
 }
@@ -364,6 +383,7 @@ void MouseR17::applySettings(bool commit) {
 void MouseR17::resetToDefaults() {
     ensureProfilesLoaded();
     storage().buildDefaultProfile(currentProfile);
+    if (settings_) settings_->notifyProfileReplaced();
     if (hooks.refreshPages) hooks.refreshPages();
     writeProfileToDevice({.makeActive = true, .force = true});
 }
@@ -392,6 +412,7 @@ bool MouseR17::transferProfileFile(ProfileTransfer direction, int profile, const
     if (direction == ProfileTransfer::Export) return storage().exportProfileRecord(profile, file);
     if (!storage().importProfileRecord(profile, file)) return false;
     syncProgramPaths();
+    if (settings_ && profile == currentProfile) settings_->notifyProfileReplaced();
     if (hooks.refreshPages) hooks.refreshPages();
     return true;
 }
@@ -426,6 +447,7 @@ void MouseR17::applySyncEffect(const LightSyncRecord* effect, SyncEffectOptions 
     syncHooks.refreshBacklight = hooks.refreshBacklight;
     syncHooks.sendPreview = [this] { sendPreview(PreviewStep::Show); };
     applyMouseSyncEffect(current(), syncBackup_, effect, options, syncHooks);
+    if (settings_) settings_->notifyProfileReplaced();
 }
 
 // ---- Decoded state ------------------------------------------------------------------------

@@ -18,6 +18,8 @@
 #include "devices/device_tool_access.h"
 #include "devices/mouse/mouse_profile.h"
 #include "devices/mouse/r17_model.h"
+#include "devices/preview_gate.h"
+#include "devices/settings/settings_model.h"
 
 #include <QTimer>
 
@@ -114,6 +116,7 @@ public:
     char16_t* sendString(int index, uint8_t* slot) override;
     char16_t* profileName(int profile, char16_t** programPath) override;
     void applySyncEffect(const LightSyncRecord* effect, SyncEffectOptions options) override;
+    settings::SettingsModel* settingsModel() override { return settings_.get(); }
 
     // ---- Profiles ------------------------------------------------------------
     MouseProfile& profile(int slot) { return *records_[size_t(slot)]; }
@@ -134,6 +137,11 @@ public:
     // A profile's pointer settings to the desktop (only while a supported
     // mouse is connected).
     void applyPointerSettings(int slot);
+    // The current profile's pointer settings to the desktop without
+    // persisting them (while the sliders move; same conditions).
+    void previewPointerSettings();
+    // Loads the five profiles unless they are loaded.
+    void ensureProfilesLoaded();
 
     // What the object believes the mouse holds.
     const MouseDeviceState& deviceState() const { return state_; }
@@ -157,6 +165,11 @@ public:
     // once), or its end (the interface is held meanwhile unless the program
     // exits).
     bool sendPreview(PreviewStep step);
+    // The live preview of the current profile's settings, through the
+    // preview gate: at most one exchange in flight, the newest values win.
+    // sendPreview(Show) goes the same way.
+    bool requestPreview() { return previewGate_.request(); }
+    const PreviewGate& previewGate() const { return previewGate_; }
     // `count` bytes at `address` with commands 3 of at most 59 bytes; the
     // answers land in the device-state copies.
     bool readMemory(uint16_t address, int count);
@@ -189,7 +202,6 @@ private:
     static constexpr int kPartBlock0 = 1;
     static constexpr int kPartCount = 1 + kMouseButtons;
 
-    void ensureProfilesLoaded();
     // "ActiveProfile" in "config_R17.ini".
     void writeActiveProfileSetting(int slot);
     void syncProgramPaths();
@@ -215,6 +227,10 @@ private:
     MouseSyncBackup syncBackup_;
     QTimer dpiDisplayTimer_;
     QTimer previewTimer_;
+    // One preview exchange of the settings (feature 0x20).
+    bool showPreviewNow();
+    PreviewGate previewGate_{[this] { return showPreviewNow(); }};
+    std::unique_ptr<settings::SettingsModel> settings_;
 };
 
 }  // namespace vx::devices

@@ -95,19 +95,22 @@ int pictureIntensity(int brightness) { return std::clamp(brightness, 1, 4) * 64 
 
 }  // namespace
 
-KeyboardPages::KeyboardPages(vx::devices::KeyboardD55& keyboard, KeyboardPageServices services)
-    : keyboard_(keyboard), services_(std::move(services)) {}
+std::unique_ptr<vx::devices::DevicePages> createKeyboardPages(vx::devices::Device& device, PageServices& services) {
+    auto* keyboard = dynamic_cast<vx::devices::KeyboardD55*>(&device);
+    if (!keyboard) return nullptr;
+    return std::make_unique<KeyboardPages>(*keyboard, services);
+}
+
+KeyboardPages::KeyboardPages(vx::devices::KeyboardD55& keyboard, PageServices& services)
+    : keyboard_(keyboard), services_(services) {}
 
 // The keyboard object's hooks point here; this object lives as long as the
 // keyboard object (its page maker), which drops its hooks with it.
 KeyboardPages::~KeyboardPages() = default;
 
-QString KeyboardPages::text(int row) const { return services_.text ? services_.text(row) : QString(); }
+QString KeyboardPages::text(int row) const { return services_.text(row); }
 
-bool KeyboardPages::ctrlHeld() const {
-    if (services_.ctrlHeld) return services_.ctrlHeld();
-    return (QGuiApplication::keyboardModifiers() & Qt::ControlModifier) != 0;
-}
+bool KeyboardPages::ctrlHeld() const { return (QGuiApplication::keyboardModifiers() & Qt::ControlModifier) != 0; }
 
 Skin* KeyboardPages::page(int index) const {
     if (index < 0 || index >= 3) return nullptr;
@@ -147,11 +150,12 @@ bool KeyboardPages::create(const std::string& skinsFolder, QObject* owner, int l
     }
 
     // The program's own controls (made once; the pools keep them).
-    if (!effectMenu_ && services_.createPopupMenu) effectMenu_ = services_.createPopupMenu();
-    if (!testEdit_ && services_.createEdit) testEdit_ = services_.createEdit();
-    if (!picker_.complete() && services_.createColourPicker) {
-        picker_ = services_.createColourPicker(
-            [this](quint32 c) {
+    if (!effectMenu_) services_.createPopupMenu(effectMenu_);
+    if (!testEdit_) services_.createEdit(testEdit_, 256);
+    if (!picker_.complete()) {
+        services_.createColourPicker(
+            picker_,
+            [this](QWidget*, quint32 c) {
                 if (updating_ > 0 || vx::devices::keyboardTypeColourCount(type()) == 0) return;
                 const Rgb colour = Rgb::fromColorRef(c);
                 if (colour == selectedColour()) return;
@@ -161,9 +165,9 @@ bool KeyboardPages::create(const std::string& skinsFolder, QObject* owner, int l
                 if (updating_ > 0 || vx::devices::keyboardTypeColourCount(type()) == 0) return;
                 const int v = std::clamp(edit->text().toInt(), 0, 255);
                 Rgb c = selectedColour();
-                if (edit == picker_.red) c.r = uint8_t(v);
-                else if (edit == picker_.green) c.g = uint8_t(v);
-                else if (edit == picker_.blue) c.b = uint8_t(v);
+                if (edit == picker_.red.data()) c.r = uint8_t(v);
+                else if (edit == picker_.green.data()) c.g = uint8_t(v);
+                else if (edit == picker_.blue.data()) c.b = uint8_t(v);
                 else return;
                 if (c == selectedColour()) return;
                 changeSelectedColour(c);
@@ -260,10 +264,8 @@ void KeyboardPages::setUpAssignment() {
 void KeyboardPages::setUpEffectMenu() {
     if (!effectMenu_) return;
     effectMenu_->clear();
-    for (int t = 0; t < vx::devices::kKeyboardEffectTypes; ++t) {
-        QAction* a = effectMenu_->addAction(text(kt::kEffectTypeRows[t]));
-        a->setData(t);
-    }
+    for (int t = 0; t < vx::devices::kKeyboardEffectTypes; ++t)
+        services_.addMenuItem(effectMenu_, text(kt::kEffectTypeRows[t]), t);
 }
 
 // ---- captions -------------------------------------------------------------------------
@@ -345,7 +347,7 @@ void KeyboardPages::refreshKeyCaptions() {
     Skin* a = page(kAssignment);
     if (!a) return;
     for (int i = 0; i < 4; ++i) {
-        const QString caption = services_.keyCaption ? services_.keyCaption(i) : QString();
+        const QString caption = services_.actionCaption(keyboard_, i);
         if (SkinButton* x = a->findButton(l(assign::kMacroButtons[i])))
             a->setTextColors4(x, caption, Skin::TextSettings{0, false, false, false, {}}, 10, kLightGrey, kWhite,
                               kGreen, kDarkGrey, vx::skin::kBold);
@@ -501,22 +503,17 @@ void KeyboardPages::refreshColourControls(bool withPicker) {
         setText(picker_.blue, c.b);
         if (withPicker) picker_.panel->setFullColor(c.colorRef());
         // The picker lies on the backlight page while it is in front.
-        const bool shown = keyboard_.currentPage == kBacklight && keyboard_.hooks.isShownDevice &&
-                           keyboard_.hooks.isShownDevice() && keyboard_.hooks.mainWindowOnDesktop &&
-                           keyboard_.hooks.mainWindowOnDesktop();
+        const bool shown = keyboard_.currentPage == kBacklight && services_.isShownDevice(keyboard_) &&
+                           keyboard_.hooks.mainWindowOnDesktop && keyboard_.hooks.mainWindowOnDesktop();
         QWidget* controls[] = {picker_.panel, picker_.trackBar, picker_.red, picker_.green, picker_.blue};
         if (!shown || !hasColour) {
             for (QWidget* w : controls) w->hide();
         } else if (!picker_.panel->isVisible()) {
-            if (services_.overlayOnSkinColour) {
-                services_.overlayOnSkinColour(s, l(light::kColorSelectPanel), picker_.panel);
-                services_.overlayOnSkinColour(s, l(light::kColorSelectPanel1), picker_.trackBar);
-            }
-            if (services_.overlayControl) {
-                services_.overlayControl(s, l(light::kColorPreviewEditR), picker_.red, false);
-                services_.overlayControl(s, l(light::kColorPreviewEditG), picker_.green, false);
-                services_.overlayControl(s, l(light::kColorPreviewEditB), picker_.blue, false);
-            }
+            services_.overlayControlOnSkinColour(s, l(light::kColorSelectPanel), picker_.panel, 1, 1);
+            services_.overlayControlOnSkinColour(s, l(light::kColorSelectPanel1), picker_.trackBar, 1, 1);
+            services_.overlayControl(s, l(light::kColorPreviewEditR), picker_.red);
+            services_.overlayControl(s, l(light::kColorPreviewEditG), picker_.green);
+            services_.overlayControl(s, l(light::kColorPreviewEditB), picker_.blue);
         }
     }
     s->flush(false);
@@ -680,7 +677,7 @@ void KeyboardPages::onBacklightClick(SkinButton* b) {
         return;
     }
     if (n == QLatin1String(light::kBacklightEffect)) {
-        if (!effectMenu_ || !services_.popupUnder) return;
+        if (!effectMenu_) return;
         services_.popupUnder(effectMenu_, s, n, [this](int tag) {
             if (tag < 0 || tag >= vx::devices::kKeyboardEffectTypes) return;
             profile().settings.slotType[slot()] = uint8_t(tag);
@@ -739,7 +736,7 @@ void KeyboardPages::onAssignmentClick(SkinButton* b) {
     const QString& n = b->name;
 
     if (const int i = indexIn(n, assign::kMacroButtons, 4); i >= 0) {
-        if (services_.assignKey && services_.assignKey(s, n, i)) refreshKeyCaptions();
+        if (services_.chooseButtonFunction(keyboard_, i, s, n)) refreshKeyCaptions();
         return;
     }
     if (n == QLatin1String(assign::kGModeOn) || n == QLatin1String(assign::kGModeOff)) {
@@ -770,7 +767,7 @@ void KeyboardPages::pageShown(int index) {
     if (index == kPerformance) {
         if (testEdit_) {
             testEdit_->clear();
-            if (services_.overlayControl) services_.overlayControl(page(kPerformance), l(perf::kRepeatDelayTest), testEdit_, false);
+            services_.overlayControl(page(kPerformance), l(perf::kRepeatDelayTest), testEdit_);
         }
         enableKeys(false);
     } else if (index == kBacklight) {

@@ -6,17 +6,16 @@
 // calls paintKeyboard) and, for the custom effect type, lets the user mark
 // keys (Ctrl+click) and colour them.
 //
-// The object is the keyboard's DevicePages: the composition root makes it
-// with the services below and gives it to the keyboard object, which owns
-// it; create() fills the keyboard's page slots and the page part of its
-// hooks.
+// The object is the keyboard's DevicePages: the page factory makes it
+// (createKeyboardPages) with the program's page services and gives it to the
+// keyboard object, which owns it; create() fills the keyboard's page slots
+// and the page part of its hooks.
 #pragma once
 
 #include "devices/device.h"
 #include "devices/keyboard/keyboard_d55.h"
 #include "pages/keyboard/keyboard_texts.h"
-#include "platform/widgets/colour_field.h"
-#include "platform/widgets/colour_slider.h"
+#include "pages/page_services.h"
 #include "skin/skin_types.h"
 
 #include <QLineEdit>
@@ -36,47 +35,6 @@ class SkinButton;
 
 namespace vx::pages {
 
-// The colour picker the shell makes for a page: a colour field with its
-// slider and the red, green and blue edits.
-struct PageColourPicker {
-    QPointer<vx::widgets::ColourField> panel;
-    QPointer<vx::widgets::ColourSlider> trackBar;
-    QPointer<QLineEdit> red, green, blue;
-    bool complete() const { return panel && trackBar && red && green && blue; }
-};
-
-// What the keyboard pages need from the shell. The composition root fills
-// every member from the shell's services.
-struct KeyboardPageServices {
-    // A row of the current language table.
-    std::function<QString(int row)> text;
-    // A pooled popup menu owned by the main window.
-    std::function<QMenu*()> createPopupMenu;
-    // Drops `menu` down under the element and hands the tag of the chosen
-    // item to `chosen`; returns when the menu closed.
-    std::function<void(QMenu* menu, vx::skin::Skin* skin, const QString& element, std::function<void(int tag)> chosen)>
-        popupUnder;
-    // A pooled one-line edit on the main window (hidden).
-    std::function<QLineEdit*()> createEdit;
-    // Lays a control over an element's text rectangle; focus when asked.
-    std::function<bool(vx::skin::Skin* skin, const QString& element, QWidget* control, bool focus)> overlayControl;
-    // The same with the background taken from the skin's picture.
-    std::function<bool(vx::skin::Skin* skin, const QString& element, QWidget* control)> overlayOnSkinColour;
-    // A pooled colour picker. `colourChanged` gets the user's changes of its
-    // field or slider (0x00BBGGRR), `editChanged` each edit whose text changed
-    // (already corrected to 0..255).
-    std::function<PageColourPicker(std::function<void(quint32 colour)> colourChanged,
-                                   std::function<void(QLineEdit* edit)> editChanged)>
-        createColourPicker;
-    // The button-function menu under the element for programmable key
-    // `key` (0..3); true when the key's action changed.
-    std::function<bool(vx::skin::Skin* skin, const QString& element, int key)> assignKey;
-    // What a key's caption shows (its action's caption).
-    std::function<QString(int key)> keyCaption;
-    // Whether the Ctrl key is held (none: the application's modifiers).
-    std::function<bool()> ctrlHeld;
-};
-
 class KeyboardPages : public vx::devices::DevicePages {
 public:
     // The page indexes.
@@ -84,7 +42,7 @@ public:
     static constexpr int kBacklight = 1;
     static constexpr int kAssignment = 2;
 
-    KeyboardPages(vx::devices::KeyboardD55& keyboard, KeyboardPageServices services);
+    KeyboardPages(vx::devices::KeyboardD55& keyboard, PageServices& services);
     ~KeyboardPages() override;
     KeyboardPages(const KeyboardPages&) = delete;
     KeyboardPages& operator=(const KeyboardPages&) = delete;
@@ -110,7 +68,7 @@ public:
     bool showingUkPicture() const { return uk_; }
     QLineEdit* repeatTestField() const { return testEdit_; }
     QMenu* effectMenu() const { return effectMenu_; }
-    const PageColourPicker& colourPicker() const { return picker_; }
+    const ColourPickerParts& colourPicker() const { return picker_; }
 
 private:
     void onPerformanceClick(vx::skin::SkinButton* b);
@@ -152,7 +110,7 @@ private:
     void setUpEffectMenu();
 
     vx::devices::KeyboardD55& keyboard_;
-    KeyboardPageServices services_;
+    PageServices& services_;
     QString skinsFolder_;
     vx::skin::Skin* pages_[3] = {};  // owned by the keyboard's page slots
     std::unique_ptr<vx::skin::Skin> pictures_[2];  // standard, UK
@@ -160,9 +118,13 @@ private:
     bool backlightSetUp_ = false;
     bool lastTwoColour_ = false;
     int updating_ = 0;  // the pages write their own controls
-    QMenu* effectMenu_ = nullptr;
+    QPointer<QMenu> effectMenu_;
     QPointer<QLineEdit> testEdit_;
-    PageColourPicker picker_;
+    ColourPickerParts picker_;
 };
+
+// The pages of a keyboard object, with its page hooks filled; null when
+// `device` is no keyboard.
+std::unique_ptr<vx::devices::DevicePages> createKeyboardPages(vx::devices::Device& device, PageServices& services);
 
 }  // namespace vx::pages

@@ -3,8 +3,8 @@
 #include "devices/keyboard/keyboard_d55.h"
 #include "devices/mouse/mouse_r17.h"
 #include "emulator/session.h"
+#include "pages/page_factory.h"
 #include "macros/macro_store.h"
-#include "pages/keyboard/keyboard_pages.h"
 #include "platform/desktop_settings_linux.h"
 #include "platform/hid_controller.h"
 #include "platform/linux/linux_backend.h"
@@ -13,11 +13,10 @@
 #include "shell/app/main_window.h"
 #include "shell/app/message_box.h"
 #include "shell/app/other_windows.h"
+#include "shell/app/shell_page_services.h"
 #include "shell/app/shell_integration.h"
 #include "shell/core/utils.h"
-#include "shell/lang/languages.h"
 #include "shell/services/shell_services.h"
-#include "shell/tray/button_menu.h"
 #include "shell/services/text_typer.h"
 
 #include <QApplication>
@@ -83,90 +82,9 @@ std::unique_ptr<vx::hid::HidController> makeController(const vx::program::Common
     return controller;
 }
 
-// What a programmable key or button shows: its action's caption (a
-// macro's name, a launched program's file name, a typed text, or the menu
-// entry's text).
-QString actionCaption(vx::devices::Device& d, int index) {
-    const vx::devices::ActionRecord* r = d.buttonAction(index);
-    if (!r) return QString();
-    uint8_t slot = 0;
-    const char16_t* launch = d.launchPath(index, &slot);
-    const char16_t* typed = d.sendString(index, &slot);
-    const auto c = vx::devices::actionCaptionOf(r->descriptor, launch ? std::u16string_view(launch) : u"",
-                                                typed ? std::u16string_view(typed) : u"");
-    using Kind = vx::devices::ActionCaptionSource::Kind;
-    if (c.kind == Kind::Text) return QString::fromStdU16String(c.text);
-    if (c.kind == Kind::Row) return vx::lang::text(c.row);
-    if (c.describeType == vx::devices::kActionMacro && !r->name.str().empty())
-        return QString::fromStdU16String(r->name.str());
-    const vx::devices::ActionMenuEntry* e = vx::devices::findMenuAction(vx::devices::buttonConfigMenu(), r->descriptor);
-    return e ? vx::lang::text(e->captionRow) : QString();
-}
-
-// The button-function menu under a page element; true when the action of
-// button `index` changed.
-bool assignFromMenu(MainWindow& w, vx::devices::Device& d, vx::skin::Skin* skin, const QString& element, int index) {
-    vx::shell::ButtonFunctionMenu& menu = w.buttonFunctionMenu();
-    bool changed = false;
-    w.services().popupUnderWithHandler(
-        menu.menu(), skin, element,
-        [&](int tag) {
-            if (const vx::devices::ActionMenuEntry* e = menu.entryAt(tag))
-                changed = vx::shell::assignMenuEntry(*e, index, &d);
-        },
-        false);
-    return changed;
-}
-
-// The keyboard's pages with the shell services they use.
-std::unique_ptr<vx::pages::KeyboardPages> keyboardPages(vx::devices::KeyboardD55& k, MainWindow* w) {
-    vx::pages::KeyboardPageServices s;
-    vx::shell::ShellServices* services = &w->services();
-    s.text = [](int row) { return vx::lang::text(row); };
-    s.createPopupMenu = [services]() -> QMenu* {
-        QPointer<QMenu> menu;
-        return services->createPopupMenu(menu) ? menu.data() : nullptr;
-    };
-    s.popupUnder = [services](QMenu* menu, vx::skin::Skin* skin, const QString& element,
-                              std::function<void(int)> chosen) {
-        services->popupUnderWithHandler(menu, skin, element, std::move(chosen), false);
-    };
-    s.createEdit = [services]() -> QLineEdit* {
-        QPointer<QLineEdit> edit;
-        return services->createEdit(edit, false, nullptr, {}, {}, 256) ? edit.data() : nullptr;
-    };
-    s.overlayControl = [services](vx::skin::Skin* skin, const QString& element, QWidget* control, bool focus) {
-        return services->overlayControl(skin, element, control, focus);
-    };
-    s.overlayOnSkinColour = [services](vx::skin::Skin* skin, const QString& element, QWidget* control) {
-        return services->overlayControlOnSkinColour(skin, element, control, false, 1, 1);
-    };
-    s.createColourPicker = [services](std::function<void(quint32)> colourChanged,
-                                      std::function<void(QLineEdit*)> editChanged) {
-        vx::shell::ColourPickerRef ref;
-        vx::pages::PageColourPicker picker;
-        if (!services->createColourPicker(
-                ref, [colourChanged](QWidget*, quint32 c) { colourChanged(c); }, nullptr,
-                [editChanged](QLineEdit* e) { editChanged(e); }))
-            return picker;
-        picker.panel = ref.panel.data();
-        picker.trackBar = ref.trackBar.data();
-        picker.red = ref.red.data();
-        picker.green = ref.green.data();
-        picker.blue = ref.blue.data();
-        return picker;
-    };
-    s.assignKey = [w, &k](vx::skin::Skin* skin, const QString& element, int key) {
-        return assignFromMenu(*w, k, skin, element, key);
-    };
-    s.keyCaption = [&k](int key) { return actionCaption(k, key); };
-    return std::make_unique<vx::pages::KeyboardPages>(k, std::move(s));
-}
-
 // The shell's side of the keyboard object's hooks.
 void wireKeyboard(vx::devices::KeyboardD55& k, Configurator& c) {
     MainWindow* w = c.mainWindow.get();
-    k.pageMaker = keyboardPages(k, w);
     auto& h = k.hooks;
     h.mainWindowVisible = [w] { return w->isVisible() && !w->isMinimized(); };
     h.mainWindowOnDesktop = [w] { return w->isVisible(); };
@@ -319,17 +237,23 @@ std::unique_ptr<Configurator> buildConfigurator(const QStringList& arguments, Co
         runActions->post(d, code);
     };
 
-    // The device objects, in registry order: the keyboard, then the mouse.
+    // The device pages, made for each device object below.
+    c->pages = std::make_unique<vx::pages::PageFactory>(std::make_unique<ShellPageServices>(*w));
+
+    // The device objects, in registry order: the keyboard, then the mouse,
+    // each with its pages.
     Configurator* self = c.get();
     const std::vector<DeviceFactory> devices{
         [self](vx::devices::DeviceHost& host) {
             auto k = std::make_unique<vx::devices::KeyboardD55>(host);
             wireKeyboard(*k, *self);
+            self->pages->attach(*k);
             return std::unique_ptr<vx::devices::Device>(std::move(k));
         },
         [self](vx::devices::DeviceHost& host) {
             auto m = std::make_unique<vx::devices::MouseR17>(host);
             wireMouse(*m, *self);
+            self->pages->attach(*m);
             return std::unique_ptr<vx::devices::Device>(std::move(m));
         },
     };

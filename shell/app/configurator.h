@@ -10,8 +10,8 @@
 // it runs" call buildConfigurator() with the same command line.
 //
 // The device pages' hooks (refreshPages, layoutPage, commitDpiFields...)
-// are the pages' own: they are filled by the page factory that joins this
-// root with the device pages (Configurator::pages).
+// are the pages' own: the page factory (Configurator::pages) gives every
+// device object the root makes its model's pages, which fill them.
 #pragma once
 
 #include "platform/desktop_settings.h"
@@ -32,6 +32,9 @@ class HidController;
 }
 namespace vx::macros {
 class MacroStore;
+}
+namespace vx::pages {
+class PageFactory;
 }
 namespace vx::program {
 class SingleInstance;
@@ -90,9 +93,10 @@ struct Configurator {
     std::unique_ptr<vx::shell::TextTyper> typer;
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<vx::shell::RunActionDispatcher> runActions;
-    // The device pages' factory comes here with the pages; it fills the
-    // page hooks of each device object it builds pages for.
-    // std::unique_ptr<PageFactory> pages;
+    // The device pages' factory: gives each device object its model's
+    // pages (which fill the object's page hooks), with the services the
+    // pages use. Outlives the device objects.
+    std::unique_ptr<vx::pages::PageFactory> pages;
     std::unique_ptr<MacroDialog> macroDialog;
     std::unique_ptr<MessageBox> messageBox;
     std::unique_ptr<TextEditorDialog> textEditor;

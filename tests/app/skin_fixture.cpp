@@ -44,6 +44,18 @@ SkinFixture::SkinFixture() {
               n::message::kElements);
     writeSkin(folder(), QLatin1String(n::message_hint::kFile), QStringLiteral("hint"), QSize(400, 200),
               n::message_hint::kElements);
+    // Every other screen of the set (the device pages among them): a page
+    // whose skin is missing stops the start-up.
+    int page = 0;
+    for (const n::ScreenNames& screen : n::kAllScreens) {
+        const QString ini = QLatin1String(screen.file);
+        if (QFile::exists(folder() + ini)) continue;
+        const QString sub = ini.contains(u'/') ? ini.section(u'/', 0, -2) + u'/' : QString();
+        QDir(folder()).mkpath(sub.isEmpty() ? QStringLiteral(".") : sub);
+        writeSkin(folder() + sub, ini.section(u'/', -1), QStringLiteral("screen%1").arg(page++),
+                  QSize(400, 40 + 30 * int(screen.elements.size() / 6 + 1)),
+                  screen.elements);
+    }
 }
 
 void SkinFixture::privateRuntimeDir() {
