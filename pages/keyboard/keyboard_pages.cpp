@@ -1,5 +1,6 @@
 #include "pages/keyboard/keyboard_pages.h"
 
+#include "devices/settings/settings_model.h"
 #include "pages/skin_page.h"
 #include "platform/widgets/colour_field.h"
 #include "platform/widgets/colour_slider.h"
@@ -67,13 +68,14 @@ struct GameOption {
     const char* element;
     uint8_t bit;
     int row;
+    const char* setting;
 };
 constexpr GameOption kGameOptions[] = {
-    {assign::kGModeOptionDisAltTab, 1u << 1, kt::kRowDisableAltTab},
-    {assign::kGModeOptionDisAltF4, 1u << 2, kt::kRowDisableAltF4},
-    {assign::kGModeOptionDisShiftTab, 1u << 0, kt::kRowDisableShiftTab},
-    {assign::kGModeOptionSwapMacro, 1u << 7, kt::kRowSwapMacro},
-    {assign::kGModeOptionSwapWasd, 1u << 6, kt::kRowSwapWasd},
+    {assign::kGModeOptionDisAltTab, 1u << 1, kt::kRowDisableAltTab, "game-mode.disable-alt-tab"},
+    {assign::kGModeOptionDisAltF4, 1u << 2, kt::kRowDisableAltF4, "game-mode.disable-alt-f4"},
+    {assign::kGModeOptionDisShiftTab, 1u << 0, kt::kRowDisableShiftTab, "game-mode.disable-shift-tab"},
+    {assign::kGModeOptionSwapMacro, 1u << 7, kt::kRowSwapMacro, "game-mode.swap-pkeys"},
+    {assign::kGModeOptionSwapWasd, 1u << 6, kt::kRowSwapWasd, "game-mode.swap-wasd"},
 };
 
 // The "Color Change" images: the two-colour type's set, and the others'.
@@ -618,24 +620,32 @@ bool KeyboardPages::paintMarkedKeys(Rgb c) {
     return any;
 }
 
-// ---- previews ------------------------------------------------------------------------------------
-
-void KeyboardPages::previewSettings() { keyboard_.sendPreview(0, vx::devices::PreviewStep::Show); }
+// ---- previews and the settings model ---------------------------------------------------------
 
 void KeyboardPages::previewCustomTable() { keyboard_.sendPreview(slot() + 1, vx::devices::PreviewStep::Show); }
 
-void KeyboardPages::applyRepeat() { keyboard_.applyRepeatSettings(profile(), false); }
+bool KeyboardPages::setSetting(const std::string& name, const Setting& value, bool quiet) {
+    vx::devices::settings::SettingsModel* m = keyboard_.settingsModel();
+    if (!m) return false;
+    return m->set(name, value, quiet ? vx::devices::settings::PreviewMode::Quiet
+                                     : vx::devices::settings::PreviewMode::Preview)
+        .ok();
+}
+
+std::string KeyboardPages::slotSetting(const char* field) const {
+    return "effect." + std::to_string(slot() + 1) + "." + field;
+}
 
 void KeyboardPages::changeSelectedColour(Rgb c) {
     const int t = type();
     const auto params = vx::devices::typeParams(profile(), t);
-    if (!params || !vx::devices::setTypeColour(profile(), t, params->colourIndex, c)) return;
+    if (!params) return;
+    // The custom type's colours live in the profile only: the keyboard sees
+    // them in the keys they paint.
+    const bool custom = t == vx::devices::kKeyboardTypeCustom;
+    if (!setSetting(slotSetting("colour.") + std::to_string(params->colourIndex + 1), c, custom)) return;
     refreshBacklight();
-    if (t == vx::devices::kKeyboardTypeCustom) {
-        if (paintMarkedKeys(c)) previewCustomTable();
-    } else {
-        previewSettings();
-    }
+    if (custom && paintMarkedKeys(c)) previewCustomTable();
 }
 
 // ---- handlers --------------------------------------------------------------------------------------
@@ -643,63 +653,50 @@ void KeyboardPages::changeSelectedColour(Rgb c) {
 void KeyboardPages::onPerformanceClick(SkinButton* b) {
     if (updating_ > 0) return;
     Skin* s = page(kPerformance);
-    KeyboardProfile& r = profile();
     const QString& n = b->name;
     if (n == QLatin1String(perf::kKeyStdMode) || n == QLatin1String(perf::kKeyGameMode)) {
-        const bool full = n == QLatin1String(perf::kKeyGameMode);
         s->setChecked(n, true);
-        r.settings.rollover = full ? 1 : 0;
-        previewSettings();
+        setSetting("rollover", n == QLatin1String(perf::kKeyGameMode) ? 1 : 0);
     } else if (n == QLatin1String(perf::kRepeatDelay)) {
-        r.repeatDelay.set(std::clamp(b->sliderPos, 0, 3));
+        // Shown on the desktop at once (not persisted before Apply).
+        setSetting("repeat.delay", b->sliderPos);
         refreshRepeatCaptions();
-        applyRepeat();
     } else if (n == QLatin1String(perf::kRepeatSpeed)) {
-        r.repeatSpeed.set(std::clamp(b->sliderPos, 0, 31));
+        setSetting("repeat.speed", b->sliderPos);
         refreshRepeatCaptions();
-        applyRepeat();
     }
 }
 
 void KeyboardPages::onBacklightClick(SkinButton* b) {
     if (updating_ > 0) return;
     Skin* s = page(kBacklight);
-    KeyboardProfile& r = profile();
-    auto& st = r.settings;
     const QString& n = b->name;
     const int t = type();
 
     if (const int i = indexIn(n, light::kLightEffects, 4); i >= 0) {
-        st.currentSlot = uint8_t(i);
         clearKeyMarks();
+        setSetting("effect.current", i + 1);
         refreshBacklight();
-        previewSettings();
         return;
     }
     if (n == QLatin1String(light::kBacklightEffect)) {
         if (!effectMenu_) return;
         services_.popupUnder(effectMenu_, s, n, [this](int tag) {
             if (tag < 0 || tag >= vx::devices::kKeyboardEffectTypes) return;
-            profile().settings.slotType[slot()] = uint8_t(tag);
+            setSetting(slotSetting("type"), tag);
             refreshBacklight();
-            previewSettings();
         });
         return;
     }
     if (const int i = indexIn(n, light::kBasicColors, 7); i >= 0 || n == QLatin1String(light::kBasicColorA1) ||
                                                           n == QLatin1String(light::kBasicColorA2)) {
         const int index = i >= 0 ? i : (n == QLatin1String(light::kBasicColorA1) ? 0 : 1);
-        const auto params = vx::devices::typeParams(r, t);
-        if (!params || index >= vx::devices::keyboardTypeColourCount(t)) return;
-        vx::devices::setTypeParams(r, t, {uint8_t(index), params->speed});
+        if (index >= vx::devices::keyboardTypeColourCount(t)) return;
+        const bool custom = t == vx::devices::kKeyboardTypeCustom;
+        setSetting(slotSetting("colour"), index + 1, custom);
         refreshBacklight();
-        if (t == vx::devices::kKeyboardTypeCustom) {
-            const Rgb c = ctrlHeld() ? Rgb{0, 0, 0} : selectedColour();
-            if (paintMarkedKeys(c)) previewCustomTable();
-            else previewSettings();
-        } else {
-            previewSettings();
-        }
+        // The custom type paints the marked keys (black while Ctrl is held).
+        if (custom && paintMarkedKeys(ctrlHeld() ? Rgb{0, 0, 0} : selectedColour())) previewCustomTable();
         return;
     }
     if (n == QLatin1String(light::kColorPreviewR) || n == QLatin1String(light::kColorPreviewG) ||
@@ -714,17 +711,12 @@ void KeyboardPages::onBacklightClick(SkinButton* b) {
         return;
     }
     if (n == QLatin1String(light::kBrightness)) {
-        st.changed = 1;
-        st.brightness = uint8_t(std::clamp(b->sliderPos, 1, 4));
-        previewSettings();
+        setSetting("lighting.brightness", b->sliderPos);
         return;
     }
     if (n == QLatin1String(light::kSpeed)) {
-        const auto params = vx::devices::typeParams(r, t);
-        if (!params || !vx::devices::keyboardTypeHasSpeed(t)) return;
-        st.changed = 1;
-        vx::devices::setTypeParams(r, t, {params->colourIndex, uint8_t(std::clamp(b->sliderPos, 0, 3))});
-        previewSettings();
+        if (!vx::devices::keyboardTypeHasSpeed(t)) return;
+        setSetting(slotSetting("speed"), b->sliderPos);
         return;
     }
 }
@@ -732,7 +724,6 @@ void KeyboardPages::onBacklightClick(SkinButton* b) {
 void KeyboardPages::onAssignmentClick(SkinButton* b) {
     if (updating_ > 0) return;
     Skin* s = page(kAssignment);
-    auto& st = profile().settings;
     const QString& n = b->name;
 
     if (const int i = indexIn(n, assign::kMacroButtons, 4); i >= 0) {
@@ -740,10 +731,8 @@ void KeyboardPages::onAssignmentClick(SkinButton* b) {
         return;
     }
     if (n == QLatin1String(assign::kGModeOn) || n == QLatin1String(assign::kGModeOff)) {
-        const bool on = n == QLatin1String(assign::kGModeOn);
         s->setChecked(n, true);
-        st.gameMode = on ? 1 : 0;
-        previewSettings();
+        setSetting("game-mode.enabled", n == QLatin1String(assign::kGModeOn));
         return;
     }
     if (n == QLatin1String(assign::kGModeOptionDisWin)) {
@@ -753,10 +742,9 @@ void KeyboardPages::onAssignmentClick(SkinButton* b) {
     }
     for (const GameOption& o : kGameOptions) {
         if (n != QLatin1String(o.element)) continue;
-        const bool on = (st.gameOptions & o.bit) == 0;
-        st.gameOptions = uint8_t(on ? st.gameOptions | o.bit : st.gameOptions & ~o.bit);
-        s->setChecked(n, on);
-        previewSettings();
+        const bool on = (profile().settings.gameOptions & o.bit) == 0;
+        setSetting(o.setting, on);
+        s->setChecked(n, (profile().settings.gameOptions & o.bit) != 0);
         return;
     }
 }

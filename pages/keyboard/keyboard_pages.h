@@ -14,6 +14,7 @@
 
 #include "devices/device.h"
 #include "devices/keyboard/keyboard_d55.h"
+#include "devices/settings/settings_model.h"
 #include "pages/keyboard/keyboard_texts.h"
 #include "pages/page_services.h"
 #include "skin/skin_types.h"
@@ -23,6 +24,7 @@
 #include <QString>
 
 #include <functional>
+#include <string>
 #include <memory>
 
 class QMenu;
@@ -100,9 +102,13 @@ private:
     void changeSelectedColour(vx::devices::Rgb c);
     // Paints the marked keys of the slot's custom table; true when any was.
     bool paintMarkedKeys(vx::devices::Rgb c);
-    void previewSettings();
     void previewCustomTable();
-    void applyRepeat();
+    // Stores a change through the keyboard's declared settings, which clamp
+    // and preview it (quiet: stored only). False when refused.
+    using Setting = vx::devices::settings::SettingValue;
+    bool setSetting(const std::string& name, const Setting& value, bool quiet = false);
+    // "effect.<current slot>.<field>".
+    std::string slotSetting(const char* field) const;
     bool ctrlHeld() const;
     QString text(int row) const;
     void setCaption(vx::skin::Skin* s, const char* element, const QString& caption, vx::skin::Colour colour,
