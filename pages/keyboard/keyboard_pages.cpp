@@ -136,6 +136,7 @@ bool KeyboardPages::create(const std::string& skinsFolder, QObject* owner, int l
     skinsFolder_ = folder;
     pictures_[0].reset();
     pictures_[1].reset();
+    elements_[0] = elements_[1] = {};
     backlightSetUp_ = false;
 
     const char* files[3] = {perf::kFile, light::kFile, assign::kFile};
@@ -570,18 +571,24 @@ void KeyboardPages::showPicture(bool uk) {
 void KeyboardPages::paintKeyboard(const vx::devices::KeyboardLiveColours& colours, int brightness) {
     Skin* s = picture();
     if (!s) return;
-    const int intensity = pictureIntensity(brightness);
-    for (size_t i = 0; i < std::size(kbd::kKeyMap) && i < colours.keys.size(); ++i) {
-        const auto& c = colours.keys[i];
-        if (!c) continue;
-        s->setTint(l(kbd::kKeyMap[i]), c->colorRef(), intensity, Repaint::Later);
+    // Twenty times a second: the elements are looked up once per picture.
+    PictureElements& e = elements_[uk_ ? 1 : 0];
+    if (e.skin != s) {
+        e.skin = s;
+        for (size_t i = 0; i < e.keys.size(); ++i) e.keys[i] = s->findButton(l(kbd::kKeyMap[i]));
+        // Num, Caps and Scroll Lock, then the Windows-key lock, in the order
+        // of the keyboard's state bytes.
+        const char* leds[] = {kbd::kStateLedNumLock, kbd::kStateLedCapsLock, kbd::kStateLedScrollLock,
+                              kbd::kStateLedWinLock};
+        for (size_t i = 0; i < e.leds.size(); ++i) e.leds[i] = s->findButton(l(leds[i]));
     }
-    // Num, Caps and Scroll Lock, then the Windows-key lock, as the keyboard
-    // reports them.
-    const char* leds[vx::devices::d55::kStateLeds] = {kbd::kStateLedNumLock, kbd::kStateLedCapsLock,
-                                                      kbd::kStateLedScrollLock, kbd::kStateLedWinLock};
-    for (int i = 0; i < vx::devices::d55::kStateLeds; ++i)
-        s->setTint(l(leds[i]), colours.stateLedColour(i), 255, Repaint::Later);
+    const int intensity = pictureIntensity(brightness);
+    for (size_t i = 0; i < e.keys.size() && i < colours.keys.size(); ++i) {
+        const auto& c = colours.keys[i];
+        if (c && e.keys[i]) e.keys[i]->setTint(c->colorRef(), intensity);
+    }
+    for (size_t i = 0; i < e.leds.size(); ++i)
+        if (e.leds[i]) e.leds[i]->setTint(colours.stateLedColour(int(i)), 255);
     s->flush(false);
 }
 

@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <string>
 #include <memory>
@@ -120,6 +121,13 @@ private:
     QString skinsFolder_;
     vx::skin::Skin* pages_[3] = {};  // owned by the keyboard's page slots
     std::unique_ptr<vx::skin::Skin> pictures_[2];  // standard, UK
+    // The elements the LED mirror paints, per picture.
+    struct PictureElements {
+        vx::skin::Skin* skin = nullptr;
+        std::array<vx::skin::SkinButton*, vx::devices::d55::kKeyPositions> keys{};
+        std::array<vx::skin::SkinButton*, vx::devices::d55::kStateLeds> leds{};
+    };
+    PictureElements elements_[2];
     bool uk_ = false;
     bool backlightSetUp_ = false;
     bool lastTwoColour_ = false;
