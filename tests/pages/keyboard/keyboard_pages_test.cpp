@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <QLineEdit>
 #include <QTest>
 #include <QWindow>
 
@@ -329,6 +330,44 @@ TEST_F(KeyboardPagesTest, BacklightSlidersPreview) {
     // Type 1's table is the second seven-colour table (bytes 34 + 21).
     EXPECT_EQ(profile().settings.colourTables[1][2].g, 0x40);
     EXPECT_TRUE(shows(34 + 21 + 3 * 2 + 1, 0x40));
+}
+
+// The picture shows the keyboard's live colours: each key position in the
+// keyboard's key map order, the state LEDs lit in orange.
+TEST_F(KeyboardPagesTest, MirrorPaintsTheLiveColoursOfEveryKey) {
+    start();
+    emu_->setLightingClock(1234);
+    emu_->keys()->setLockLeds(0x02);  // Caps Lock
+    ASSERT_TRUE(k_->mirrorLeds());
+    Skin* picture = pages_->picture();
+    int painted = 0;
+    for (const char* key : {"KEY_ESC", "KEY_A", "KEY_ENTER", "KEY_SPACE", "KEY_NENTER", "KEY_RIGHT"}) {
+        const int position = keyPosition(key);
+        if (emu_->matrixCode(position) < 0) continue;
+        const auto c = emu_->keyColour(position, 1234);
+        EXPECT_EQ(picture->findButton(l(key))->swatchColor, vx::skin::rgb(c[0], c[1], c[2])) << key;
+        ++painted;
+    }
+    EXPECT_GE(painted, 5);
+    EXPECT_EQ(picture->findButton(l(kbd::kStateLedCapsLock))->swatchColor, vx::devices::d55::kStateLedOn);
+    EXPECT_EQ(picture->findButton(l(kbd::kStateLedNumLock))->swatchColor, vx::devices::d55::kStateLedOff);
+}
+
+// The repeat test field lies on the performance page only, empty each
+// time the page is shown.
+TEST_F(KeyboardPagesTest, RepeatTestFieldOnThePerformancePage) {
+    start();
+    w_->showMainWindow();
+    w_->selectPage(KeyboardPages::kPerformance);
+    QLineEdit* field = pages_->repeatTestField();
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(field->isVisible());
+    field->setText(QStringLiteral("aaaa"));
+    w_->selectPage(KeyboardPages::kAssignment);
+    EXPECT_FALSE(field->isVisible());
+    w_->selectPage(KeyboardPages::kPerformance);
+    EXPECT_TRUE(field->isVisible());
+    EXPECT_TRUE(field->text().isEmpty());
 }
 
 // The UK keyboard gets the UK picture.
