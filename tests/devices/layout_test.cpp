@@ -1,5 +1,6 @@
-// Sizes and byte positions of the stored records: every field written
-// through its accessor must land on the documented bytes, little-endian.
+// Byte positions of the stored records (their sizes are static_asserts in
+// their headers): every field written through its accessor must land on the
+// documented bytes, little-endian.
 #include "devices/action.h"
 #include "devices/keyboard/keyboard_profile.h"
 #include "devices/light_sync.h"
@@ -17,26 +18,6 @@ using vx::test::hex;
 using vx::test::toHex;
 
 namespace {
-
-TEST(RecordLayout, SizesAreThoseOfTheFiles) {
-    struct Case {
-        const char* what;
-        size_t size, expected;
-    } cases[] = {
-        {"ActionDescriptor", sizeof(ActionDescriptor), 254},
-        {"ActionRecord", sizeof(ActionRecord), 300},
-        {"MouseProfile", sizeof(MouseProfile), 43407},
-        {"MouseButtonBlock", sizeof(MouseButtonBlock), 512},
-        {"MouseSettingsBlock", sizeof(MouseSettingsBlock), 35},
-        {"MousePointerBlock", sizeof(MousePointerBlock), 46},
-        {"KeyboardProfile", sizeof(KeyboardProfile), 13449},
-        {"KeyboardSettingsBlock", sizeof(KeyboardSettingsBlock), 189},
-        {"LightSyncRecord", sizeof(LightSyncRecord), 48},
-        {"MacroStoreImage", sizeof(vx::macros::MacroStoreImage), 30004},
-        {"MacroFile", sizeof(vx::macros::MacroFile), 302},
-    };
-    for (const Case& c : cases) EXPECT_EQ(c.size, c.expected) << c.what;
-}
 
 // Writes one field of a zeroed record and compares the bytes at an offset.
 template <class R>
