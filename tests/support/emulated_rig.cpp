@@ -3,12 +3,21 @@
 #include "platform/wait.h"
 
 #include <QCoreApplication>
+#include <QString>
 
 namespace vx::test {
 
 using vx::devices::ActionRecord;
 
-EmulatedRig::EmulatedRig(const RigOptions& options) : options_(options) {
+namespace {
+
+QString folderTemplate(const std::string& parent) {
+    return parent.empty() ? QString() : QString::fromStdString(parent) + QStringLiteral("/rig-XXXXXX");
+}
+
+}  // namespace
+
+EmulatedRig::EmulatedRig(const RigOptions& options) : options_(options), dir_(folderTemplate(options.configParent)) {
     folder_ = dir_.path().toStdString() + "/";
     vx::emu::EmulatorOptions e;
     e.withMouse = options.mouse;
@@ -38,6 +47,9 @@ std::vector<vx::devices::ConnectionChange> EmulatedRig::linkDevices() {
     std::vector<vx::devices::Device*> list;
     for (auto& d : devices_) list.push_back(d.get());
     link_ = std::make_unique<vx::devices::DeviceLink>(*controller_, list);
+    // Connected after the link, so the count grows once the objects had the report.
+    QObject::connect(controller_.get(), &vx::hid::HidController::deviceData, &context_,
+                     [this](vx::hid::HidDevice*, quint8, const QByteArray&) { ++reportsHandled_; });
     return link_->scan();
 }
 
@@ -64,11 +76,6 @@ std::function<void(ActionRecord&)> EmulatedRig::deriveModifierFlagsHook() {
 
 bool EmulatedRig::waitFor(const std::function<bool()>& done, int timeoutMs) {
     return vx::platform::waitUntil(done, timeoutMs);
-}
-
-void EmulatedRig::settle() {
-    // At the instant timing every hop takes one pass of the event loop.
-    for (int i = 0; i < 8; ++i) vx::platform::pumpMessages();
 }
 
 void EmulatedRig::unplug(vx::emu::EmulatedDevice* device) {

@@ -4,7 +4,8 @@
 // objects hosted on a temporary configuration folder and linked to the
 // controller as the shell links them, a macro library in that folder and a
 // recording desktop. Plugging and unplugging go through the emulator and
-// return once the device objects have handled the change.
+// return once the device objects have handled the change. The device
+// protocol tests and the device benchmarks (bench/) share it.
 #pragma once
 
 #include "devices/device.h"
@@ -15,6 +16,7 @@
 #include "platform/desktop_settings.h"
 #include "platform/hid_controller.h"
 
+#include <QObject>
 #include <QTemporaryDir>
 
 #include <cstdint>
@@ -39,6 +41,9 @@ struct RigOptions {
     // 2 ms by default; an unplug sweep of thousands of transfers, which does
     // not check the pacing, sets 0.
     int hostIdleGapMicros = vx::devices::Device::kIdleGapMicros;
+    // Folder in which the rig's temporary configuration folder is made
+    // (empty: the system's temporary folder).
+    std::string configParent = {};
 };
 
 class EmulatedRig {
@@ -92,10 +97,13 @@ public:
     // have run their device-change pass (a binding included).
     void unplug(vx::emu::EmulatedDevice* device);
     void plug(vx::emu::EmulatedDevice* device);
-    // Runs the event loop until `done` or `timeoutMs`; returns `done()`.
+    // Runs the event loop until `done` or `timeoutMs`; returns `done()`. The
+    // loop wakes on every event, so this returns as soon as `done` holds.
     static bool waitFor(const std::function<bool()>& done, int timeoutMs = 5000);
-    // Processes what is pending now (answers in flight at the instant timing).
-    void settle();
+    // Input reports the controller has handed to the linked device objects
+    // (counted after the objects handled each one): wait for this to grow to
+    // know that a report sent by an emulated device has been dealt with.
+    int reportsHandled() const { return reportsHandled_; }
 
     // ---- output reports the emulated device received -----------------------------
     struct Command {
@@ -119,6 +127,8 @@ private:
     vx::platform::RecordingDesktopSettings desktop_;
     std::vector<std::unique_ptr<vx::devices::Device>> devices_;
     std::unique_ptr<vx::devices::DeviceLink> link_;
+    int reportsHandled_ = 0;
+    QObject context_;  // the report counter's connection
 };
 
 // Unplug sweep: for n = 1, 2, ... runs `attempt`(n), which arms an unplug

@@ -331,10 +331,9 @@ TEST(Binding, UnsupportedFirmwareIsLeftAlone) {
     EXPECT_FALSE(b.kb->layout().valid);
     // Reports are taken and ignored.
     const uint8_t brightness = b.kb->current().settings.brightness;
-    const int delivered = b.vendor().counters().inputsDelivered;
+    const int handled = b.rig->reportsHandled();
     b.emu->changeSetting(2, uint8_t(brightness == 1 ? 2 : 1));
-    ASSERT_TRUE(EmulatedRig::waitFor([&] { return b.vendor().counters().inputsDelivered > delivered; }));
-    b.rig->settle();
+    ASSERT_TRUE(EmulatedRig::waitFor([&] { return b.rig->reportsHandled() > handled; }));
     EXPECT_EQ(b.kb->current().settings.brightness, brightness);
     EXPECT_EQ(b.kb->lastAnswerCode, 0x01);
     // Apply saves the files and sends nothing.
@@ -476,10 +475,9 @@ TEST(Status, OutsideAWriteItGoesIntoTheCurrentProfile) {
         b.kb->hooks.mainWindowVisible = [&] { return c.visible; };
         b.kb->currentProfile = c.current;
         const int refreshes = b.refreshes;
-        const int delivered = b.vendor().counters().inputsDelivered;
+        const int handled = b.rig->reportsHandled();
         b.emu->changeSetting(2, 1);  // brightness on the keyboard, reported by a status
-        ASSERT_TRUE(EmulatedRig::waitFor([&] { return b.vendor().counters().inputsDelivered > delivered; }));
-        b.rig->settle();
+        ASSERT_TRUE(EmulatedRig::waitFor([&] { return b.rig->reportsHandled() > handled; }));
         const KeyboardSettingsBlock& s = b.kb->profile(c.current).settings;
         EXPECT_EQ(s.brightness, c.taken ? 1 : 4);
         EXPECT_EQ(b.refreshes > refreshes, c.taken);

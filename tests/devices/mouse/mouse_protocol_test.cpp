@@ -702,10 +702,11 @@ TEST_F(MouseProtocol, StatusRightBehindTheAnswerDoesNotHideIt) {
         }
     });
     poll.start();
+    const int handled = rig_->reportsHandled();
     EXPECT_TRUE(dev_->readMemory(0xBE00, 35));
     EXPECT_TRUE(pressed);
     // Both arrived: the answer ended the wait, the status came last.
-    rig_->settle();
+    ASSERT_TRUE(EmulatedRig::waitFor([&] { return rig_->reportsHandled() >= handled + 2; }));
     EXPECT_EQ(dev_->lastAnswerCode, 1);
     EXPECT_EQ(dev_->profile(0).settings.dpiStage, 0);
 }
