@@ -14,7 +14,7 @@
 #include "skin/names/skin_names.h"
 #include "skin/skin.h"
 #include "skin/skin_button.h"
-#include "tests/app/skin_fixture.h"
+#include "tests/shell/app/skin_fixture.h"
 
 #include <gtest/gtest.h>
 
