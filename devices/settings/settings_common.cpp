@@ -60,6 +60,22 @@ bool actionNeedsEditor(const ActionMenuEntry& e) {
     return std::find(std::begin(kEditors), std::end(kEditors), e.name) != std::end(kEditors);
 }
 
+namespace {
+void collectAssignable(const ActionMenuEntry& menu, const ButtonMenuOffers& offers, std::vector<std::string>& out) {
+    for (const ActionMenuEntry& e : menu.children) {
+        if (!menuEntryShown(e, offers)) continue;
+        if (e.tag && !actionNeedsEditor(e)) out.push_back(e.name);
+        collectAssignable(e, offers, out);
+    }
+}
+}  // namespace
+
+std::vector<std::string> assignableActions(const ButtonMenuOffers& offers) {
+    std::vector<std::string> out;
+    collectAssignable(buttonConfigMenu(), offers, out);
+    return out;
+}
+
 // ---- Declarations -----------------------------------------------------------------------------
 
 void DeclaredModel::declareClamped(SettingDecl d, std::function<int()> get, std::function<void(int)> store,
@@ -95,6 +111,7 @@ void DeclaredModel::declareRangeIf(SettingDecl d, std::function<std::string()> a
         return r;
     };
     b.store = [store](const SettingValue& v) { store(std::get<int>(v)); };
+    b.applicable = applicable;
     declare(std::move(d), std::move(b));
 }
 
@@ -144,6 +161,7 @@ void DeclaredModel::declareColourIf(SettingDecl d, std::function<std::string()> 
         return r;
     };
     b.store = [store](const SettingValue& v) { store(std::get<Rgb>(v)); };
+    b.applicable = applicable;
     declare(std::move(d), std::move(b));
 }
 

@@ -141,6 +141,13 @@ std::optional<ActionCaptionSource> SettingsModel::actionCaption(std::string_view
 
 std::optional<ActionCaptionSource> SettingsModel::actionCaptionFor(std::string_view) const { return std::nullopt; }
 
+std::string SettingsModel::notApplicable(std::string_view name) const {
+    const int i = impl_->indexOf(name);
+    if (i < 0 || !profileAvailable()) return {};
+    const Binding& b = impl_->bindings[size_t(i)];
+    return b.applicable ? b.applicable() : std::string();
+}
+
 int SettingsModel::number(std::string_view name) const {
     const std::optional<SettingValue> v = value(name);
     if (!v) return 0;

@@ -142,6 +142,10 @@ public:
     // caller looks the row up or describes the macro). Nothing for other
     // kinds.
     std::optional<ActionCaptionSource> actionCaption(std::string_view name) const;
+    // Empty when the setting applies to the profile as it is; otherwise why
+    // not ("the effect type wave has no colour choice"): its value is then
+    // not used and set() refuses it.
+    std::string notApplicable(std::string_view name) const;
     // Convenience for the pages: the int of a Range/Choice, the bool as 0/1
     // (0 for an unknown name), the colour, the action id.
     int number(std::string_view name) const;
@@ -183,6 +187,8 @@ protected:
         std::function<std::optional<SettingValue>()> get;
         std::function<SetResult(const SettingValue& value)> clamp;
         std::function<void(const SettingValue& clamped)> store;
+        // Empty while the setting applies; else why not (may be left empty).
+        std::function<std::string()> applicable;
     };
 
     SettingsModel();
@@ -212,6 +218,11 @@ private:
 // tests and tools that hold a device object.
 std::unique_ptr<SettingsModel> createMouseSettingsModel(MouseR17& mouse);
 std::unique_ptr<SettingsModel> createKeyboardSettingsModel(KeyboardD55& keyboard);
+
+// The stable ids of the actions an Action setting takes for a model that
+// offers these groups, in menu order (those that need the configurator's
+// editors left out).
+std::vector<std::string> assignableActions(const ButtonMenuOffers& offers);
 
 // "#RRGGBB", as values are printed.
 std::string colourText(Rgb c);

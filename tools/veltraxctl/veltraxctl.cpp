@@ -140,6 +140,8 @@ void printHelp(const CommandTable& table, std::ostream& out) {
             printColumns(out, synopsis(c, Synopsis::Short), c.summary);
         }
     }
+    out << "\nSettings that get and set take (N: 1, 2, ...; veltraxctl help get lists every name):\n"
+        << settingNamePatterns();
     out << "\nOptions of the commands (\"veltraxctl help COMMAND\" says which command takes which):\n";
     for (const OptionInfo& o : ownOptionTable()) printOption(out, o);
     out << "\nOptions of every program of the suite:\n" << commonOptionsHelp() << "\n";
@@ -169,6 +171,7 @@ void printCommandHelp(const Command& c, std::ostream& out) {
         heading();
         printOption(out, *findOwnOption("json"));
     }
+    if (const std::string more = commandDetails(c); !more.empty()) out << "\n" << more;
     out << "\n"
         << (c.access == Access::Device
                 ? "It drives a device: refused while a configurator runs (exit 6), except with --emulate.\n"
@@ -252,7 +255,7 @@ std::string Command::words() const {
 const CommandTable& commandTable() {
     static const CommandTable all = [] {
         CommandTable t;
-        for (auto family : {deviceCommands, firmwareCommands}) {
+        for (auto family : {deviceCommands, settingsCommands, firmwareCommands}) {
             CommandTable f = family();
             t.insert(t.end(), std::make_move_iterator(f.begin()), std::make_move_iterator(f.end()));
         }

@@ -112,6 +112,14 @@ using CommandTable = std::vector<Command>;
 CommandTable deviceCommands();
 // The firmware-file commands: hex, flash (firmware_commands.cpp).
 CommandTable firmwareCommands();
+// The declared settings: get, set (settings_commands.cpp).
+CommandTable settingsCommands();
+// The settings' names as patterns ("dpi.N.colour"), a line per model, for
+// the general help.
+std::string settingNamePatterns();
+// More text for a command's own help: every setting's name, values and
+// meaning for get and set; empty for the other commands.
+std::string commandDetails(const Command& c);
 
 // Every command of the program, in the order the help lists them.
 const CommandTable& commandTable();
