@@ -18,7 +18,7 @@
 #include "shell/tray/button_menu.h"
 #include "skin/names/skin_names.h"
 #include "skin/skin.h"
-#include "tests/app/skin_fixture.h"
+#include "tests/shell/app/skin_fixture.h"
 
 #include <gtest/gtest.h>
 
