@@ -64,15 +64,18 @@ int main(int argc, char** argv) {
             std::printf("device %d: no pages to switch between\n", device);
             continue;
         }
-        std::vector<double> switches;
+        std::vector<double> switches, painting;
         for (int round = 0; round < 40; ++round) {
             const int next = (d->currentPage + 1) % pages;
             QElapsedTimer t;
             t.start();
             w.selectPage(next);
+            const double switched = double(t.nsecsElapsed()) / 1e6;
             QApplication::processEvents();  // paints the page that came to the front
             switches.push_back(double(t.nsecsElapsed()) / 1e6);
+            painting.push_back(switches.back() - switched);
         }
+        std::printf("device %d: of a switch, the painting takes %.2f ms (median)\n", device, median(painting));
         const bool mouse = d->model().kind == vx::devices::DeviceKind::Mouse;
         const char* medianName = mouse ? "mouse page switch (median)" : "keyboard page switch (median)";
         const char* worstName = mouse ? "mouse page switch (slowest of 40)" : "keyboard page switch (slowest of 40)";

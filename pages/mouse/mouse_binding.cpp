@@ -1,70 +1,72 @@
 #include "pages/mouse/mouse_binding.h"
 
-#include <algorithm>
-
 namespace vx::pages {
 
 using vx::devices::kMouseDpiStages;
-using vx::devices::kMouseMaxDpi;
-using vx::devices::kMouseMinDpi;
 using vx::devices::kMousePaletteColours;
 using vx::devices::Rgb;
+using vx::devices::settings::PreviewMode;
+using vx::devices::settings::SettingValue;
 
-std::optional<int> MouseBinding::stageDpi(int stage) const {
-    if (stage < 0 || stage >= kMouseDpiStages) return std::nullopt;
-    return vx::devices::dpiOfCode(profile().settings.stages[stage].dpiCode);
+namespace {
+
+std::string stageName(int stage) { return "dpi." + std::to_string(stage + 1); }
+
+}  // namespace
+
+int MouseBinding::number(const std::string& name) const { return model() ? model()->number(name) : 0; }
+
+bool MouseBinding::set(const std::string& name, const SettingValue& value, bool quiet) {
+    if (!model()) return false;
+    return model()->set(name, value, quiet ? PreviewMode::Quiet : PreviewMode::Preview).ok();
 }
 
-int MouseBinding::setStageDpi(int stage, int dpi) {
+std::optional<int> MouseBinding::stageDpi(int stage) const {
+    if (stage < 0 || stage >= kMouseDpiStages || !model()) return std::nullopt;
+    const auto v = model()->value(stageName(stage));
+    if (!v) return std::nullopt;
+    if (const int* dpi = std::get_if<int>(&*v)) return *dpi;
+    return std::nullopt;
+}
+
+int MouseBinding::setStageDpi(int stage, int dpi, bool quiet) {
     if (stage < 0 || stage >= kMouseDpiStages) return 0;
-    const int hundreds = (std::clamp(dpi, kMouseMinDpi, kMouseMaxDpi) + 50) / 100;
-    const int stored = std::min(hundreds * 100, kMouseMaxDpi);
-    profile().settings.stages[stage].dpiCode = vx::devices::codeOfDpi(stored);
-    return stored;
+    set(stageName(stage), dpi, quiet);
+    return number(stageName(stage));
 }
 
 int MouseBinding::activeStage() const { return mouse_->deviceState().settings.dpiStage; }
 
-int MouseBinding::doubleClickMs() const { return profile().pointer.doubleClickMs.get(); }
-void MouseBinding::setDoubleClickMs(int ms) { profile().pointer.doubleClickMs.set(ms); }
-int MouseBinding::pointerSpeed() const { return profile().pointer.pointerSpeed.get(); }
-void MouseBinding::setPointerSpeed(int speed) { profile().pointer.pointerSpeed.set(speed); }
-bool MouseBinding::enhancedPrecision() const { return profile().pointer.enhancePrecision != 0; }
-void MouseBinding::setEnhancedPrecision(bool on) { profile().pointer.enhancePrecision = on ? 1 : 0; }
+int MouseBinding::doubleClickMs() const { return number("double-click"); }
+void MouseBinding::setDoubleClickMs(int ms) { set("double-click", ms); }
+int MouseBinding::pointerSpeed() const { return number("pointer.speed"); }
+void MouseBinding::setPointerSpeed(int speed) { set("pointer.speed", speed); }
+bool MouseBinding::enhancedPrecision() const { return number("pointer.precision") != 0; }
+void MouseBinding::setEnhancedPrecision(bool on) { set("pointer.precision", on); }
 
-int MouseBinding::effect() const { return profile().settings.effect & 0x7F; }
-
-void MouseBinding::setEffect(int n) {
-    uint8_t& e = profile().settings.effect;
-    e = uint8_t((e & 0x80) | (n & 0x7F));
-}
-
-int MouseBinding::brightness() const { return profile().settings.brightness; }
-void MouseBinding::setBrightness(int level) { profile().settings.brightness = uint8_t(level); }
-int MouseBinding::speed() const { return profile().settings.speed; }
-void MouseBinding::setSpeed(int level) { profile().settings.speed = uint8_t(level); }
+int MouseBinding::effect() const { return number("lighting.effect"); }
+void MouseBinding::setEffect(int n) { set("lighting.effect", n); }
+int MouseBinding::brightness() const { return number("lighting.brightness"); }
+void MouseBinding::setBrightness(int level) { set("lighting.brightness", level); }
+int MouseBinding::speed() const { return number("lighting.speed"); }
+void MouseBinding::setSpeed(int level) { set("lighting.speed", level); }
 
 uint32_t MouseBinding::paletteColour(int index) const {
-    if (index < 0 || index >= kMousePaletteColours) return 0;
-    return profile().pointer.palette[index].get() & 0x00FFFFFFu;
+    if (index < 0 || index >= kMousePaletteColours || !model()) return 0;
+    return model()->colour("lighting.palette." + std::to_string(index + 1)).colorRef();
 }
 
 int MouseBinding::selectedColour() const {
-    const int s = profile().pointer.selectedColour.get();
-    return s >= 0 && s < kMousePaletteColours ? s : 0;
+    const int n = number("lighting.palette.selected");
+    return n >= 1 && n <= kMousePaletteColours ? n - 1 : 0;
 }
 
 void MouseBinding::selectPaletteColour(int n) {
     if (n < 0 || n >= kMousePaletteColours) return;
-    profile().pointer.selectedColour.set(n);
-    profile().settings.colour1 = Rgb::fromColorRef(paletteColour(n));
+    set("lighting.palette.selected", n + 1);
 }
 
-void MouseBinding::setSelectedColour(uint32_t colour) {
-    colour &= 0x00FFFFFFu;
-    profile().pointer.palette[selectedColour()].set(colour);
-    profile().settings.colour1 = Rgb::fromColorRef(colour);
-}
+void MouseBinding::setSelectedColour(uint32_t colour) { set("lighting.colour.1", Rgb::fromColorRef(colour)); }
 
 void MouseBinding::selectPaletteFromColour1() { vx::devices::selectPaletteFromColour1(profile()); }
 

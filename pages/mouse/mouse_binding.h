@@ -1,13 +1,17 @@
-// What the mouse pages read and change in the current profile, in one place:
-// the pages' controls go through these calls only, so that the settings they
-// bind to can move to the declared settings model without touching the
-// pages' handlers.
+// What the mouse pages read and change, in one place: the pages' controls go
+// through these calls only, and these go through the mouse's declared
+// settings (devices/settings/settings_model.h), so that the pages clamp,
+// store and preview a value exactly as veltraxctl does. A change is stored in
+// the current profile and previewed at once (the mouse's live preview, or the
+// desktop for the pointer values); the mouse stores it on Apply.
 #pragma once
 
 #include "devices/mouse/mouse_r17.h"
+#include "devices/settings/settings_model.h"
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace vx::pages {
 
@@ -19,12 +23,12 @@ public:
     vx::devices::MouseProfile& profile() const { return mouse_->current(); }
 
     // ---- performance ---------------------------------------------------------
-    // The DPI stage s (0 L, 1 M, 2 H) shows; nothing for a code not in the
-    // table.
+    // The DPI of stage s (0 L, 1 M, 2 H).
     std::optional<int> stageDpi(int stage) const;
-    // Stores a stage's DPI as its code: below 200 is 200, above 5000 is
-    // 5000, others round to the nearest hundred. Returns the DPI stored.
-    int setStageDpi(int stage, int dpi);
+    // Stores a stage's DPI: below 200 is 200, others round to the nearest
+    // hundred (at most 5000). Previewed unless `quiet`. Returns the DPI
+    // stored.
+    int setStageDpi(int stage, int dpi, bool quiet = false);
     // The stage the mouse runs on (what it reported, not the profile's).
     int activeStage() const;
     int doubleClickMs() const;
@@ -35,9 +39,8 @@ public:
     void setEnhancedPrecision(bool on);
 
     // ---- backlight -------------------------------------------------------------
-    // The effect 0..4 (bit 7 of the stored byte left out).
+    // The effect 0..4 (the mouse's bit 7 of the stored byte left out and kept).
     int effect() const;
-    // Picks effect n, keeping bit 7 of the stored byte.
     void setEffect(int n);
     int brightness() const;
     void setBrightness(int level);
@@ -50,10 +53,15 @@ public:
     void selectPaletteColour(int n);
     // The selected palette entry and colour 1 become `colour`.
     void setSelectedColour(uint32_t colour);
-    // The selected entry follows colour 1 (after a profile change).
+    // The selected entry follows colour 1 (after the profile changed).
     void selectPaletteFromColour1();
 
 private:
+    vx::devices::settings::SettingsModel* model() const { return mouse_->settingsModel(); }
+    int number(const std::string& name) const;
+    // Stores and previews a value; false when the model refused it.
+    bool set(const std::string& name, const vx::devices::settings::SettingValue& value, bool quiet = false);
+
     vx::devices::MouseR17* mouse_;
 };
 

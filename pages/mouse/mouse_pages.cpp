@@ -22,7 +22,6 @@ namespace light = vx::skin::names::r17_backlight;
 namespace assign = vx::skin::names::r17_assignment;
 
 using vx::devices::MouseR17;
-using vx::devices::PreviewStep;
 using vx::skin::Colour;
 using vx::skin::rgb;
 using vx::skin::Skin;
@@ -33,7 +32,7 @@ QString l(const char* name) { return QLatin1String(name); }
 constexpr int kRowDpi = 241, kRowDpiRange = 242, kRowDoubleClick = 243, kRowCursorSpeed = 244,
               kRowAcceleration = 245, kRowSlow = 98, kRowFast = 99, kRowEffect = 110, kRowBrightness = 111,
               kRowDim = 112, kRowBright = 113, kRowSpeed = 114, kRowBasicColour = 109, kRowPreview = 115,
-              kRowKeySetting = 116;
+              kRowKeySetting = 116, kRowLayerA = 625, kRowLayerB = 626;
 constexpr int kDpiDigits = 4;
 constexpr int kPreviewComponentMax = 255;
 
@@ -120,11 +119,16 @@ MousePages::MousePages(MouseR17& mouse, PageServices& services)
     h.commitDpiFields = [this] { commitDpiFields(); };
     h.layoutPage = [this](int page) { layoutPage(page); };
     h.refreshBacklight = [this] { refreshBacklight(true); };
+    // Another profile (or the same one reloaded, reset, imported): what was
+    // typed into the DPI edits belonged to the one before.
+    if (auto* model = mouse_.settingsModel())
+        profileReplaced_ = QObject::connect(model, &vx::devices::settings::SettingsModel::profileReplaced, model,
+                                            [this] { dpiTyped_.fill(false); });
 }
 
 // The hooks are left alone: the pages go with the mouse object (after its
 // own members), or are replaced by pages that have filled them again.
-MousePages::~MousePages() = default;
+MousePages::~MousePages() { QObject::disconnect(profileReplaced_); }
 
 vx::skin::Skin* MousePages::skin(int index) const {
     if (index < 0 || index >= kPageCount) return nullptr;
@@ -174,6 +178,7 @@ bool MousePages::create(const std::string& skinsFolder, QObject* owner, int left
     setUpBacklight(*skins_[kBacklight]);
     setUpAssignment(*skins_[kAssignment]);
     applyLanguage();
+    refreshAll();
     mouse_.currentPage = kAssignment;
     return true;
 }
@@ -243,6 +248,8 @@ void MousePages::applyLanguage() {
     }
     if (Skin* s = skin(kAssignment)) {
         style(*s, assign::kKeyCaption, t(kRowKeySetting), TextLook::Heading);
+        style(*s, assign::kLayerACaption, t(kRowLayerA), TextLook::Small);
+        style(*s, assign::kLayerBCaption, t(kRowLayerB), TextLook::Small);
         for (const char* b : assign::kButtons) style(*s, b, QString(), TextLook::Drop);
     }
     refreshBacklight(false);
@@ -277,6 +284,9 @@ void MousePages::refreshPerformance() {
     const int cursor = speed <= 1 ? -5 : (speed >= 20 ? 5 : (speed - 10) / 2);
     s->setSliderPosition(l(perf::kCursorSpeedTrackBar), cursor);
     s->setChecked(l(perf::kCursorAcceleration), settings_.enhancedPrecision());
+    // The edits show this profile at once: Apply commits what they hold, and
+    // must never put another profile's stages (or nothing) into this one.
+    refreshDpiDisplay();
     mouse_.restartDpiDisplayTimer();
 }
 
@@ -284,6 +294,8 @@ void MousePages::refreshDpiDisplay() {
     mouse_.stopDpiDisplayTimer();
     writingDpiEdits_ = true;
     for (int st = 0; st < 3; ++st) {
+        // What the user is typing stays until Apply takes it.
+        if (dpiTyped_[size_t(st)]) continue;
         auto dpi = settings_.stageDpi(st);
         if (dpi && dpiEdits_[size_t(st)]) dpiEdits_[size_t(st)]->setText(QString::number(*dpi));
     }
@@ -302,8 +314,9 @@ void MousePages::commitDpiFields() {
         bool ok = false;
         int value = e->text().toInt(&ok);
         if (!ok) value = -1;
-        e->setText(QString::number(settings_.setStageDpi(st, value)));
+        e->setText(QString::number(settings_.setStageDpi(st, value, true)));
     }
+    dpiTyped_.fill(false);
     writingDpiEdits_ = false;
 }
 
@@ -394,8 +407,6 @@ void MousePages::layoutPage(int page) {
 
 // ---- handlers -------------------------------------------------------------------------------
 
-void MousePages::sendPreview() { mouse_.sendPreview(PreviewStep::Show); }
-
 void MousePages::onClick(int page, SkinButton* button) {
     if (!button) return;
     const QString& name = button->name;
@@ -434,7 +445,6 @@ void MousePages::onBacklightClick(const QString& name, SkinButton* b) {
         if (name != l(light::kBasicColors[n])) continue;
         settings_.selectPaletteColour(n);
         refreshBacklight(true);
-        sendPreview();
         return;
     }
     for (int c = 0; c < 3; ++c) {
@@ -448,14 +458,11 @@ void MousePages::onBacklightClick(const QString& name, SkinButton* b) {
             if (n < 0 || n >= int(std::size(kEffectRows))) return;
             settings_.setEffect(n);
             refreshBacklight(false);
-            sendPreview();
         });
     } else if (name == l(light::kLightBrightTrackBar)) {
         settings_.setBrightness(b->sliderPos);
-        sendPreview();
     } else if (name == l(light::kLightSpeedTrackBar)) {
         settings_.setSpeed(b->sliderPos);
-        sendPreview();
     }
 }
 
@@ -464,18 +471,16 @@ void MousePages::setComponent(int component, int value) {
     if (picker_.panel) picker_.panel->setFullColor(colour);
     settings_.setSelectedColour(colour);
     refreshBacklight(false);
-    sendPreview();
 }
 
 void MousePages::onPickerColour(QWidget* control, quint32 colour) {
     colour &= 0x00FFFFFFu;
     if (colour == settings_.paletteColour(settings_.selectedColour())) return;
+    // Stored and previewed now; another preview follows 200 ms after the
+    // last change, so the mouse ends on the colour the user stopped at.
     settings_.setSelectedColour(colour);
     refreshBacklight(false);
     if (control) control->update();
-    // One preview now; another follows 200 ms after the last change, so the
-    // mouse ends on the colour the user stopped at.
-    sendPreview();
     mouse_.restartPreviewTimer();
 }
 
@@ -497,6 +502,8 @@ void MousePages::onPickerEdit(QLineEdit* edit) {
 
 void MousePages::onDpiEdited(QLineEdit* edit) {
     if (writingDpiEdits_ || !edit) return;
+    for (int st = 0; st < 3; ++st)
+        if (dpiEdits_[size_t(st)] == edit) dpiTyped_[size_t(st)] = true;
     bool ok = false;
     const int value = edit->text().toInt(&ok);
     if (!ok) return;
@@ -508,12 +515,8 @@ void MousePages::onDpiEdited(QLineEdit* edit) {
     // A whole value goes into the profile and to the mouse at once; a value
     // still being typed (below 200) waits for the commit at Apply.
     if (value < vx::devices::kMouseMinDpi) return;
-    for (int st = 0; st < 3; ++st) {
-        if (dpiEdits_[size_t(st)] != edit) continue;
-        const uint8_t before = settings_.profile().settings.stages[st].dpiCode;
-        settings_.setStageDpi(st, value);
-        if (settings_.profile().settings.stages[st].dpiCode != before) sendPreview();
-    }
+    for (int st = 0; st < 3; ++st)
+        if (dpiEdits_[size_t(st)] == edit) settings_.setStageDpi(st, value);
 }
 
 void MousePages::onAssignmentClick(const QString& name) {

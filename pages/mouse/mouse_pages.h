@@ -12,6 +12,7 @@
 #include "pages/mouse/mouse_binding.h"
 #include "pages/page_services.h"
 
+#include <QMetaObject>
 #include <QPointer>
 #include <QString>
 
@@ -64,7 +65,8 @@ public:
     // ---- what the page hooks run -------------------------------------------------
     // Every page from the current profile.
     void refreshAll();
-    // The stages' DPI into the edits and the mark of the stage the mouse runs on.
+    // The stages' DPI into the edits (but those the user is typing into) and
+    // the mark of the stage the mouse runs on.
     void refreshDpiDisplay();
     // The DPI edits into the profile (clamped, rounded, and shown as stored).
     void commitDpiFields();
@@ -92,7 +94,6 @@ private:
     void onPickerEdit(QLineEdit* edit);
     // A component (0 red, 1 green, 2 blue) of the selected colour changed.
     void setComponent(int component, int value);
-    void sendPreview();
     bool backlightInFront() const;
 
     vx::devices::MouseR17& mouse_;
@@ -106,6 +107,10 @@ private:
     bool writingPickerEdits_ = false;
     // The page writes the DPI edits.
     bool writingDpiEdits_ = false;
+    // The user typed into a stage's edit since the profile was last shown:
+    // the DPI display leaves it alone until Apply commits it.
+    std::array<bool, 3> dpiTyped_{};
+    QMetaObject::Connection profileReplaced_;
 };
 
 }  // namespace vx::pages

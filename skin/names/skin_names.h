@@ -196,12 +196,15 @@ inline constexpr char kBtn13[] = "Btn13";
 inline constexpr char kBtn14[] = "Btn14";
 inline constexpr char kBtn15[] = "Btn15";
 inline constexpr char kBtn16[] = "Btn16";
+// Headings of the two columns (layer A, layer B).
+inline constexpr char kLayerACaption[] = "Layer A Caption";
+inline constexpr char kLayerBCaption[] = "Layer B Caption";
 // Button index 0..15.
 inline constexpr const char* kButtons[] = {kBtn1, kBtn2, kBtn3, kBtn4, kBtn5, kBtn6, kBtn7, kBtn8, kBtn9, kBtn10, kBtn11, kBtn12, kBtn13, kBtn14, kBtn15, kBtn16};
 // Every element of the file.
 inline constexpr const char* kElements[] = {
     kKeyCaption, kBtn1, kBtn2, kBtn3, kBtn4, kBtn5, kBtn6, kBtn7, kBtn8, kBtn9, kBtn10, kBtn11, kBtn12,
-    kBtn13, kBtn14, kBtn15, kBtn16,
+    kBtn13, kBtn14, kBtn15, kBtn16, kLayerACaption, kLayerBCaption,
 };
 }  // namespace r17_assignment
 

@@ -147,6 +147,49 @@ TEST_F(MousePagesTest, ThePagesStartOnTheAssignmentPageWithTheirCaptions) {
     for (int st = 0; st < 3; ++st) EXPECT_EQ(perfPage.isChecked(l(marks[st])), st == stage) << marks[st];
 }
 
+// The DPI button on the mouse: the mouse reports the new stage and the page
+// marks it once the DPI display timer has run.
+TEST_F(MousePagesTest, StageChangedOnTheMouseMovesTheMark) {
+    Skin& s = page(MousePages::kPerformance);
+    const int before = emulated_->storedSettings()[1];
+    const int next = (before + 1) % 3;
+    const char* marks[] = {perf::kDpiLMode, perf::kDpiMMode, perf::kDpiHMode};
+    ASSERT_TRUE(vx::platform::waitUntil([&] { return s.isChecked(l(marks[before])); }, kWaitMs));
+    // Half a value typed into the L edit.
+    pages_->dpiEdit(0)->clear();
+    QTest::keyClicks(pages_->dpiEdit(0), QStringLiteral("15"));
+    emulated_->setDpiStage(next);
+    EXPECT_TRUE(vx::platform::waitUntil([&] { return s.isChecked(l(marks[next])); }, kWaitMs));
+    EXPECT_FALSE(s.isChecked(l(marks[before])));
+    // The display refreshed the stages but left what is being typed alone.
+    EXPECT_EQ(pages_->dpiEdit(0)->text(), QStringLiteral("15"));
+    EXPECT_EQ(pages_->dpiEdit(1)->text(), QStringLiteral("1600"));
+}
+
+// Another profile from the profile menu: the pages show it at once.
+TEST_F(MousePagesTest, ProfileSwitchShowsTheOtherProfile) {
+    const int other = (mouse_->currentProfile + 1) % vx::devices::Device::kProfileCount;
+    vx::devices::MouseProfile& p = mouse_->profile(other);
+    p.settings.stages[0].dpiCode = 29;  // 1300
+    p.settings.effect = 4;
+    p.action(3).descriptor = vx::devices::builtinDescriptor(vx::devices::ActionId::PlayPause);
+    Skin& perfPage = page(MousePages::kPerformance);
+    w_->selectProfileOn(other, -1);
+    EXPECT_EQ(mouse_->currentProfile, other);
+    EXPECT_EQ(pages_->skin(MousePages::kBacklight)->findButton(l(light::kBacklightEffect))->caption,
+              vx::lang::text(MousePages::kEffectRows[4]));
+    EXPECT_EQ(pages_->skin(MousePages::kAssignment)->findButton(l(assign::kBtn4))->caption, vx::lang::text(0x19));
+    // The stage edits too, before any timer: Apply commits what they hold.
+    EXPECT_EQ(pages_->dpiEdit(0)->text(), QStringLiteral("1300"));
+    EXPECT_TRUE(perfPage.isChecked(l(perf::kDpiLMode)) || perfPage.isChecked(l(perf::kDpiMMode)) ||
+                perfPage.isChecked(l(perf::kDpiHMode)));
+    // The mouse shows the other profile's effect.
+    EXPECT_EQ(shown()[2], 4);
+    apply();
+    EXPECT_EQ(emulated_->storedSettings()[kStageCode0], 29);
+    EXPECT_EQ(emulated_->storedSettings()[2], 4);
+}
+
 // Typing into a stage's edit: what it shows at once, what the mouse shows
 // as a preview, and after Apply what the edit shows and the mouse stores.
 TEST_F(MousePagesTest, DpiEditsClampPreviewAndCommitOnApply) {
