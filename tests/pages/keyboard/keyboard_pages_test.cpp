@@ -8,6 +8,8 @@
 #include "emulator/session.h"
 #include "pages/keyboard/keyboard_pages.h"
 #include "pages/keyboard/keyboard_texts.h"
+#include "pages/page_factory.h"
+#include "pages/page_services.h"
 #include "platform/wait.h"
 #include "shell/app/configurator.h"
 #include "shell/app/main_window.h"
@@ -368,6 +370,25 @@ TEST_F(KeyboardPagesTest, RepeatTestFieldOnThePerformancePage) {
     w_->selectPage(KeyboardPages::kPerformance);
     EXPECT_TRUE(field->isVisible());
     EXPECT_TRUE(field->text().isEmpty());
+}
+
+// The four key buttons show their actions' captions, P1..P4 beside them,
+// and follow the profile.
+TEST_F(KeyboardPagesTest, KeyButtonsCaptionTheirActions) {
+    start();
+    vx::pages::PageServices& services = c_->pages->services();
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(element(KeyboardPages::kAssignment, assign::kMacroLabels[i])->caption, QStringLiteral("P%1").arg(i + 1));
+        const QString caption = element(KeyboardPages::kAssignment, assign::kMacroButtons[i])->caption;
+        EXPECT_FALSE(caption.isEmpty());
+        EXPECT_EQ(caption, services.actionCaption(*k_, i));
+    }
+    const QString before = element(KeyboardPages::kAssignment, assign::kMacroButton1)->caption;
+    profile().actions[0].descriptor = profile().actions[3].descriptor;
+    k_->refreshPages();
+    EXPECT_EQ(element(KeyboardPages::kAssignment, assign::kMacroButton1)->caption,
+              element(KeyboardPages::kAssignment, assign::kMacroButton4)->caption);
+    EXPECT_NE(element(KeyboardPages::kAssignment, assign::kMacroButton1)->caption, before);
 }
 
 // The UK keyboard gets the UK picture.
