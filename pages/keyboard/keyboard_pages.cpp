@@ -221,7 +221,9 @@ void KeyboardPages::setUpPicture(Skin* s) {
         s->setTinted(l(led), 255);
         s->setEnabled(l(led), false);
     }
-    s->linkCompanion(l(kbd::kEnter), l(kbd::kEnterExt));
+    // The second part is drawn as part of Enter only (never on its own,
+    // which would show it without Enter's colour).
+    s->linkCompanion(l(kbd::kEnter), l(kbd::kEnterExt), {.visible = false});
     s->setEnabled(keys, false);
     if (s->image) s->image->hide();
 }
