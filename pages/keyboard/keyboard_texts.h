@@ -35,11 +35,8 @@ inline constexpr int kRowSwapWasd = 176;
 // The names of the effect types 0..11.
 inline constexpr int kEffectTypeRows[12] = {125, 126, 127, 128, 129, 130, 131, 132, 133, 134, 135, 251};
 
-// Seconds before a held key repeats, for repeat delay 0..3 (0.25 .. 1.00).
-double repeatDelaySeconds(int delay);
-// Repeats per second for repeat speed 0..31 (2.50 .. 30.00).
-double repeatRate(int speed);
-// "<label>: 1.00 Sec." and "<label>: 30.00 T/S." with the label of the row.
+// "<label>: 1.00 Sec." and "<label>: 30.00 T/S." with the label of the row
+// (the numbers as the declared settings map delay 0..3 and speed 0..31).
 QString repeatDelayCaption(const QString& label, int delay);
 QString repeatSpeedCaption(const QString& label, int speed);
 
