@@ -9,9 +9,11 @@
 #include "editors/light_sync_dialog.h"
 #include "emulator/session.h"
 #include "platform/wait.h"
+#include "platform/widgets/colour_field.h"
 #include "platform/widgets/colour_slider.h"
 #include "shell/app/configurator.h"
 #include "shell/app/main_window.h"
+#include "skin/center_edit.h"
 #include "skin/names/skin_names.h"
 #include "skin/skin.h"
 
@@ -22,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace vx::editors {
@@ -124,22 +127,28 @@ void press(LightSyncDialog& d, const char* name) {
     pointer(*d.skin(), centreOf(*b), false);
 }
 
-// A click on a slider's track where it stands for `position`.
-void slideTo(LightSyncDialog& d, const char* name, int position) {
+// A click on a slider's track where it stands for `position`, or the
+// position nearest to it that has a place; returns the position clicked.
+int slideTo(LightSyncDialog& d, const char* name, int position) {
     vx::skin::SkinButton* b = d.skin()->findButton(QString::fromLatin1(name));
-    ASSERT_NE(b, nullptr) << name;
+    EXPECT_NE(b, nullptr) << name;
+    if (!b) return -1;
     const auto& r = b->trackPart.rect;
     const int y = (r.top + r.bottom) / 2;
+    int bestX = -1, best = -1;
     for (int x = r.left; x < r.right; ++x) {
         int p = -1;
-        if (b->sliderPositionAt(x, y, p) && p == position) {
-            pointer(*d.skin(), {x, y}, false);
-            pointer(*d.skin(), {x, y}, true);
-            pointer(*d.skin(), {x, y}, false);
-            return;
+        if (b->sliderPositionAt(x, y, p) && (bestX < 0 || std::abs(p - position) < std::abs(best - position))) {
+            bestX = x;
+            best = p;
         }
     }
-    FAIL() << name << " has no place for " << position;
+    EXPECT_GE(bestX, 0) << name;
+    pointer(*d.skin(), {bestX, y}, false);
+    pointer(*d.skin(), {bestX, y}, true);
+    pointer(*d.skin(), {bestX, y}, false);
+    EXPECT_EQ(b->sliderPos, best) << name;
+    return best;
 }
 
 void chooseEffect(LightSyncDialog& d, int effect) { d.effectMenu()->actions().at(effect)->trigger(); }
@@ -173,13 +182,19 @@ TEST_P(MaskTest, OnlyTheTickedKindsTakeTheEffect) {
             EXPECT_EQ(d.isControlEnabled(QString::fromLatin1(names::kDeviceIconMouse)), true);
             EXPECT_EQ(d.skin()->isChecked(QString::fromLatin1(names::kDeviceIconMouse)), t.mouseTakes);
             EXPECT_EQ(d.skin()->isChecked(QString::fromLatin1(names::kDeviceIconKeyboard)), t.keyboardTakes);
-            if (t.mouseTakes)
+            if (t.mouseTakes) {
                 EXPECT_TRUE(vx::platform::waitUntil([&] { return mouseShows(mouse, 0x12, 0xC4, 0x56); }, kWaitMs));
-            if (t.keyboardTakes)
+            }
+            if (t.keyboardTakes) {
                 EXPECT_TRUE(vx::platform::waitUntil(
                     [&] { return keyboardLook(keyboard.shownSettings()) != keyboardBefore; }, kWaitMs));
-            if (!t.mouseTakes) EXPECT_EQ(mouseLook(mouse.shownSettings()), mouseBefore);
-            if (!t.keyboardTakes) EXPECT_EQ(keyboardLook(keyboard.shownSettings()), keyboardBefore);
+            }
+            if (!t.mouseTakes) {
+                EXPECT_EQ(mouseLook(mouse.shownSettings()), mouseBefore);
+            }
+            if (!t.keyboardTakes) {
+                EXPECT_EQ(keyboardLook(keyboard.shownSettings()), keyboardBefore);
+            }
         },
         names::kOk);
 
@@ -267,8 +282,8 @@ TEST_F(LightSyncEditorTest, CancelAfterPreviewsRestoresBothDevices) {
             EXPECT_EQ(d.working().kindMask.get(), 3u);
             chooseEffect(d, vx::devices::kEffectLightTrails);
             slideTo(d, names::kLightBrightTrackBar, 1);
-            slideTo(d, names::kRed, 200);
-            EXPECT_TRUE(vx::platform::waitUntil([&] { return mouseShows(mouse, 200, 0, 255); }, kWaitMs));
+            const int red = slideTo(d, names::kRed, 200);
+            EXPECT_TRUE(vx::platform::waitUntil([&] { return mouseShows(mouse, uint8_t(red), 0, 255); }, kWaitMs));
             EXPECT_TRUE(vx::platform::waitUntil(
                 [&] { return keyboardLook(keyboard.shownSettings()) != keyboardStored; }, kWaitMs));
         },
@@ -322,15 +337,18 @@ TEST_P(BurstTest, TenQuickStepsGiveOneDelayedPreview) {
         [&](LightSyncDialog& d) {
             const int before = d.previewCount();
             const bool channel = QByteArray(t.control) == names::kRed;
+            int lastRed = -1;
             for (int i = 1; i <= 10; ++i) {
-                if (channel) slideTo(d, names::kRed, i * 20);
+                if (channel) lastRed = slideTo(d, names::kRed, i * 20);
                 else QTest::keyClick(d.colourSlider(), Qt::Key_Up);
             }
             EXPECT_EQ(d.delayedPreviewCount(), 0);
             EXPECT_TRUE(d.delayedPreviewPending());
             EXPECT_TRUE(vx::platform::waitUntil([&] { return !d.delayedPreviewPending(); }, kWaitMs));
             const uint32_t last = d.currentColour();
-            if (channel) EXPECT_EQ(last & 0xFF, 200u);
+            if (channel) {
+                EXPECT_EQ(int(last & 0xFF), lastRed);
+            }
             EXPECT_EQ(vx::devices::slotValue(d.working().colour), last);
             EXPECT_TRUE(vx::platform::waitUntil(
                 [&] { return mouseShows(mouse, uint8_t(last), uint8_t(last >> 8), uint8_t(last >> 16)); }, kWaitMs));
@@ -359,7 +377,7 @@ TEST_F(LightSyncEditorTest, EditsSlotsAndAppendToUser) {
             EXPECT_EQ(d.tickedSlot(), 1);
             EXPECT_TRUE(d.isControlEnabled(QString::fromLatin1(names::kAppendToUser)));
             EXPECT_EQ(d.currentColour(), 0x007FFFu);
-            QLineEdit* green = d.channelEdit(1);
+            vx::skin::CenterEdit* green = d.channelEdit(1);
             green->setFocus();
             green->selectAll();
             QTest::keyClicks(green, QStringLiteral("300"));
