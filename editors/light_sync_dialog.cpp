@@ -7,6 +7,7 @@
 #include "skin/names/skin_names.h"
 #include "skin/skin.h"
 #include "skin/skin_image.h"
+#include "skin/skinned_menu.h"
 
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -284,7 +285,11 @@ void LightSyncDialog::showRecord(bool moveField) {
     const QString effect = working_.effect < vx::devices::kLightSyncEffects
                                ? vx::lang::text(vx::devices::kLightSyncEffectRows[working_.effect])
                                : QString();
-    s.setTextColors4(l(names::kLightEffectSelect), effect, Skin::TextSettings{-1, false, false, false, {}}, 12,
+    // The effect's name stands clear of the edge and of the chevron.
+    vx::skin::SkinRect textRect;
+    if (const SkinButton* b = s.findButton(l(names::kLightEffectSelect)))
+        textRect = {b->fileRect.left + 12, b->fileRect.top, b->fileRect.right - 26, b->fileRect.bottom};
+    s.setTextColors4(l(names::kLightEffectSelect), effect, Skin::TextSettings{-1, false, false, false, textRect}, 12,
                      kWhite, kWhite, rgb(59, 224, 96), rgb(75, 75, 75), 0);
     s.setEnabled(l(names::kLightSpeedTrackBar), vx::devices::lightSyncSpeedEnabled(working_));
     const bool multi = working_.option != vx::devices::kOptionSingleColour;
@@ -314,10 +319,11 @@ void LightSyncDialog::showColour(bool moveField) {
         s.setSliderPosition(l(kChannelSliders[ch]), v);
         s.setText(l(kChannelCaptions[ch]), QString::number(v), Skin::TextSettings{0, true, false, false, {}}, 10,
                   kWhite, 0);
-        // An edit that already stands for the value (an empty one for 0)
-        // keeps its text, so that typing into it is not disturbed.
+        // The edit the user types into keeps its text while it stands for
+        // the value (an empty one for 0), so that typing is not disturbed.
         vx::skin::CenterEdit* e = edits_[size_t(ch)];
-        if (std::max(editValue(e), 0) != v) e->setText(QString::number(v));
+        const bool same = e->hasFocus() ? std::max(editValue(e), 0) == v : e->text() == QString::number(v);
+        if (!same) e->setText(QString::number(v));
     }
     const int r = channelOf(currentColour_, 0), g = channelOf(currentColour_, 1), b = channelOf(currentColour_, 2);
     const QString hex = QString::asprintf("%06X", r * 65536 + g * 256 + b);
@@ -375,6 +381,8 @@ void LightSyncDialog::onClick(Skin*, SkinButton* button) {
     } else if (is(names::kCancel) || is(names::kExit)) {
         finish(QDialog::Rejected);
     } else if (is(names::kLightEffectSelect)) {
+        // The menu is as wide as the element it drops from.
+        vx::skin::setMenuMinimumWidth(button->main.rect.width());
         effectMenu_->popup(image_->mapToGlobal(QPoint(button->main.rect.left, button->main.rect.bottom)));
     } else if (is(names::kLightSpeedTrackBar)) {
         working_.speed = uint8_t(button->sliderPos);

@@ -13,12 +13,14 @@
 #include "platform/widgets/colour_slider.h"
 #include "shell/app/configurator.h"
 #include "shell/app/main_window.h"
+#include "shell/app/message_box.h"
 #include "skin/center_edit.h"
 #include "skin/names/skin_names.h"
 #include "skin/skin.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -391,6 +393,24 @@ TEST_F(LightSyncEditorTest, EditsSlotsAndAppendToUser) {
     EXPECT_EQ(vx::devices::slotValue(saved.colour), 0x00FFFFu);
     EXPECT_EQ(vx::devices::slotValue(saved.palette[1]), 0x00FFFFu);
     EXPECT_EQ(vx::devices::slotValue(saved.palette[0]), 0x0000FFu);
+}
+
+// A record that cannot be saved is not passed over in silence: Ok reports
+// it in the message box, and the devices still take the effect.
+TEST_F(LightSyncEditorTest, OkReportsARecordThatCannotBeSaved) {
+    const QString name = QString::fromLatin1(vx::devices::kLightSyncFileName);
+    ASSERT_TRUE(QDir(config_.path()).remove(name));
+    ASSERT_TRUE(QDir(config_.path()).mkdir(name));  // in the way of the file
+    QString message;
+    c_->messageBox->onShown = [&](vx::app::MessageBox* box) {
+        namespace hint = vx::skin::names::message_hint;
+        if (auto* b = box->skin()->findButton(QString::fromLatin1(hint::kCaptionMessage))) message = b->caption;
+        box->skin()->invokeClick(QString::fromLatin1(hint::kOk));
+    };
+    w_->savedLightSync().kindMask.set(2);
+    runEditor([](LightSyncDialog&) {}, names::kOk);
+    EXPECT_TRUE(message.contains(name)) << message.toStdString();
+    EXPECT_EQ(mouseBlock(emu_->mouse()->storedSettings()).effect, 2);  // Breathe, the record's effect
 }
 
 }  // namespace
