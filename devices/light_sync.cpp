@@ -4,6 +4,8 @@
 #include "devices/sum.h"
 
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace vx::devices {
 
@@ -56,6 +58,12 @@ LightSyncRecord loadLightSync(const std::string& configFolder, bool* repaired) {
             return r;
         }
     }
+    // A file that is there but not a record is kept beside the new one
+    // (".damaged"), never simply overwritten.
+    const std::string path = joinPath(configFolder, kLightSyncFileName);
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec))
+        std::filesystem::rename(path, path + kLightSyncDamagedSuffix, ec);
     LightSyncRecord r = defaultLightSync();
     saveLightSync(configFolder, r);
     if (repaired) *repaired = true;

@@ -80,6 +80,7 @@ uint32_t slotValue(const LightSyncColour& c);
 LightSyncColour colourOfValue(uint32_t value);
 
 inline constexpr size_t kLightSyncFileSize = 50;
+inline constexpr char kLightSyncDamagedSuffix[] = ".damaged";
 inline constexpr uint16_t kLightSyncSeed = 0x5678;
 
 // (0x5678 + the sum of the 48 bytes) mod 65536.
@@ -90,7 +91,8 @@ LightSyncRecord defaultLightSync();
 
 // Reads "lightSyncData.bin" from the folder. A missing file, or one that is
 // not exactly 50 bytes with a matching checksum, gives the default record,
-// which is written at once. `repaired` tells which happened.
+// which is written at once; such a file is first renamed with the suffix
+// kLightSyncDamagedSuffix. `repaired` tells which happened.
 LightSyncRecord loadLightSync(const std::string& configFolder, bool* repaired = nullptr);
 // Writes the record and its checksum (temporary file and rename).
 bool saveLightSync(const std::string& configFolder, const LightSyncRecord& r);
