@@ -317,6 +317,11 @@ int run(const CommandTable& table, const std::vector<std::string>& args, std::os
     if (c->access == Access::Device && !inv.options.common.emulate &&
         !checkNoConfiguratorRunning(inv.options.common, err))
         return kExitConfiguratorRunning;
+    // One program at a time drives the devices (emulated ones too, when
+    // their state folder is shared), for as long as the command runs.
+    vx::program::DeviceLock deviceLock;
+    if (c->access == Access::Device && !takeDeviceLock(inv.options.common, deviceLock, err))
+        return kExitConfiguratorRunning;
     return c->run(inv);
 }
 
