@@ -24,7 +24,11 @@ SignalHold::SignalHold() {
     action.sa_handler = rememberSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (size_t i = 0; i < kHeldSignals.size(); ++i) sigaction(kHeldSignals[i], &action, &g_previous[i]);
+    for (size_t i = 0; i < kHeldSignals.size(); ++i) {
+        sigaction(kHeldSignals[i], nullptr, &g_previous[i]);
+        // A signal the program ignores stays ignored.
+        if (g_previous[i].sa_handler != SIG_IGN) sigaction(kHeldSignals[i], &action, nullptr);
+    }
 }
 
 SignalHold::~SignalHold() {

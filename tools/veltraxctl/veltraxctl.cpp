@@ -128,7 +128,9 @@ void printHelp(const CommandTable& table, std::ostream& out) {
         Access access;
         const char* title;
     } sections[] = {
-        {Access::Device, "Commands that drive a device (refused while a configurator runs, except with --emulate):"},
+        {Access::Device, "Commands that drive a device (refused while another program drives the devices: a\n"
+         "configurator, keyflash, mouseflash or another veltraxctl; with --emulate only one that\n"
+         "shares the emulator state folder):"},
         {Access::Files, "Commands on files only (they run while a configurator runs):"},
     };
     for (const auto& section : sections) {
@@ -171,7 +173,9 @@ void printCommandHelp(const Command& c, std::ostream& out) {
     }
     out << "\n"
         << (c.access == Access::Device
-                ? "It drives a device: refused while a configurator runs (exit 6), except with --emulate.\n"
+                ? "It drives a device: refused (exit 6) while another program drives the devices (a\n"
+                  "configurator, keyflash, mouseflash or another veltraxctl; with --emulate only one\n"
+                  "that shares the emulator state folder).\n"
                 : "It reads and writes files only: it runs while a configurator runs.\n")
         << "The options of every program are listed by veltraxctl --help.\n";
 }
