@@ -183,17 +183,14 @@ void KeyFlashWindow::showMessage(const QString& text) {
 }
 
 void KeyFlashWindow::closeEvent(QCloseEvent* event) {
-    // No closing while an update runs; while the flash is being written the
-    // window says why (a box that does not wait, so the writing goes on).
+    // No closing while an update runs; the window says why (a box that does
+    // not wait, so the update goes on).
     if (core_ && !core_->canClose()) {
         event->ignore();
-        if (core_->writing()) {
-            auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(),
-                                        vx::lang::text(vx::firmware::kRowCloseRefusedWhileWriting),
-                                        QMessageBox::Ok, this);
-            box->setAttribute(Qt::WA_DeleteOnClose);
-            box->open();
-        }
+        auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(),
+                                    vx::lang::text(vx::firmware::kRowCloseRefusedWhileWriting), QMessageBox::Ok, this);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
         return;
     }
     event->accept();

@@ -34,7 +34,8 @@ for name in "${targets[@]}"; do
   for d in "tests/fuzz-seeds/$name" "build-fuzz/seeds/$name"; do
     [ -d "$d" ] && seeds="$seeds $d"
   done
-  max_len=$(find $seeds -type f -printf '%s\n' 2>/dev/null | sort -n | tail -n 1)
+  max_len=""
+  [ -n "$seeds" ] && max_len=$(find $seeds -type f -printf '%s\n' 2>/dev/null | sort -n | tail -n 1)
   [ -n "$max_len" ] && [ "$max_len" -ge 43407 ] || max_len=43407
   log="build-fuzz/logs/$name.log"
   result=ok

@@ -49,7 +49,8 @@ for f in build-fuzz/fuzz/*_fuzz; do
   done
   # Inputs as long as the largest format (a mouse profile, 43,407 bytes)
   # or the largest seed, whichever is longer.
-  max_len=$(find $seeds -type f -printf '%s\n' 2>/dev/null | sort -n | tail -n 1)
+  max_len=""
+  [ -n "$seeds" ] && max_len=$(find $seeds -type f -printf '%s\n' 2>/dev/null | sort -n | tail -n 1)
   [ -n "$max_len" ] && [ "$max_len" -ge 43407 ] || max_len=43407
   echo "-- $name ($FUZZ_SECONDS s, max_len $max_len)"
   "$f" -max_total_time="$FUZZ_SECONDS" -max_len="$max_len" -print_final_stats=0 "$corpus" $seeds 2>&1 | tail -n 2
