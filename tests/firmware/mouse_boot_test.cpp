@@ -129,7 +129,7 @@ TEST_F(ConfiguratorMouse, VerifyMismatchStaysInBootModeAndIsRecoverable) {
     EXPECT_EQ(bench_.mouseSide->restarts(), 0);
     EXPECT_TRUE(bench_.mouseSide->inBootMode());
     updater_.reset();
-    bench_.settle();
+    // Listed, and free for the next program.
     const auto devices = bench_.controller->devices();
     EXPECT_EQ(std::count_if(devices.begin(), devices.end(),
                             [](vx::hid::HidDevice* d) {
@@ -161,7 +161,7 @@ TEST_F(ConfiguratorMouse, UnplugMidBurnLeavesBootMode) {
         EXPECT_EQ(bench_.mouseSide->restarts(), 0);
         EXPECT_FALSE(bench_.mouseSide->applicationValid());
         bench_.mouseSide->powerUp(bench_.backend);
-        bench_.settle();
+        ASSERT_TRUE(bench_.waitListed(*bench_.mouse));
         EXPECT_TRUE(bench_.mouseSide->inBootMode());
         mouse_ = nullptr;
     }
