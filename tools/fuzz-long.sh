@@ -7,6 +7,7 @@
 # Builds the fuzz targets (clang) in build-fuzz like tools/test.sh, makes
 # the seed corpora, and keeps each target's corpus in build-fuzz/corpus/
 # so that a later run goes on from there. Without names, every target runs.
+# FUZZ_NO_BUILD=1 runs the targets already built as they are.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,9 +15,11 @@ seconds="${1:?usage: tools/fuzz-long.sh TARGET_SECONDS [TARGET...]}"
 shift
 JOBS="${JOBS:-$(nproc)}"
 
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVX_HEADLESS_ONLY=ON -DVX_FUZZ=ON -DVX_BENCH=OFF >/dev/null
-cmake --build build-fuzz -j "$JOBS" --target vx_fuzzers >/dev/null
+if [ -z "${FUZZ_NO_BUILD:-}" ]; then
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DVX_HEADLESS_ONLY=ON -DVX_FUZZ=ON -DVX_BENCH=OFF >/dev/null
+  cmake --build build-fuzz -j "$JOBS" --target vx_fuzzers >/dev/null
+fi
 build-fuzz/fuzz/fuzz_seeds build-fuzz/seeds
 
 targets=("$@")
