@@ -46,9 +46,11 @@ bool parseFirmwareFileName(const DeviceModel& model, const std::string& fileName
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
     const int n = std::sscanf(stem.c_str(), format.c_str(), &a, &b);
 #pragma GCC diagnostic pop
-    if (n < 1) return false;
+    // "%x" takes a sign too: "-070" wraps to a value no 16-bit field holds,
+    // and such a field counts as not converted.
+    if (n < 1 || a > 0xFFFF) return false;
     version = int(a);
-    if (n >= 2) sum = int(b);
+    if (n >= 2 && b <= 0xFFFF) sum = int(b);
     return true;
 }
 

@@ -13,23 +13,33 @@ QString stateFile(const QString& dir, const char* name) {
 }  // namespace
 
 EmulatedSession::EmulatedSession(const EmulatorOptions& options) : options_(options) {
+    // Two programs emulating the same devices must never both write their
+    // state: the second one reads it and keeps its changes to itself.
+    bool write = false;
+    if (!options_.stateDir.isEmpty()) {
+        using vx::platform::FileLock;
+        stateLock_ = std::make_shared<FileLock>();
+        const FileLock::Result r = stateLock_->acquire(QDir(options_.stateDir).filePath(QStringLiteral("state.lock")));
+        write = r == FileLock::Result::Taken;
+        stateBusy_ = r == FileLock::Result::HeldElsewhere;
+    }
+    auto attachState = [&](EmulatedDevice& d, const char* name) {
+        if (options_.stateDir.isEmpty()) return;
+        d.setStateFile(stateFile(options_.stateDir, name));
+        d.loadState();
+        if (!write) d.setStateFile(QString());
+    };
     if (options_.withMouse) {
         auto m = std::make_unique<EmulatedMouse>(options_.mouseMemory);
         if (options_.mouseVersion) m->setVersion(*options_.mouseVersion);
-        if (!options_.stateDir.isEmpty()) {
-            m->setStateFile(stateFile(options_.stateDir, "R17"));
-            m->loadState();
-        }
+        attachState(*m, "R17");
         mouse_ = m.get();
         devices_.push_back(std::move(m));
     }
     if (options_.withKeyboard) {
         auto k = std::make_unique<EmulatedKeyboard>(options_.keyboardMemory, options_.keyboardLayout);
         if (options_.keyboardVersion) k->setVersion(*options_.keyboardVersion);
-        if (!options_.stateDir.isEmpty()) {
-            k->setStateFile(stateFile(options_.stateDir, "D55"));
-            k->loadState();
-        }
+        attachState(*k, "D55");
         keyboard_ = k.get();
         devices_.push_back(std::move(k));
     }

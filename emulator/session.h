@@ -9,6 +9,7 @@
 #include "emulator/keyboard/emulated_keyboard.h"
 #include "emulator/memory_util.h"
 #include "emulator/mouse/emulated_mouse.h"
+#include "platform/file_lock.h"
 #include "platform/hid_controller.h"
 #include "platform/hid_virtual.h"
 
@@ -29,7 +30,10 @@ struct EmulatorOptions {
     TimingModel timing;
     std::optional<uint16_t> mouseVersion;
     std::optional<uint16_t> keyboardVersion;
-    // Folder of the state files ("R17.mem", "D55.mem"); empty: none.
+    // Folder of the state files ("R17.mem", "D55.mem"); empty: none. Only
+    // one session at a time writes a folder: it holds the folder's lock
+    // ("state.lock"); a session that finds it taken reads the state but
+    // never writes it.
     QString stateDir;
 };
 
@@ -49,8 +53,18 @@ public:
     // Adds another device (owned from now on), plugged in when asked.
     EmulatedDevice* addDevice(std::unique_ptr<EmulatedDevice> device, bool plugIn = true);
 
+    // This session holds its state folder's lock and writes the state.
+    bool writesState() const { return stateLock_ && stateLock_->held(); }
+    // Keeps the state folder's lock held for as long as the holder lives,
+    // beyond this session (for the parts that save state after it went).
+    std::shared_ptr<const void> stateLockShare() const { return stateLock_; }
+    // A state folder is named but another process writes it.
+    bool stateFolderBusy() const { return stateBusy_; }
+
 private:
     EmulatorOptions options_;
+    std::shared_ptr<vx::platform::FileLock> stateLock_;
+    bool stateBusy_ = false;
     std::vector<std::unique_ptr<EmulatedDevice>> devices_;
     EmulatedMouse* mouse_ = nullptr;
     EmulatedKeyboard* keyboard_ = nullptr;

@@ -3,6 +3,7 @@
 #include "devices/hid_util.h"
 #include "firmware/image_layout.h"
 #include "platform/hid_device.h"
+#include "platform/signal_hold.h"
 
 #include <memory>
 
@@ -52,8 +53,8 @@ FirmwareFileCheck checkFirmwareFile(const FirmwareFileRules& rules, const std::s
         }
         break;
     case FirmwareUpdateMethod::MouseBootDevice:
-        if (!mouseImageFits(firmwareImage())) {
-            check.reason = "image has data outside the mouse program area";
+        if (MouseImageFault fault = checkMouseImage(firmwareImage()); fault != MouseImageFault::None) {
+            check.reason = mouseImageFaultText(fault);
             return check;
         }
         break;
@@ -102,7 +103,13 @@ DownloadOutcome runKeyboardDownload(BootLoader& loader, const vx::hid::HidDevice
         }
         if (initialised) {
             show(kRowDataWritten);
-            if (!loader.bootErase(kKeyboardRegion) || !loader.bootWrite(kKeyboardRegion, *send)) {
+            bool written = false;
+            {
+                // Nothing ends the program while the flash is half written.
+                vx::platform::SignalHold hold;
+                written = loader.bootErase(kKeyboardRegion) && loader.bootWrite(kKeyboardRegion, *send);
+            }
+            if (!written) {
                 show(kRowDataWriteFailed);
                 failure = DownloadOutcome::WriteFailed;
             } else {

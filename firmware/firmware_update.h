@@ -33,6 +33,20 @@ enum UpdateRow : int {
     kRowUpdateSuccessful = 230,
 };
 
+// Language rows of the updaters' safety texts.
+enum SafetyRow : int {
+    kRowDevicesInUse = 254,            // keyflash/mouseflash: another program drives the devices
+    kRowDeviceLockUnusable = 255,      // %1: why the device lock cannot be made
+    kRowCloseRefusedWhileWriting = 256,
+    kRowMouseStaysInBootMode = 257,
+    kRowNotMouseFirmware = 258,        // %1: the reason
+    kRowNotKeyboardFirmware = 259,
+    kRowEndPutOff = 260,
+    kRowKeyboardVerifyFailed = 261,
+    kRowConfiguratorDevicesInUse = 262,
+    kRowFirmwareFileRefused = 263,     // %1: the reason
+};
+
 // What a device model says about its firmware files.
 struct FirmwareFileRules {
     vx::devices::FirmwareUpdateMethod method = vx::devices::FirmwareUpdateMethod::None;
@@ -58,7 +72,8 @@ struct FirmwareFileCheck {
 // checks in order: the HEX reading, the file name against the rules with
 // its sum equal to FirmwareImageSum, then by method: a boot-loader download
 // needs the keyboard image to match the boot loader and the file name's
-// version, a mouse boot device needs the image to fit the program area.
+// version, a mouse boot device needs a mouse application (checkMouseImage:
+// program area, entry and trailer).
 // A model without an update method is rejected.
 FirmwareFileCheck checkFirmwareFile(const FirmwareFileRules& rules, const std::string& fileName,
                                     const std::vector<std::string>* lines = nullptr);

@@ -156,3 +156,30 @@ bool mouseImageFits(const ImageBytes& image) {
 }
 
 }  // namespace vx::firmware
+
+namespace vx::firmware {
+
+MouseImageFault checkMouseImage(const ImageBytes& image) {
+    if (!mouseImageFits(image)) return MouseImageFault::OutsideProgramArea;
+    if (image[kMouseProgramStart] == 0xFF && image[kMouseProgramStart + 1] == 0xFF) return MouseImageFault::NoEntry;
+    const uint16_t version = uint16_t(image[kMouseTrailerVersion] | image[kMouseTrailerVersion + 1] << 8);
+    if (version == 0xFFFF) return MouseImageFault::NoVersion;
+    uint32_t sum = 0;
+    for (uint32_t a = kMouseProgramStart; a < kMouseTrailerSum; ++a) sum += image[a];
+    const uint16_t stored = uint16_t(image[kMouseTrailerSum] | image[kMouseTrailerSum + 1] << 8);
+    if (stored != uint16_t(sum)) return MouseImageFault::TrailerSum;
+    return MouseImageFault::None;
+}
+
+const char* mouseImageFaultText(MouseImageFault fault) {
+    switch (fault) {
+    case MouseImageFault::None: return "a mouse application";
+    case MouseImageFault::OutsideProgramArea: return "image has data outside the mouse program area";
+    case MouseImageFault::NoEntry: return "image has no program at the mouse's entry address 0xC000";
+    case MouseImageFault::NoVersion: return "image has no application version at 0xF7FC";
+    case MouseImageFault::TrailerSum: return "image's application sum at 0xF7FE does not hold (incomplete or not a mouse image)";
+    }
+    return "unknown";
+}
+
+}  // namespace vx::firmware

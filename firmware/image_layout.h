@@ -67,4 +67,21 @@ bool keyboardImageMatches(const ImageBytes& image, const std::string& bootloader
 // the fill byte 0xFF.
 bool mouseImageFits(const ImageBytes& image);
 
+// Whether an image is an R17 mouse application, the way its boot code
+// judges one. The mouse has no information block; what identifies its
+// image is:
+// - the address range: all data inside the program area 0xC000..0xF7FF;
+// - the entry: the boot code starts the application at 0xC000, so its
+//   first two bytes are programmed (not both erased 0xFF);
+// - the application trailer: the version word at 0xF7FC is set (not
+//   0xFFFF) and the word at 0xF7FE holds the 16-bit sum of 0xC000..0xF7FD
+//   (both low byte first). The boot code starts only an application whose
+//   trailer holds, so an image without it could never run.
+// A keyboard image fails the range, a file cut short fails the trailer.
+enum class MouseImageFault { None, OutsideProgramArea, NoEntry, NoVersion, TrailerSum };
+MouseImageFault checkMouseImage(const ImageBytes& image);
+const char* mouseImageFaultText(MouseImageFault fault);
+constexpr uint32_t kMouseTrailerVersion = 0xF7FC;
+constexpr uint32_t kMouseTrailerSum = 0xF7FE;
+
 }  // namespace vx::firmware

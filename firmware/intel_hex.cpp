@@ -1,8 +1,11 @@
 #include "firmware/intel_hex.h"
 
-#include <QFile>
-#include <QString>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <numeric>
 
 namespace vx::firmware {
@@ -29,6 +32,10 @@ const char* hexErrorText(HexErrorKind kind) {
     case HexErrorKind::PastImageEnd: return "data past address 0xFFFF";
     case HexErrorKind::FileName: return "file name does not end in hex or HEX";
     case HexErrorKind::FileRead: return "file cannot be read";
+    case HexErrorKind::NoEndRecord: return "no end-of-file record (the file is cut short)";
+    case HexErrorKind::NoDataRecord: return "no data record";
+    case HexErrorKind::FileTooLarge: return "file larger than 1 MiB";
+    case HexErrorKind::NotRegularFile: return "not a regular file";
     }
     return "unknown error";
 }
@@ -55,7 +62,8 @@ uint16_t imageSum16(const ImageBytes& image) {
     return uint16_t(sum & 0xFFFF);
 }
 
-HexErrorKind applyHexRecord(ImageBytes& image, const std::string& line) {
+HexErrorKind applyHexRecord(ImageBytes& image, const std::string& line, HexRecordInfo* info) {
+    if (info) *info = {};
     if (line.empty() || line[0] != ':') return HexErrorKind::MissingColon;
     if (line.size() > kMaxHexLineLength) return HexErrorKind::LineTooLong;
 
@@ -78,7 +86,8 @@ HexErrorKind applyHexRecord(ImageBytes& image, const std::string& line) {
     // Count, two address bytes, type, data and checksum must all be there.
     size_t count = bytes[0];
     if (k < 5 || count + 5 > k) return HexErrorKind::ShortRecord;
-    if (bytes[3] != 0) return HexErrorKind::None;  // only data records are used
+    if (info) *info = {int(bytes[3]), count};
+    if (bytes[3] != kHexDataRecord) return HexErrorKind::None;  // only data records are used
 
     size_t address = size_t(bytes[1]) << 8 | bytes[2];
     if (address + count > kImageSize) return HexErrorKind::PastImageEnd;
@@ -90,12 +99,19 @@ bool parseHexLines(ImageBytes& image, const std::vector<std::string>& lines,
                    uint16_t& sum, uint8_t fill, HexError* error) {
     image.fill(fill);
     if (error) *error = {};
+    HexCompleteness complete;
     for (size_t i = 0; i < lines.size(); ++i) {
-        HexErrorKind kind = applyHexRecord(image, lines[i]);
+        HexRecordInfo record;
+        HexErrorKind kind = applyHexRecord(image, lines[i], &record);
         if (kind != HexErrorKind::None) {
             if (error) *error = {kind, int(i)};
             return false;
         }
+        complete.add(record);
+    }
+    if (HexErrorKind kind = complete.verdict(); kind != HexErrorKind::None) {
+        if (error) *error = {kind, -1};
+        return false;
     }
     sum = imageSum16(image);
     return true;
@@ -129,17 +145,42 @@ bool loadHexFirmware(const std::string& fileName, const std::vector<std::string>
     }
     if (lines) return !parseHexLines(g_image, *lines, g_imageSum, 0xFF, error);
 
-    QFile file(QString::fromStdString(fileName));
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error) error->kind = HexErrorKind::FileRead;
+    std::string text;
+    if (HexErrorKind kind = readBoundedFile(fileName, kMaxHexFileSize, text); kind != HexErrorKind::None) {
+        if (error) error->kind = kind;
         return true;
     }
-    QByteArray text = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        if (error) error->kind = HexErrorKind::FileRead;
-        return true;
+    return !parseHexText(g_image, text.data(), text.size(), g_imageSum, 0xFF, error);
+}
+
+HexErrorKind readBoundedFile(const std::string& path, size_t limit, std::string& bytes) {
+    bytes.clear();
+    // Non-blocking, so that opening a pipe does not wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return HexErrorKind::FileRead;
+    struct stat st {};
+    HexErrorKind result = HexErrorKind::None;
+    if (::fstat(fd, &st) != 0) result = HexErrorKind::FileRead;
+    else if (!S_ISREG(st.st_mode)) result = HexErrorKind::NotRegularFile;
+    else if (st.st_size < 0 || uint64_t(st.st_size) > limit) result = HexErrorKind::FileTooLarge;
+    if (result == HexErrorKind::None) {
+        bytes.resize(size_t(st.st_size) + 1);
+        size_t got = 0;
+        for (;;) {
+            if (got == bytes.size()) {
+                if (bytes.size() > limit) { result = HexErrorKind::FileTooLarge; break; }
+                bytes.resize(std::min(limit + 1, bytes.size() * 2));
+            }
+            const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) { result = HexErrorKind::FileRead; break; }
+            if (n == 0) break;
+            got += size_t(n);
+        }
+        bytes.resize(result == HexErrorKind::None ? got : 0);
     }
-    return !parseHexText(g_image, text.constData(), size_t(text.size()), g_imageSum, 0xFF, error);
+    ::close(fd);
+    return result;
 }
 
 }  // namespace vx::firmware

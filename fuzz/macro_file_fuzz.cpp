@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 using namespace vx::macros;
 
@@ -32,9 +33,28 @@ void writeFile(const std::string& path, const uint8_t* data, size_t size) {
     std::fclose(f);
 }
 
+// Input of a file's exact size gets that file's checksum (little endian,
+// after the bytes it covers), so the loaders accept it and its records
+// reach every store operation: "macro.orb" 0xDBDB + bytes 0..30001, a
+// ".macro" file 0x9999 + its 300 record bytes.
+std::vector<uint8_t> withChecksum(const uint8_t* data, size_t size) {
+    std::vector<uint8_t> bytes(data, data + size);
+    auto fix = [&](uint16_t seed, size_t covered) {
+        uint16_t sum = seed;
+        for (size_t i = 0; i < covered; ++i) sum = uint16_t(sum + bytes[i]);
+        bytes[covered] = uint8_t(sum);
+        bytes[covered + 1] = uint8_t(sum >> 8);
+    };
+    if (size == sizeof(MacroStoreImage)) fix(0xDBDB, offsetof(MacroStoreImage, checksum));
+    if (size == sizeof(MacroFile)) fix(0x9999, offsetof(MacroFile, checksum));
+    return bytes;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::vector<uint8_t> fixed = withChecksum(data, size);
+    data = fixed.data();
     MacroStore store(folder());
     // As the store file.
     writeFile(store.storeFileName(), data, size);

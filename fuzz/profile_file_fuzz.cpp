@@ -4,6 +4,7 @@
 #include "devices/action.h"
 #include "devices/keyboard/keyboard_profile.h"
 #include "devices/mouse/mouse_profile.h"
+#include "devices/sum.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace vx::devices;
 
@@ -74,10 +76,23 @@ void Exercise(KeyboardProfile& p) {
     rebuildKeyboardDeviceImage(p);
 }
 
+// A file of the record's size gets its checksum fixed (the last two bytes,
+// little endian: the model's seed plus the sum of the other bytes), so that
+// the loader accepts it and the record's contents reach everything after.
+std::vector<uint8_t> withChecksum(const ProfileFormat& format, const uint8_t* data, size_t size) {
+    std::vector<uint8_t> bytes(data, data + size);
+    if (size != format.recordSize || size < 2) return bytes;
+    const uint16_t sum = sum16(format.seed, bytes.data(), size - 2);
+    bytes[size - 2] = uint8_t(sum);
+    bytes[size - 1] = uint8_t(sum >> 8);
+    return bytes;
+}
+
 template <class Record>
 void run(ProfileFormat format, const uint8_t* data, size_t size) {
     ProfileSet<Record> set(format, folder());
-    writeFile(set.storage().slotFileName(0), data, size);
+    const std::vector<uint8_t> fixed = withChecksum(format, data, size);
+    writeFile(set.storage().slotFileName(0), fixed.data(), fixed.size());
     set.storage().loadProfiles(0);
     set.storage().importProfileRecord(1, set.storage().slotFileName(0));
     (void)set.storage().programPathText(0);

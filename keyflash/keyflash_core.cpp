@@ -1,10 +1,13 @@
 #include "keyflash/keyflash_core.h"
 
+#include "firmware/firmware_update.h"
 #include "firmware/image_layout.h"
 #include "platform/hid_controller.h"
 #include "platform/hid_device.h"
+#include "platform/signal_hold.h"
 #include "platform/wait.h"
 #include "program/text_format.h"
+#include "shell/lang/languages.h"
 
 #include <QSettings>
 
@@ -114,15 +117,21 @@ bool KeyFlashCore::loadCarriedImage() {
     return true;
 }
 
-bool KeyFlashCore::matchKeyboard(HidDevice& dev) const {
+bool KeyFlashCore::matchKeyboard(HidDevice& dev) {
     for (const auto& row : kSupportedKeyboards) {
         if (dev.vendorId() != row.vendorId || dev.productId() != row.productId) continue;
         std::u16string name;
         if (!dev.indexedString(kBootNameStringIndex, name)) return false;
         std::u16string expected(row.name, row.name + std::strlen(row.name));
-        return name == expected;
+        if (name != expected) return false;
+        loaderName_ = row.name;
+        return true;
     }
     return false;
+}
+
+bool KeyFlashCore::imageBelongsToKeyboard() const {
+    return !loaderName_.empty() && keyboardImageMatches(*image_, loaderName_, imageVersion_);
 }
 
 void KeyFlashCore::onDeviceChange() {
@@ -165,15 +174,31 @@ void KeyFlashCore::confirm() {
     view_.setConfirmCancelEnabled(false);
 
     bool downloaded = false, restarted = false;
-    if (loadCarriedImage()) {
+    if (loadCarriedImage() && !imageBelongsToKeyboard()) {
+        // The image's information block must name this keyboard's boot
+        // loader, and its sum must hold: checked before anything is erased.
+        showResult(QStringLiteral("Download Fail!"), ResultColour::Red);
+        view_.showMessage(vx::lang::text(kRowNotKeyboardFirmware));
+    } else if (imageBelongsToKeyboard()) {
         showResult(QStringLiteral("Download..."), ResultColour::Blue);
         int r = loader_.bootInit(true);
         if (r == 0) {
+            // Nothing ends the program while the flash is half written.
+            vx::platform::SignalHold hold;
+            writing_ = true;
             downloaded = loader_.bootErase(kKeyboardRegion) && loader_.bootWrite(kKeyboardRegion, *image_);
+            writing_ = false;
+            if (vx::platform::SignalHold::pendingSignal() != 0)
+                showResult(vx::lang::text(kRowEndPutOff), ResultColour::Red);
         } else if (loader_.handshakeRefused()) {
             view_.showMessage(QStringLiteral("H/W not support!"));
         }
-        if (downloaded) {
+        // The boot loader compares what it holds with the image, byte for
+        // byte; a keyboard that does not verify is not restarted.
+        if (downloaded && !loader_.bootVerify(kKeyboardRegion, *image_)) {
+            downloaded = false;
+            showResult(vx::lang::text(kRowKeyboardVerifyFailed), ResultColour::Red);
+        } else if (downloaded) {
             showResult(QStringLiteral("Download Success."), ResultColour::Green);
             showResult(QStringLiteral("Restart Device..."), ResultColour::Blue);
             restarted = loader_.bootRestart();

@@ -63,6 +63,12 @@ public:
     void keyTyped(const QString& text);
     // Closing is refused while an update runs.
     bool canClose() const { return !busy_; }
+    // Erasing or writing the flash now.
+    bool writing() const { return writing_; }
+    // The work image belongs to the keyboard found: its information block
+    // names that keyboard's boot loader and the image's version, and the
+    // image sum holds.
+    bool imageBelongsToKeyboard() const;
 
     // The service access code from the program's settings (organisation
     // "Veltrax", application "keyflash", key "ServiceCode"); empty when none
@@ -89,7 +95,7 @@ public:
 private:
     void showState(int state);
     void showResult(const QString& text, ResultColour colour, bool repaintNow = true);
-    bool matchKeyboard(vx::hid::HidDevice& dev) const;
+    bool matchKeyboard(vx::hid::HidDevice& dev);
 
     class Progress;
     vx::hid::HidController& controller_;
@@ -106,7 +112,9 @@ private:
     bool serviceMode_ = false;
     bool updateDone_ = false;
     bool busy_ = false;
+    bool writing_ = false;
     bool started_ = false;
+    std::string loaderName_;   // boot-loader name of the keyboard found
     int settleMs_ = 100;
 };
 

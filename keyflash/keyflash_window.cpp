@@ -1,5 +1,8 @@
 #include "keyflash/keyflash_window.h"
 
+#include "firmware/firmware_update.h"
+#include "shell/lang/languages.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -180,9 +183,14 @@ void KeyFlashWindow::showMessage(const QString& text) {
 }
 
 void KeyFlashWindow::closeEvent(QCloseEvent* event) {
-    // No closing while an update runs.
+    // No closing while an update runs; the window says why (a box that does
+    // not wait, so the update goes on).
     if (core_ && !core_->canClose()) {
         event->ignore();
+        auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(),
+                                    vx::lang::text(vx::firmware::kRowCloseRefusedWhileWriting), QMessageBox::Ok, this);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
         return;
     }
     event->accept();

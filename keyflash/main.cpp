@@ -16,13 +16,18 @@
 #include "keyflash/keyflash_window.h"
 #include "platform/hid_controller.h"
 #include "platform/linux/linux_backend.h"
+#include "firmware/firmware_update.h"
 #include "program/common_options.h"
+#include "program/device_lock.h"
 #include "program/hid_trace_attach.h"
 #include "program/single_instance.h"
+#include "shell/lang/languages.h"
+#include "shell/lang/locale_language.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QScreen>
 
 #include <cstdio>
@@ -48,6 +53,33 @@ int main(int argc, char** argv) {
         vx::program::SingleInstance::send(vx::program::instanceSocketName(instanceName),
                                           vx::program::InstanceRequest::Show);
         return 0;
+    }
+
+    // One program at a time drives the devices: not while the configurator,
+    // the other updater or a veltraxctl command does.
+    vx::lang::selectLanguageTables(vx::lang::systemLanguageId(), -1);
+    QString lockProblem;
+    const QString deviceLockPath = vx::program::deviceLockPath(options, options.emulator.stateDir, &lockProblem);
+    vx::program::DeviceLock deviceLock;
+    QString refusal;
+    if (!lockProblem.isEmpty()) {
+        refusal = vx::lang::text(vx::firmware::kRowDeviceLockUnusable).arg(lockProblem);
+    } else {
+        switch (deviceLock.acquire(deviceLockPath)) {
+        case vx::program::DeviceLock::Result::Taken:
+        case vx::program::DeviceLock::Result::NotNeeded: break;
+        case vx::program::DeviceLock::Result::HeldElsewhere:
+            refusal = vx::lang::text(vx::firmware::kRowDevicesInUse);
+            break;
+        case vx::program::DeviceLock::Result::Unusable:
+            refusal = vx::lang::text(vx::firmware::kRowDeviceLockUnusable).arg(deviceLockPath);
+            break;
+        }
+    }
+    if (!refusal.isEmpty()) {
+        std::fprintf(stderr, "%s: %s\n", "keyflash", qPrintable(refusal));
+        QMessageBox::critical(nullptr, QCoreApplication::applicationName(), refusal);
+        return 1;
     }
 
     auto controller = options.emulate

@@ -131,6 +131,11 @@ std::optional<uint16_t> MouseBootDevice::readFlashSum(const std::function<void(i
     return imageSum16(*readBack_);
 }
 
+bool MouseBootDevice::programAreaMatches(const ImageBytes& image) const {
+    return std::equal(image.begin() + kMouseProgramStart, image.begin() + kMouseProgramLast + 1,
+                      readBack_->begin() + kMouseProgramStart);
+}
+
 bool MouseBootDevice::leaveBoot() { return bootCommand(kCmdLeaveBoot, 0, 0, 0); }
 
 }  // namespace vx::mouseflash

@@ -104,6 +104,9 @@ public:
     // read from the device, summed over 16 bits. None when a read is not
     // answered.
     std::optional<uint16_t> readFlashSum(const std::function<void(int)>& step = {});
+    // After readFlashSum: whether the program area read back equals that of
+    // `image`, byte for byte.
+    bool programAreaMatches(const ImageBytes& image) const;
     bool leaveBoot();
 
     // Input reports: `data` is the report after its report id. Any report

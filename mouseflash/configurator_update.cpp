@@ -2,8 +2,10 @@
 
 #include "devices/hid_util.h"
 #include "firmware/firmware_update.h"
+#include "firmware/image_layout.h"
 #include "platform/hid_controller.h"
 #include "platform/hid_device.h"
+#include "platform/signal_hold.h"
 #include "platform/wait.h"
 
 #include <QByteArray>
@@ -67,16 +69,23 @@ MouseUpdateOutcome ConfiguratorMouseUpdater::run(HidDevice* mouse, const ImageBy
                                                  const MouseUpdateHooks& hooks) {
     hooks_ = &hooks;
     auto show = [&](int row) { if (hooks.showStateRow) hooks.showStateRow(row); };
+    // The callers check the file first; an image that is not a mouse
+    // application is still never written.
+    if (checkMouseImage(image) != MouseImageFault::None) {
+        show(kRowFileError);
+        hooks_ = nullptr;
+        return MouseUpdateOutcome::ImageRefused;
+    }
     auto burn = std::make_unique<ImageBytes>(image);
     show(kRowDeviceInitial);
 
-    if (vx::devices::isHidUsable(mouse)) {
-        waitingForBoot_ = true;
-        onDeviceChange();  // a boot device may already be there
-        if (waitingForBoot_) {
-            sendBootEntryRequest(*mouse);
-            waitUntil([&] { return terminating() || !waitingForBoot_; }, bootWaitMs_);
-        }
+    // A boot device may already be there (a mouse left in boot mode by an
+    // update that did not end); otherwise the mouse is asked to switch.
+    waitingForBoot_ = true;
+    onDeviceChange();
+    if (waitingForBoot_ && vx::devices::isHidUsable(mouse)) {
+        sendBootEntryRequest(*mouse);
+        waitUntil([&] { return terminating() || !waitingForBoot_; }, bootWaitMs_);
     }
     waitingForBoot_ = false;
     if (!vx::devices::isHidUsable(boot_.device())) {
@@ -93,17 +102,26 @@ MouseUpdateOutcome ConfiguratorMouseUpdater::run(HidDevice* mouse, const ImageBy
         if (hooks.progress && done / 1024 != before / 1024) hooks.progress->advance(1024);
     };
     if (hooks.progress) hooks.progress->setRange(0, 0x7000, 0);
-    boot_.eraseFlash(step);
-    boot_.burnFlash(*burn, step);
+    bool written = false;
+    {
+        // Nothing ends the program while the flash is half written.
+        vx::platform::SignalHold hold;
+        written = boot_.eraseFlash(step);
+        written = written && boot_.burnFlash(*burn, step);
+    }
     if (hooks.progress) hooks.progress->finish();
+    if (!written) {
+        show(kRowDataWriteFailed);
+        hooks_ = nullptr;
+        return MouseUpdateOutcome::WriteFailed;
+    }
     show(kRowDataVerification);
 
-    uint16_t imageSum = imageSum16(*burn);
-    auto deviceSum = boot_.readFlashSum();
+    // The boot device reads its program area back: every byte is compared,
+    // not only the sum.
     MouseUpdateOutcome outcome;
-    if (!deviceSum || *deviceSum != imageSum) {
+    if (!boot_.readFlashSum() || !boot_.programAreaMatches(*burn)) {
         show(kRowDataValidationFailed);
-        leaveBootAndWait(hooks);
         outcome = MouseUpdateOutcome::VerifyFailed;
     } else {
         show(kRowDeviceReboot);

@@ -1,7 +1,13 @@
 // The configurator's mouse firmware update without its windows: switch the
-// bound mouse into its boot device, erase, burn, compare the device
-// checksum with the image checksum, restart. The update window shows the
-// language rows this reports (222 .. 230).
+// bound mouse into its boot device (or take a mouse already in boot mode),
+// erase, burn, read the whole program area back and compare it with the
+// image, restart. The update window shows the language rows this reports
+// (222 .. 230).
+//
+// A mouse whose flash could not be written or did not verify is never
+// restarted: it stays in boot mode, where it is listed and can be updated
+// again (by veltraxctl flash, mouseflash or this updater); restarted, its
+// boot code would find no valid application anyway, or start a broken one.
 #pragma once
 
 #include "firmware/boot_progress.h"
@@ -19,8 +25,10 @@ class HidDevice;
 namespace vx::mouseflash {
 
 enum class MouseUpdateOutcome {
+    ImageRefused,       // not an R17 application (checkMouseImage): nothing was touched (row 220)
     NoBootDevice,       // the mouse did not come back as its boot device (row 223)
-    VerifyFailed,       // device checksum unreadable or different (row 227)
+    WriteFailed,        // erase or burn failed or the device went away (row 225); left in boot mode
+    VerifyFailed,       // read-back unreadable or different (row 227); left in boot mode
     RestartFailed,      // verified, but the mouse did not come back (row 229)
     Success,            // row 230
 };

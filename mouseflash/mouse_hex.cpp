@@ -16,8 +16,11 @@ MouseHexResult parseMouseHex(ImageBytes& image, const std::string& text) {
     MouseHexResult result;
     image.fill(0xFF);
     auto lines = splitHexLines(text.data(), text.size());
+    HexCompleteness complete;
     for (size_t i = 0; i < lines.size(); ++i) {
-        HexErrorKind kind = applyHexRecord(image, lines[i]);
+        HexRecordInfo record;
+        HexErrorKind kind = applyHexRecord(image, lines[i], &record);
+        complete.add(record);
         const char* what = nullptr;
         switch (kind) {
         case HexErrorKind::None: continue;
@@ -28,6 +31,11 @@ MouseHexResult parseMouseHex(ImageBytes& image, const std::string& text) {
         }
         result.error = what + std::to_string(i);
         return result;
+    }
+    switch (complete.verdict()) {
+    case HexErrorKind::None: break;
+    case HexErrorKind::NoDataRecord: result.error = "No data record"; return result;
+    default: result.error = "Missing end record (file cut short)"; return result;
     }
     result.ok = true;
     result.checksum = imageSum16(image);

@@ -19,7 +19,9 @@ struct MouseHexResult {
 // Parses `text` into `image`. On failure `error` holds the log line:
 // "Missing record mark N", "HexStrToByte error N", "Checksum error N", or
 // "Record error N" for a record that is too long, shorter than its count
-// or runs past 0xFFFF; N counts lines from 0.
+// or runs past 0xFFFF; N counts lines from 0. A file without a data record
+// gives "No data record", one without an end-of-file record "Missing end
+// record (file cut short)".
 MouseHexResult parseMouseHex(vx::firmware::ImageBytes& image, const std::string& text);
 
 // Four upper-case hexadecimal digits.

@@ -93,33 +93,15 @@ QString configuratorLockPath(const QString& configFolder) {
 
 QString configuratorSocketName() { return instanceSocketName(QString::fromLatin1(kConfiguratorInstanceName)); }
 
-bool instanceLockHeld(const QString& lockPath) {
-    const QByteArray path = QFile::encodeName(lockPath);
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    // A shared lock is refused exactly while another process holds the
-    // exclusive one.
-    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0;
-    ::close(fd);
-    return held;
-}
+bool instanceLockHeld(const QString& lockPath) { return vx::platform::FileLock::heldByAnyone(lockPath); }
 
 SingleInstance::SingleInstance(QObject* parent) : QObject(parent) {}
 
 SingleInstance::~SingleInstance() { release(); }
 
 bool SingleInstance::acquire(const QString& lockPath) {
-    if (fd_ >= 0) return true;
-    QDir().mkpath(QFileInfo(lockPath).path());
-    const QByteArray path = QFile::encodeName(lockPath);
-    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return true;  // no lock possible: carry on as the only copy
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return false;
-    }
-    fd_ = fd;
-    return true;
+    // No lock possible (Unusable): carry on as the only copy.
+    return lock_.acquire(lockPath) != vx::platform::FileLock::Result::HeldElsewhere;
 }
 
 void SingleInstance::release() {
@@ -128,10 +110,7 @@ void SingleInstance::release() {
         delete server_;
         server_ = nullptr;
     }
-    if (fd_ >= 0) {
-        ::close(fd_);  // releases the lock
-        fd_ = -1;
-    }
+    lock_.release();
 }
 
 bool SingleInstance::listen(const QString& socketName) {

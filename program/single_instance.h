@@ -11,6 +11,8 @@
 // whether a configurator holds its lock.
 #pragma once
 
+#include "platform/file_lock.h"
+
 #include <QObject>
 #include <QString>
 
@@ -55,7 +57,7 @@ public:
     // runs); true when taken or when the lock file cannot be used at all
     // (then this copy carries on as the only one).
     bool acquire(const QString& lockPath);
-    bool held() const { return fd_ >= 0; }
+    bool held() const { return lock_.held(); }
     // Releases the lock and stops listening.
     void release();
 
@@ -77,7 +79,7 @@ signals:
 private:
     void onConnection();
 
-    int fd_ = -1;
+    vx::platform::FileLock lock_;
     QLocalServer* server_ = nullptr;
 };
 

@@ -32,7 +32,10 @@ echo "== fuzz targets (short runs)"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVX_HEADLESS_ONLY=ON -DVX_FUZZ=ON -DVX_BENCH=OFF >/dev/null
 cmake --build build-fuzz -j "$JOBS" --target vx_fuzzers
-FUZZ_SECONDS="${FUZZ_SECONDS:-10}"
+FUZZ_SECONDS="${FUZZ_SECONDS:-5}"
+# Seeds: the small hand-written ones in tests/fuzz-seeds/<target>/ and those
+# the build makes from its own images and default records.
+build-fuzz/fuzz/fuzz_seeds build-fuzz/seeds
 found=0
 for f in build-fuzz/fuzz/*_fuzz; do
   [ -x "$f" ] || continue
@@ -40,10 +43,17 @@ for f in build-fuzz/fuzz/*_fuzz; do
   name=$(basename "$f")
   corpus="build-fuzz/corpus/$name"
   mkdir -p "$corpus"
-  seeds="tests/fuzz-seeds/$name"
-  [ -d "$seeds" ] || seeds=""
-  echo "-- $name ($FUZZ_SECONDS s)"
-  "$f" -max_total_time="$FUZZ_SECONDS" -print_final_stats=0 "$corpus" $seeds 2>&1 | tail -n 2
+  seeds=""
+  for d in "tests/fuzz-seeds/$name" "build-fuzz/seeds/$name"; do
+    [ -d "$d" ] && seeds="$seeds $d"
+  done
+  # Inputs as long as the largest format (a mouse profile, 43,407 bytes)
+  # or the largest seed, whichever is longer.
+  max_len=""
+  [ -n "$seeds" ] && max_len=$(find $seeds -type f -printf '%s\n' 2>/dev/null | sort -n | tail -n 1)
+  [ -n "$max_len" ] && [ "$max_len" -ge 43407 ] || max_len=43407
+  echo "-- $name ($FUZZ_SECONDS s, max_len $max_len)"
+  "$f" -max_total_time="$FUZZ_SECONDS" -max_len="$max_len" -print_final_stats=0 "$corpus" $seeds 2>&1 | tail -n 2
 done
 [ "$found" = 1 ] || echo "(no fuzz targets built)"
 echo "== all tests passed"

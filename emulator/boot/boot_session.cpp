@@ -1,5 +1,6 @@
 #include "emulator/boot/boot_session.h"
 
+#include <QDir>
 #include <QObject>
 
 namespace vx::emu {
@@ -11,6 +12,9 @@ namespace {
 class BootSides : public QObject {
 public:
     explicit BootSides(QObject* parent) : QObject(parent) { setObjectName("vx-boot-sides"); }
+    // The mouse's boot side saves its flash after the session went: the
+    // state folder stays locked until then (declared first, released last).
+    std::shared_ptr<const void> stateLock;
     std::unique_ptr<KeyboardBootSide> keyboard;
     std::unique_ptr<MouseBootSide> mouse;
 };
@@ -41,11 +45,18 @@ std::unique_ptr<vx::hid::HidController> createEmulatedUpdaterController(const Em
         m->unplug();
         mouse = std::make_unique<MouseBootSide>(*m, options.mouseVersion.value_or(kOldMouseFirmware));
         mouse->setTiming(options.timing);
-        m->plug(session.get());
+        // The flash lives in the state folder this session writes (none
+        // when another program holds it), so a mouse left in boot mode comes
+        // back in boot mode.
+        if (session->writesState())
+            mouse->setFlashFile(QDir(options.stateDir).filePath(QStringLiteral("R17-flash.bin")));
+        mouse->powerUp(session.get());
     }
 
+    std::shared_ptr<const void> stateLock = session->stateLockShare();
     auto controller = std::make_unique<vx::hid::HidController>(std::move(session), parent);
     auto* sides = new BootSides(controller.get());
+    sides->stateLock = std::move(stateLock);
     sides->keyboard = std::move(keyboard);
     sides->mouse = std::move(mouse);
     return controller;

@@ -1,5 +1,10 @@
 #include "emulator/boot/mouse_boot.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
 #include <QTimer>
 
 #include <algorithm>
@@ -61,6 +66,7 @@ MouseBootSide::MouseBootSide(EmulatedDevice& mouse, uint16_t appVersion)
 }
 
 MouseBootSide::~MouseBootSide() {
+    saveFlash();
     for (auto& i : app_) i->setStringObserver({});
 }
 
@@ -134,7 +140,29 @@ void MouseBootSide::setTiming(const TimingModel& t) {
     boot_->setTiming(t);
 }
 
+void MouseBootSide::setFlashFile(const QString& path) {
+    flashFile_ = path;
+    if (path.isEmpty()) return;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || f.size() != 0x10000) return;
+    const QByteArray bytes = f.readAll();
+    if (bytes.size() == 0x10000) flash_.assign(bytes.begin(), bytes.end());
+}
+
+bool MouseBootSide::saveFlash() const {
+    if (flashFile_.isEmpty()) return false;
+    QDir().mkpath(QFileInfo(flashFile_).absolutePath());
+    QSaveFile f(flashFile_);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    if (f.write(reinterpret_cast<const char*>(flash_.data()), qint64(flash_.size())) != qint64(flash_.size())) {
+        f.cancelWriting();
+        return false;
+    }
+    return f.commit();
+}
+
 void MouseBootSide::switchTo(bool boot) {
+    saveFlash();
     switching_ = true;
     auto* backend = device_.backend();
     // An answer still on its way leaves before the mouse drops off the bus.

@@ -29,6 +29,7 @@
 #include "emulator/emulated_device.h"
 
 #include <QObject>
+#include <QString>
 
 #include <array>
 #include <cstdint>
@@ -80,6 +81,13 @@ public:
     // 16-bit sum of the 64 KiB flash image with 0xFF outside the program area.
     uint16_t programChecksum() const;
 
+    // Keeps the program flash in a file (the raw 64 KiB) from one run to the
+    // next: read now when the file holds exactly 64 KiB, written whenever the
+    // mouse restarts and when this object goes. A mouse left in boot mode by
+    // one program is found in boot mode by the next. Empty: no file.
+    void setFlashFile(const QString& path);
+    bool saveFlash() const;
+
     // Plugs the mouse in as after a power cycle: the application when it is
     // valid, else the boot device.
     void powerUp(vx::hid::VirtualBackend* backend);
@@ -113,6 +121,7 @@ private:
     std::vector<std::shared_ptr<EmulatedInterface>> app_;
     std::shared_ptr<MouseBootInterface> boot_;
     std::vector<uint8_t> flash_;
+    QString flashFile_;
     bool bootMode_ = false;
     std::array<int, 3> lastStrings_{-1, -1, -1};
     bool unlocked_ = false;

@@ -1,10 +1,14 @@
 #include "mouseflash/app/mouseflash_core.h"
 
 #include "devices/mouse/r17_model.h"
+#include "firmware/firmware_update.h"
+#include "firmware/image_layout.h"
 #include "mouseflash/mouse_hex.h"
 #include "platform/hid_controller.h"
 #include "platform/hid_device.h"
+#include "platform/signal_hold.h"
 #include "platform/wait.h"
+#include "shell/lang/languages.h"
 
 #include <QFile>
 
@@ -102,11 +106,22 @@ void MouseFlashCore::setDeviceLabel(const QString& t) {
 // --- images ----------------------------------------------------------------------
 
 bool MouseFlashCore::loadImageText(const std::string& t, QString* error) {
-    auto result = parseMouseHex(*image_, t);
+    // Parsed into a work image first: a refused file leaves the image that
+    // was loaded before untouched.
+    auto candidate = std::make_unique<vx::firmware::ImageBytes>();
+    auto result = parseMouseHex(*candidate, t);
     if (!result.ok) {
         *error = QString::fromStdString(result.error);
         return false;
     }
+    // Only an R17 application is ever written to the mouse.
+    using vx::firmware::MouseImageFault;
+    if (MouseImageFault fault = vx::firmware::checkMouseImage(*candidate); fault != MouseImageFault::None) {
+        *error = vx::lang::text(vx::firmware::kRowNotMouseFirmware)
+                     .arg(QString::fromLatin1(vx::firmware::mouseImageFaultText(fault)));
+        return false;
+    }
+    image_ = std::move(candidate);
     imageSum_ = result.checksum;
     return true;
 }
@@ -135,18 +150,29 @@ void MouseFlashCore::openHexFileButtonClick() {
         view_.showFileError(QStringLiteral("The extension file name was invalid."));
         return;
     }
-    QFile file(name);
-    QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
-    if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+    // The size is checked before anything is read: a huge file or a device
+    // node is refused, not read whole.
+    std::string bytes;
+    using vx::firmware::HexErrorKind;
+    const HexErrorKind readError = vx::firmware::readBoundedFile(std::string(QFile::encodeName(name).constData()),
+                                                                 vx::firmware::kMaxHexFileSize, bytes);
+    if (readError == HexErrorKind::FileRead) {
         view_.showFileError(
             QStringLiteral("Can't perform one of the following file operations: Open, Seek, Read, Close."));
         return;
     }
+    if (readError != HexErrorKind::None) {
+        const QString reason = QString::fromLatin1(vx::firmware::hexErrorText(readError));
+        log(reason, LogColour::Red);
+        log(QStringLiteral("Open hex file failure !!!"), LogColour::Red);
+        view_.showFileError(vx::lang::text(vx::firmware::kRowFirmwareFileRefused).arg(reason));
+        return;
+    }
     QString error;
-    if (!loadImageText(bytes.toStdString(), &error)) {
+    if (!loadImageText(bytes, &error)) {
         log(error, LogColour::Red);
         log(QStringLiteral("Open hex file failure !!!"), LogColour::Red);
+        view_.showFileError(vx::lang::text(vx::firmware::kRowFirmwareFileRefused).arg(error));
         return;
     }
     log(QStringLiteral("Hex file checksum = 0x") + digits(imageSum_), LogColour::Black);
@@ -307,7 +333,9 @@ bool MouseFlashCore::waitForBoot() {
 
 void MouseFlashCore::burnAndReboot() {
     burn();
-    reboot();
+    // A mouse whose flash did not verify is never restarted: it stays the
+    // boot device, which this program still holds, so Update writes it again.
+    if (verified_) reboot();
 }
 
 void MouseFlashCore::burn() {
@@ -324,20 +352,33 @@ void MouseFlashCore::burn() {
     auto deviceLost = [this] { return !boot_ || !boot_->pluggedIn(); };
 
     bool lost = false;
-    phase("Firmware Erasing...");
-    bootIo_.eraseFlash(stepper);
-    if (deviceLost()) {
-        lost = true;
-    } else {
-        log(QStringLiteral("Erase flash done."), LogColour::Green);
-        phase("Firmware Burning...");
-        bootIo_.burnFlash(*image_, stepper);
-        if (deviceLost()) lost = true;
-        else log(QStringLiteral("Burn Flash done."), LogColour::Green);
+    bool written = false;
+    {
+        // Nothing ends the program while the flash is half written; the
+        // window refuses to close meanwhile too.
+        vx::platform::SignalHold hold;
+        writing_ = true;
+        phase("Firmware Erasing...");
+        written = bootIo_.eraseFlash(stepper);
+        if (deviceLost()) {
+            lost = true;
+        } else {
+            log(QStringLiteral("Erase flash done."), LogColour::Green);
+            phase("Firmware Burning...");
+            written = bootIo_.burnFlash(*image_, stepper) && written;
+            if (deviceLost()) lost = true;
+            else log(QStringLiteral("Burn Flash done."), LogColour::Green);
+        }
+        writing_ = false;
+        if (vx::platform::SignalHold::pendingSignal() != 0)
+            log(vx::lang::text(vx::firmware::kRowEndPutOff), LogColour::Red);
     }
 
+    bool verified = false;
     if (lost) {
         // The boot device went away: nothing more can be written or read.
+        log(QStringLiteral("Device no respond !!!"), LogColour::Red);
+    } else if (!written) {
         log(QStringLiteral("Device no respond !!!"), LogColour::Red);
     } else {
         phase("Firmware Verifying...");
@@ -349,12 +390,17 @@ void MouseFlashCore::burn() {
         } else {
             log(QStringLiteral("Device Code CheckSum = 0x") + digits(*sum), LogColour::Blue);
             setDeviceLabel(QStringLiteral("0x") + digits(*sum));
+            // The boot device reads its whole program area back: every byte
+            // is compared, not only the sum.
+            verified = bootIo_.programAreaMatches(*image_);
         }
     }
+    verified_ = verified;
 
-    if (deviceLabel_ != hexLabel_) {
+    if (!verified) {
         log(QStringLiteral("Checksum doesn't match, burn flash failure !!!"), LogColour::Red);
         setStatus(QStringLiteral("Failure!"), LogColour::Red);
+        log(vx::lang::text(vx::firmware::kRowMouseStaysInBootMode), LogColour::Red);
     } else {
         setStatus(QStringLiteral("Please Wait Reboot..."), LogColour::Black);
         progress_ = 0;

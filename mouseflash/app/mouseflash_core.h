@@ -81,6 +81,10 @@ public:
 
     // State, for the window and tests.
     bool updating() const { return updating_; }
+    // Erasing or burning now: the window must not close.
+    bool writing() const { return writing_; }
+    // The last update's flash read back equal to the image.
+    bool verified() const { return verified_; }
     vx::hid::HidDevice* bootDevice() const { return boot_; }
     vx::hid::HidDevice* bridgeDevice() const { return bridge_; }
     vx::hid::HidDevice* mouseDevice() const { return mouse_; }
@@ -136,6 +140,8 @@ private:
     QTimer autoTimer_;
     QString hexLabel_, deviceLabel_, status_;
     bool updating_ = false;
+    bool writing_ = false;
+    bool verified_ = false;
     bool started_ = false;
     int discoveryWaitMs_ = 100 * 100;
     int progress_ = 0;

@@ -1,12 +1,15 @@
 #include "mouseflash/app/mouseflash_window.h"
 
+#include "firmware/firmware_update.h"
 #include "program/text_format.h"
+#include "shell/lang/languages.h"
 
 #include <qdrawutil.h>
 #include <QFileDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QCloseEvent>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
@@ -216,6 +219,20 @@ void MouseFlashWindow::setUpdateEnabled(bool enabled) {
 }
 
 void MouseFlashWindow::setFileName(const QString& name) { hexFileNameEdit_->setText(name); }
+
+void MouseFlashWindow::closeEvent(QCloseEvent* event) {
+    // No closing while the flash is erased or burnt; the window says why (a
+    // box that does not wait, so the burning goes on).
+    if (core_ && core_->writing()) {
+        event->ignore();
+        auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(),
+                                    vx::lang::text(vx::firmware::kRowCloseRefusedWhileWriting), QMessageBox::Ok, this);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+        return;
+    }
+    event->accept();
+}
 
 void MouseFlashWindow::showFileError(const QString& text) {
     QMessageBox::critical(this, QStringLiteral("File Error"), text);

@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+class QCloseEvent;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -56,6 +57,9 @@ public:
     void setFileName(const QString& name) override;
     void showFileError(const QString& text) override;
     QString askHexFile() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     MouseFlashCore* core_ = nullptr;

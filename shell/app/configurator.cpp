@@ -10,6 +10,7 @@
 #include "platform/desktop_settings_linux.h"
 #include "platform/hid_controller.h"
 #include "platform/linux/linux_backend.h"
+#include "program/device_lock.h"
 #include "program/hid_trace_attach.h"
 #include "program/single_instance.h"
 #include "shell/app/main_window.h"
@@ -20,11 +21,13 @@
 #include "shell/core/utils.h"
 #include "shell/services/shell_services.h"
 #include "shell/services/text_typer.h"
+#include "shell/lang/languages.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -39,6 +42,8 @@ namespace vx::app {
 namespace {
 
 constexpr int kCloseWaitMs = 5000;
+// "Another program (keyflash, mouseflash or veltraxctl) is using the devices ..."
+constexpr int kRowDevicesInUseByOthers = 262;
 
 const QString kSkinsDir = QStringLiteral("skins-dir");
 const QString kPrintShown = QStringLiteral("print-shown");
@@ -229,6 +234,27 @@ std::unique_ptr<Configurator> buildConfigurator(const QStringList& arguments, Co
         return nullptr;
     }
     if (line.switches.destroy) return nullptr;
+
+    // One program at a time drives the devices. A veltraxctl command ends
+    // within moments, so it is waited for a little; an updater is not.
+    c->deviceLock = std::make_unique<vx::program::DeviceLock>();
+    {
+        QString problem;
+        const QString path = vx::program::deviceLockPath(
+            line.common, line.common.emulatorStateDir(QString::fromStdString(configFolder)), &problem);
+        if (!problem.isEmpty()) printErrors({problem});
+        if (c->deviceLock->acquire(path, 3000) == vx::program::DeviceLock::Result::HeldElsewhere) {
+            // The language is chosen later, with the settings: English here
+            // unless one was chosen already.
+            QString text = vx::lang::text(kRowDevicesInUseByOthers);
+            if (text.isEmpty())
+                if (const auto* english = vx::lang::tableByTag(vx::lang::kTagEnglish))
+                    text = english->text(kRowDevicesInUseByOthers);
+            printErrors({text});
+            QMessageBox::critical(nullptr, QString::fromLatin1(vx::program::kConfiguratorInstanceName), text);
+            return nullptr;
+        }
+    }
 
     // What the device objects use.
     c->controller = makeController(line.common, configFolder);

@@ -37,6 +37,7 @@ namespace vx::pages {
 class PageFactory;
 }
 namespace vx::program {
+class DeviceLock;
 class SingleInstance;
 }
 namespace vx::editors {
@@ -90,6 +91,9 @@ struct Configurator {
 
     ConfiguratorCommandLine commandLine;
     std::unique_ptr<vx::program::SingleInstance> instance;
+    // Held all the configurator's life: it drives its devices all the time,
+    // so the firmware updaters and veltraxctl leave them alone meanwhile.
+    std::unique_ptr<vx::program::DeviceLock> deviceLock;
     std::unique_ptr<vx::hid::HidController> controller;
     std::unique_ptr<vx::macros::MacroStore> macros;
     std::unique_ptr<vx::platform::DesktopSettings> desktop;

@@ -712,6 +712,8 @@ TEST(Models, ParseMouseFirmwareFileName) {
         {"Brisca-GamingMouse-Ostrel-0012-XYZW.hex", true, 0x0012, -1},
         {"Brisca-GamingMouse-Ostrel-00123-ABCD.hex", true, 0x0012, -1},  // four digits at most
         {"Brisca-GamingMouse-Ostrel-12-34.hex", true, 0x12, 0x34},
+        {"Brisca-GamingMouse-Ostrel--070-ABCD.hex", false, -1, -1},   // a sign is no digit
+        {"Brisca-GamingMouse-Ostrel-0012--ABC.hex", true, 0x0012, -1},
         {"Brisca-GamingMouse-Ostrel-.hex", false, -1, -1},
         {"brisca-gamingmouse-ostrel-0012-ABCD.hex", false, -1, -1},
         {"Other-0012-ABCD.hex", false, -1, -1},

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 using namespace vx::emu;
 using namespace vx::emu::test;
 using vx::hid::HidDevice;
@@ -51,6 +53,32 @@ TEST(Session, OptionsShapeTheDevices) {
     auto list = host.controller().devices();
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0]->versionNumber(), 0x0150);
+}
+
+// Two sessions on one state folder: the first writes it, the second reads
+// it and writes nothing, so the devices' state never has two writers. Once
+// the first is gone, the folder is free for the next.
+TEST(Session, OnlyOneSessionWritesAStateFolder) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    EmulatorOptions o;
+    o.timing = TimingModel::instant();
+    o.stateDir = dir.path();
+    auto first = createEmulatedSession(o);
+    EXPECT_TRUE(first->writesState());
+    EXPECT_FALSE(first->stateFolderBusy());
+    EXPECT_FALSE(first->mouse()->stateFile().isEmpty());
+    {
+        auto second = createEmulatedSession(o);
+        EXPECT_FALSE(second->writesState());
+        EXPECT_TRUE(second->stateFolderBusy());
+        EXPECT_TRUE(second->mouse()->stateFile().isEmpty());
+        EXPECT_TRUE(second->keyboard()->stateFile().isEmpty());
+    }
+    first.reset();
+    auto third = createEmulatedSession(o);
+    EXPECT_TRUE(third->writesState());
+    EXPECT_FALSE(third->mouse()->stateFile().isEmpty());
 }
 
 }  // namespace

@@ -37,12 +37,17 @@ struct HexCase {
 
 class HexCases : public ::testing::TestWithParam<HexCase> {};
 
+const std::string kEnd = ":00000001FF";
+
+// Each case's records, as a file ending in an end-of-file record.
 TEST_P(HexCases, ParseResult) {
     const auto& c = GetParam();
     auto image = std::make_unique<ImageBytes>();
     uint16_t sum = 0x1234;
     HexError err;
-    bool ok = parseHexLines(*image, c.lines, sum, 0xFF, &err);
+    std::vector<std::string> lines = c.lines;
+    lines.push_back(kEnd);
+    bool ok = parseHexLines(*image, lines, sum, 0xFF, &err);
     EXPECT_EQ(ok, c.ok);
     EXPECT_EQ(err.kind, c.kind);
     EXPECT_EQ(err.line, c.line);
@@ -59,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
         HexCase{"LowerCaseDigits", {":04000000aabbccdd" "EE"}, true, HexErrorKind::None, -1},
         HexCase{"BlankLineFails", {rec(0, 0, {1}), "", rec(0, 1, {2})}, false, HexErrorKind::MissingColon, 1},
         HexCase{"NoColon", {rec(0, 0, {1}), "0400000001020304F2"}, false, HexErrorKind::MissingColon, 1},
-        HexCase{"LoneColonPasses", {":"}, true, HexErrorKind::None, -1},
+        HexCase{"LoneColonIsNoData", {":"}, false, HexErrorKind::NoDataRecord, -1},
+        HexCase{"EmptyDataRecordIsNoData", {rec(0, 0x10, {})}, false, HexErrorKind::NoDataRecord, -1},
         HexCase{"DoubleColon", {"::"}, false, HexErrorKind::BadDigit, 0},
         HexCase{"OddDigitCount", {":0400000001020304F"}, false, HexErrorKind::BadDigit, 0},
         HexCase{"NonHexDigit", {":04000000010G0304F2"}, false, HexErrorKind::BadDigit, 0},
@@ -77,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Hex, F2ExampleWritesBytesAndSum) {
     auto image = std::make_unique<ImageBytes>();
     uint16_t sum = 0;
-    ASSERT_TRUE(parseHexLines(*image, {":0400000001020304F2"}, sum, 0xFF));
+    ASSERT_TRUE(parseHexLines(*image, {":0400000001020304F2", kEnd}, sum, 0xFF));
     EXPECT_EQ((*image)[0], 1);
     EXPECT_EQ((*image)[3], 4);
     EXPECT_EQ((*image)[4], 0xFF);
@@ -88,14 +94,14 @@ TEST(Hex, F2ExampleWritesBytesAndSum) {
 TEST(Hex, ExtendedAddressDoesNotMoveData) {
     auto image = std::make_unique<ImageBytes>();
     uint16_t sum = 0;
-    ASSERT_TRUE(parseHexLines(*image, {rec(4, 0, {0x00, 0x02}), rec(0, 0x8000, {0xAB})}, sum, 0xFF));
+    ASSERT_TRUE(parseHexLines(*image, {rec(4, 0, {0x00, 0x02}), rec(0, 0x8000, {0xAB}), kEnd}, sum, 0xFF));
     EXPECT_EQ((*image)[0x8000], 0xAB);
 }
 
 TEST(Hex, FillByteAndCountSmallerThanBytes) {
     auto image = std::make_unique<ImageBytes>();
     uint16_t sum = 0;
-    ASSERT_TRUE(parseHexLines(*image, {rec(0, 0x20, {9, 8, 7}, 2)}, sum, 0x00));
+    ASSERT_TRUE(parseHexLines(*image, {rec(0, 0x20, {9, 8, 7}, 2), kEnd}, sum, 0x00));
     EXPECT_EQ((*image)[0x20], 9);
     EXPECT_EQ((*image)[0x21], 8);
     EXPECT_EQ((*image)[0x22], 0x00);   // the count is taken as written
@@ -152,6 +158,78 @@ TEST(Hex, LoadHexFirmwareFromLinesDoesNotReadTheFile) {
     EXPECT_EQ(firmwareImageSum(), uint16_t(65535u * 0xFF + 0x5A));
     lines.push_back("");
     EXPECT_TRUE(loadHexFirmware("/nonexistent/server.hex", &lines));
+}
+
+// A file is complete only with data and an end-of-file record: a file cut
+// short, or one holding only the end record, is never an image of erased
+// flash.
+TEST(Hex, CompleteFilesOnly) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        HexErrorKind kind;
+    };
+    const Case cases[] = {
+        {"Empty", {}, HexErrorKind::NoDataRecord},
+        {"EndRecordOnly", {kEnd}, HexErrorKind::NoDataRecord},
+        {"CutBeforeEnd", {rec(0, 0xC000, {1, 2}), rec(0, 0xC002, {3})}, HexErrorKind::NoEndRecord},
+        {"Complete", {rec(0, 0xC000, {1, 2}), kEnd}, HexErrorKind::None},
+    };
+    for (const auto& c : cases) {
+        auto image = std::make_unique<ImageBytes>();
+        uint16_t sum = 0;
+        HexError err;
+        EXPECT_EQ(parseHexLines(*image, c.lines, sum, 0xFF, &err), c.kind == HexErrorKind::None) << c.name;
+        EXPECT_EQ(err.kind, c.kind) << c.name;
+    }
+}
+
+// Sizes and kinds of file are checked before anything is read: a huge file
+// or a device node never reaches memory.
+TEST(Hex, FilesAreReadBounded) {
+    QTemporaryDir dir;
+    const QString huge = dir.filePath("huge.hex");
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(40 * 1024 * 1024));   // sparse: nothing is written
+    }
+    const QString limit = dir.filePath("limit.hex");
+    {
+        QFile f(limit);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(qint64(kMaxHexFileSize) + 1));
+    }
+    ASSERT_TRUE(QFile::link("/dev/zero", dir.filePath("zero.hex")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.hex"));
+    struct Case {
+        QString path;
+        HexErrorKind kind;
+    };
+    const Case cases[] = {
+        {huge, HexErrorKind::FileTooLarge},
+        {limit, HexErrorKind::FileTooLarge},
+        {dir.filePath("zero.hex"), HexErrorKind::NotRegularFile},
+        {dir.filePath("folder.hex"), HexErrorKind::NotRegularFile},
+        {dir.filePath("missing.hex"), HexErrorKind::FileRead},
+    };
+    for (const auto& c : cases) {
+        HexError err;
+        EXPECT_TRUE(loadHexFirmware(c.path.toStdString(), nullptr, &err)) << c.path.toStdString();
+        EXPECT_EQ(err.kind, c.kind) << c.path.toStdString();
+        std::string bytes = "x";
+        EXPECT_EQ(readBoundedFile(c.path.toStdString(), kMaxHexFileSize, bytes), c.kind);
+        EXPECT_TRUE(bytes.empty());
+    }
+    // At the limit a file is read whole.
+    {
+        QFile f(limit);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize(qint64(kMaxHexFileSize)));
+    }
+    std::string bytes;
+    EXPECT_EQ(readBoundedFile(limit.toStdString(), kMaxHexFileSize, bytes), HexErrorKind::None);
+    EXPECT_EQ(bytes.size(), kMaxHexFileSize);
 }
 
 }  // namespace

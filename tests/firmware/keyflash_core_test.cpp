@@ -1,7 +1,9 @@
 #include "harness.h"
 
 #include "firmware/data/fw_data.h"
+#include "firmware/firmware_update.h"
 #include "keyflash/keyflash_core.h"
+#include "shell/lang/languages.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,12 @@ using namespace vx::keyflash;
 using fwtest::Bench;
 
 namespace {
+
+// The language rows the program shows, in English.
+const bool kEnglish = [] {
+    vx::lang::selectLanguageTables(0x0409, 0);
+    return true;
+}();
 
 struct Result {
     QString text;
@@ -219,10 +227,48 @@ TEST_F(KeyFlash, WrongCarriedLengthSendsNothing) {
     EXPECT_EQ(bench_.keyboardSide->interface()->counters().featureSets, 0);
 }
 
+// An image that does not belong to the keyboard found (its information
+// block or its sum) is refused before anything is sent.
+TEST_F(KeyFlash, ForeignImageIsRefusedBeforeAnythingIsErased) {
+    auto image = generated();
+    image[0x9000] ^= 0x01;   // the image sum no longer holds
+    make(0x0215, image);
+    ASSERT_EQ(core_->shownState(), 1);
+    EXPECT_FALSE(core_->imageBelongsToKeyboard());
+    const std::vector<uint8_t> flashBefore = bench_.keyboardSide->flash();
+    core_->confirm();
+    ASSERT_EQ(view_.messages.size(), 1u);
+    EXPECT_EQ(view_.messages[0], vx::lang::text(vx::firmware::kRowNotKeyboardFirmware));
+    EXPECT_FALSE(view_.messages[0].isEmpty());
+    EXPECT_TRUE(view_.hasResult("Download Fail!", ResultColour::Red));
+    EXPECT_EQ(bench_.keyboardSide->commandCount(0x80), 0);
+    EXPECT_EQ(bench_.keyboardSide->commandCount(0x81), 0);
+    EXPECT_EQ(bench_.keyboardSide->flash(), flashBefore);
+    EXPECT_FALSE(core_->updateDone());
+}
+
+// The boot loader reads the region back against the image: a flash that
+// differs is not restarted, and the keyboard stays with its boot loader.
+TEST_F(KeyFlash, VerifyFailureIsNotRestarted) {
+    make(0x0215, generated());
+    bench_.keyboardSide->setStuckCell(0x9001);
+    core_->confirm();
+    EXPECT_TRUE(view_.hasResult(vx::lang::text(vx::firmware::kRowKeyboardVerifyFailed), ResultColour::Red));
+    EXPECT_FALSE(view_.hasResult("Restart Device...", ResultColour::Blue));
+    EXPECT_EQ(bench_.keyboardSide->commandCount(0x84), 0);
+    EXPECT_FALSE(core_->updateDone());
+    EXPECT_EQ(core_->shownState(), 4);
+    // Once the cell works again, Confirm finishes the job.
+    bench_.keyboardSide->setStuckCell(-1);
+    core_->confirm();
+    EXPECT_TRUE(core_->updateDone());
+}
+
 TEST_F(KeyFlash, RestartWithoutReplyFails) {
     make(0x0215, generated());
-    // Init, 40 calibration reads, 7 erases, 504 writes answered; the End reply is lost.
-    bench_.keyboardSide->interface()->dropInput(1 + 40 + 7 + 504 + 1);
+    // Init, 40 calibration reads, 7 erases, 504 writes, 504 verify reads
+    // answered; the End reply is lost.
+    bench_.keyboardSide->interface()->dropInput(1 + 40 + 7 + 504 + 504 + 1);
     core_->confirm();
     EXPECT_TRUE(view_.hasResult("F/W Update...Fail!", ResultColour::Red));
     EXPECT_FALSE(core_->updateDone());
@@ -234,9 +280,9 @@ TEST_F(KeyFlash, RestartWithoutReplyFails) {
 // same program finishes the job.
 TEST(KeyFlashSweep, UnplugAtEveryStageThenRecover) {
     // 9 handshake features, then request + reply per exchange: Init, 40
-    // calibration reads, 7 erases, 504 writes, End.
-    const int total = 9 + 2 * (1 + 40 + 7 + 504 + 1);
-    std::vector<int> steps{1, 5, 9, 10, 11, 30, 91, 92, 100, 105, 300, 700, 1000, total - 2, total - 1, total};
+    // calibration reads, 7 erases, 504 writes, 504 verify reads, End.
+    const int total = 9 + 2 * (1 + 40 + 7 + 504 + 504 + 1);
+    std::vector<int> steps{1, 5, 9, 10, 11, 30, 91, 92, 100, 105, 300, 700, 1000, 1500, 2000, total - 2, total - 1, total};
     for (int n : steps) {
         SCOPED_TRACE(n);
         Bench bench;
@@ -258,6 +304,7 @@ TEST(KeyFlashSweep, UnplugAtEveryStageThenRecover) {
             // noticed only afterwards (no keyboard there any more).
             EXPECT_TRUE(core.shownState() == 4 || core.shownState() == 0) << core.shownState();
             EXPECT_TRUE(view.hasResult("Download Fail!", ResultColour::Red) ||
+                        view.hasResult(vx::lang::text(vx::firmware::kRowKeyboardVerifyFailed), ResultColour::Red) ||
                         view.hasResult("F/W Update...Fail!", ResultColour::Red));
             EXPECT_TRUE(view.messages.empty());   // no "H/W not support!" for a pulled cable
         }

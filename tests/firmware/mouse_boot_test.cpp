@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 
 using namespace vx::mouseflash;
 using vx::firmware::ImageBytes;
@@ -110,19 +112,83 @@ TEST_F(ConfiguratorMouse, AddressesOfTheSequences) {
     EXPECT_EQ(word(firstErase[4]), 0);
 }
 
-TEST_F(ConfiguratorMouse, VerifyMismatchStillRestarts) {
+// A mouse whose flash does not read back as written is never restarted: it
+// stays in boot mode, listed (the updater gave its boot device back), and
+// the next update, which starts from a mouse in boot mode the way
+// veltraxctl flash does, finishes the job.
+TEST_F(ConfiguratorMouse, VerifyMismatchStaysInBootModeAndIsRecoverable) {
     bench_.mouseSide->setStuckCell(0xD000);
     (*image_)[0xD000] = 0x00;
+    // Keep the image a mouse application: the trailer sum follows the change.
+    uint32_t sum = 0;
+    for (uint32_t a = 0xC000; a < 0xF7FE; ++a) sum += (*image_)[a];
+    (*image_)[0xF7FE] = uint8_t(sum);
+    (*image_)[0xF7FF] = uint8_t(sum >> 8);
     EXPECT_EQ(updater_->run(mouse_, *image_, hooks_), MouseUpdateOutcome::VerifyFailed);
     EXPECT_EQ(rows_, (std::vector<int>{222, 224, 226, 227}));
-    EXPECT_EQ(bench_.mouseSide->restarts(), 1);
+    EXPECT_EQ(bench_.mouseSide->restarts(), 0);
+    EXPECT_TRUE(bench_.mouseSide->inBootMode());
+    updater_.reset();
+    // Listed, and free for the next program.
+    const auto devices = bench_.controller->devices();
+    EXPECT_EQ(std::count_if(devices.begin(), devices.end(),
+                            [](vx::hid::HidDevice* d) {
+                                return d->pluggedIn() && !d->checkedOut() && isMouseBootDevice(*d);
+                            }),
+              1);
+
+    bench_.mouseSide->setStuckCell(-1);
+    rows_.clear();
+    mouse_ = nullptr;
+    updater_ = std::make_unique<ConfiguratorMouseUpdater>(*bench_.controller, true);
+    updater_->setWaitLimitsMs(2000, 2000);
+    EXPECT_EQ(updater_->run(nullptr, *image_, hooks_), MouseUpdateOutcome::Success);
+    EXPECT_EQ(rows_, (std::vector<int>{222, 224, 226, 228, 230}));
+    EXPECT_FALSE(bench_.mouseSide->inBootMode());
+    EXPECT_TRUE(programEquals(bench_.mouseSide->flash(), *image_));
 }
 
-TEST_F(ConfiguratorMouse, DataBelowProgramAreaNeverVerifies) {
-    (*image_)[0xBF00] = 0x12;
-    EXPECT_EQ(updater_->run(mouse_, *image_, hooks_), MouseUpdateOutcome::VerifyFailed);
-    // Everything the boot device can hold was written.
+// The boot device going away in the middle of the erase or the burn: the
+// write failed, nothing is restarted, and the mouse powers up in boot mode.
+TEST_F(ConfiguratorMouse, UnplugMidBurnLeavesBootMode) {
+    for (int reports : {40, 600, 1500}) {
+        SCOPED_TRACE(reports);
+        bench_.mouseSide->bootInterface()->unplugAfterReports(reports);
+        rows_.clear();
+        MouseUpdateOutcome outcome = updater_->run(mouse_, *image_, hooks_);
+        EXPECT_EQ(outcome, MouseUpdateOutcome::WriteFailed);
+        EXPECT_EQ(rows_.back(), 225);
+        EXPECT_EQ(bench_.mouseSide->restarts(), 0);
+        EXPECT_FALSE(bench_.mouseSide->applicationValid());
+        bench_.mouseSide->powerUp(bench_.backend);
+        ASSERT_TRUE(bench_.waitListed(*bench_.mouse));
+        EXPECT_TRUE(bench_.mouseSide->inBootMode());
+        mouse_ = nullptr;
+    }
+    rows_.clear();
+    EXPECT_EQ(updater_->run(nullptr, *image_, hooks_), MouseUpdateOutcome::Success);
     EXPECT_TRUE(programEquals(bench_.mouseSide->flash(), *image_));
+}
+
+// Images that are not R17 applications are refused before anything is
+// erased: data outside the program area, no entry, no trailer.
+TEST_F(ConfiguratorMouse, ForeignImagesTouchNothing) {
+    const std::vector<std::function<void(ImageBytes&)>> spoil{
+        [](ImageBytes& i) { i[0xBF00] = 0x12; },
+        [](ImageBytes& i) { i[0xC000] = 0xFF; i[0xC001] = 0xFF; },
+        [](ImageBytes& i) { i[0xF7FE] ^= 1; },
+        [](ImageBytes& i) { i.fill(0xFF); },
+    };
+    for (size_t n = 0; n < spoil.size(); ++n) {
+        SCOPED_TRACE(n);
+        auto image = std::make_unique<ImageBytes>(*image_);
+        spoil[n](*image);
+        rows_.clear();
+        EXPECT_EQ(updater_->run(mouse_, *image, hooks_), MouseUpdateOutcome::ImageRefused);
+        EXPECT_EQ(rows_, (std::vector<int>{220}));
+        EXPECT_EQ(bench_.mouseSide->switches(), 0);
+        EXPECT_EQ(bench_.mouseSide->erasedBlocks(), 0);
+    }
 }
 
 TEST_F(ConfiguratorMouse, MouseThatDoesNotSwitch) {
@@ -184,7 +250,9 @@ TEST(MouseHex, LogLines) {
         {":0400000001020304F2\n:0400000001020304F3\n", false, "Checksum error 1"},
         {":0400000001020304F", false, "HexStrToByte error 0"},
         {":02FFFF000102FD\n", false, "Record error 0"},
-        {":020000040001F9\n:01C00000AB94\n", true, ""},
+        {":020000040001F9\n:01C00000AB94\n", false, "Missing end record (file cut short)"},
+        {":00000001FF\n", false, "No data record"},
+        {":020000040001F9\n:01C00000AB94\n:00000001FF\n", true, ""},
     };
     for (const auto& c : cases) {
         auto img = std::make_unique<ImageBytes>();

@@ -2,7 +2,12 @@
 
 #include "firmware/data/fw_data.h"
 #include "mouseflash/app/mouseflash_core.h"
+#include "firmware/firmware_update.h"
 #include "mouseflash/mouse_hex.h"
+#include "shell/lang/languages.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +18,14 @@ using namespace vx::mouseflash;
 using fwtest::Bench;
 
 namespace {
+
+// The language rows the program shows, in English.
+const bool kEnglish = [] {
+    vx::lang::selectLanguageTables(0x0409, 0);
+    return true;
+}();
+
+QString stayText() { return vx::lang::text(vx::firmware::kRowMouseStaysInBootMode); }
 
 struct LogLine {
     QString text;
@@ -148,7 +161,10 @@ TEST_F(MouseFlash, OldMouseIsUpdatedByItself) {
     EXPECT_EQ(core_->updatesRun(), 1);
 }
 
-TEST_F(MouseFlash, VerifyMismatchIsLoggedAndStillReboots) {
+// A flash that does not read back as written: the mouse is not restarted
+// into a broken image; it stays the boot device this program holds, and
+// Update writes it again.
+TEST_F(MouseFlash, VerifyMismatchStaysInBootModeAndUpdateRetries) {
     bench_.addMouse(0x0005);
     bench_.mouseSide->setStuckCell(0xE001);
     core_ = std::make_unique<MouseFlashCore>(*bench_.controller, view_, vx::fwdata::kMouseHexText);
@@ -157,13 +173,84 @@ TEST_F(MouseFlash, VerifyMismatchIsLoggedAndStillReboots) {
     core_->start();
     runPendingUpdate();
     EXPECT_TRUE(view_.has("Checksum doesn't match, burn flash failure !!!", LogColour::Red)) << view_.dump().toStdString();
+    EXPECT_TRUE(view_.has(stayText(), LogColour::Red));
     EXPECT_EQ(view_.status, "Failure!");
     EXPECT_EQ(view_.statusColour, LogColour::Red);
-    EXPECT_EQ(bench_.mouseSide->restarts(), 1);
-    EXPECT_TRUE(view_.inOrder({"Checksum doesn't match, burn flash failure !!!", "Discovery bridge device ......"}));
-    // The broken application brings the mouse back as its boot device.
-    EXPECT_TRUE(view_.has("Reboot failure !!!", LogColour::Red));
+    EXPECT_FALSE(core_->verified());
+    EXPECT_EQ(bench_.mouseSide->restarts(), 0);
+    EXPECT_FALSE(view_.has("Discovery bridge device ......", LogColour::Green));
     EXPECT_TRUE(bench_.mouseSide->inBootMode());
+    ASSERT_NE(core_->bootDevice(), nullptr);
+    EXPECT_TRUE(view_.updateEnabled);
+
+    bench_.mouseSide->setStuckCell(-1);
+    core_->autoBurnButtonClick();
+    EXPECT_TRUE(core_->verified());
+    EXPECT_TRUE(view_.has("Reboot success.", LogColour::Green)) << view_.dump().toStdString();
+    EXPECT_EQ(bench_.mouseSide->applicationVersion(), vx::fwdata::kMouseImageVersion);
+}
+
+// Files that are not whole R17 images are refused when opened: the image
+// loaded before stays, and nothing reaches the mouse.
+TEST_F(MouseFlash, OpenFileRefusesForeignAndDamagedImages) {
+    make(0x0007);
+    QTemporaryDir dir;
+    const std::string mouse = vx::fwdata::kMouseHexText;
+    auto lines = [&] {
+        std::vector<std::string> out;
+        size_t at = 0;
+        while (at < mouse.size()) {
+            size_t end = mouse.find('\n', at);
+            if (end == std::string::npos) end = mouse.size();
+            out.push_back(mouse.substr(at, end - at));
+            at = end + 1;
+        }
+        return out;
+    }();
+    auto join = [](const std::vector<std::string>& v, size_t n) {
+        std::string s;
+        for (size_t i = 0; i < n && i < v.size(); ++i) s += v[i] + "\n";
+        return s;
+    };
+    std::string truncatedWithEnd = join(lines, lines.size() / 2) + ":00000001FF\n";
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"empty.hex", ""},
+        {"cut.hex", join(lines, lines.size() / 2)},
+        {"cut-with-end.hex", truncatedWithEnd},
+        {"end-only.hex", ":00000001FF\n"},
+        {"keyboard.hex", vx::fwdata::kKeyboardHexText},
+    };
+    const uint16_t before = core_->imageChecksum();
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(c.name);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.text.data(), qint64(c.text.size()));
+        f.close();
+        const size_t errors = view_.fileErrors.size();
+        view_.fileToOpen = path;
+        core_->openHexFileButtonClick();
+        EXPECT_EQ(view_.fileErrors.size(), errors + 1) << c.name;
+        EXPECT_TRUE(view_.has("Open hex file failure !!!", LogColour::Red)) << c.name;
+        EXPECT_FALSE(view_.updateEnabled) << c.name;
+        EXPECT_EQ(core_->imageChecksum(), before) << c.name;
+    }
+    // A huge file is refused by its size, unread.
+    const QString huge = dir.filePath("huge.hex");
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(40 * 1024 * 1024));
+    }
+    view_.fileToOpen = huge;
+    core_->openHexFileButtonClick();
+    ASSERT_FALSE(view_.fileErrors.empty());
+    EXPECT_TRUE(view_.fileErrors.back().contains("larger than 1 MiB")) << view_.fileErrors.back().toStdString();
+    EXPECT_EQ(bench_.mouseSide->erasedBlocks(), 0);
 }
 
 TEST_F(MouseFlash, MouseLeftInBootModeIsBurntWithoutSwitch) {
@@ -241,10 +328,15 @@ TEST(MouseFlashSweep, UnplugAtEveryStageThenRecover) {
         vx::platform::waitUntil([&] { return core.updatesRun() == 1 && !core.updating(); }, 20000);
         ASSERT_EQ(core.updatesRun(), 1);
         EXPECT_FALSE(bench.mouse->plugged());
-        EXPECT_TRUE(view.has("Reboot failure !!!", LogColour::Red)) << view.dump().toStdString();
         EXPECT_FALSE(view.has("Reboot success.", LogColour::Green));
-        if (n < total - 2) {
+        if (n < total - 1) {
+            // Lost before the flash verified: no restart is tried; the mouse
+            // stays in boot mode.
             EXPECT_EQ(view.status, "Failure!");
+            EXPECT_TRUE(view.has(stayText(), LogColour::Red)) << view.dump().toStdString();
+            EXPECT_FALSE(view.has("Discovery bridge device ......", LogColour::Green));
+        } else {
+            EXPECT_TRUE(view.has("Reboot failure !!!", LogColour::Red)) << view.dump().toStdString();
         }
 
         // Plugged in again: an erased or half-written mouse comes up as its

@@ -8,7 +8,8 @@
 //   flash --device keyboard|mouse FILE
 //       checks the file as the configurator does (name pattern, sum, image)
 //       and updates the device with it, with a progress bar. With --emulate
-//       the emulated device starts with old firmware.
+//       the emulated device starts with old firmware. A mouse left in boot
+//       mode by an update that did not end is found and updated too.
 #include "tools/veltraxctl/veltraxctl.h"
 
 #include "tools/veltraxctl/ctl_root.h"
@@ -139,10 +140,18 @@ int flashCommand(const Invocation& inv) {
         return controller->checkOutByCallback([&](HidDevice& d) { return vx::devices::matchesVendorInterface(model, d); });
     };
     HidDevice* hid = bind();
-    if (!hid) {
+    // A mouse left in boot mode (an update that did not end) is there only
+    // as its boot device: the update takes it as it is.
+    const auto devices = controller->devices();
+    const bool mouseInBootMode =
+        !keyboard && !hid && std::any_of(devices.begin(), devices.end(), [](HidDevice* d) {
+            return d->pluggedIn() && !d->checkedOut() && vx::mouseflash::isMouseBootDevice(*d);
+        });
+    if (!hid && !mouseInBootMode) {
         err << "no " << device << " found\n";
         return kExitNoDevice;
     }
+    if (mouseInBootMode) out << "the mouse is in boot mode (an earlier update did not end): updating it\n";
 
     const auto* english = vx::lang::tableByTag(vx::lang::kTagEnglish);
     auto showRow = [&](int row) {
@@ -168,7 +177,11 @@ int flashCommand(const Invocation& inv) {
             hid = bind();
             return hid != nullptr;
         };
-        ok = updater.run(hid, firmwareImage(), hooks) == vx::mouseflash::MouseUpdateOutcome::Success;
+        using vx::mouseflash::MouseUpdateOutcome;
+        const MouseUpdateOutcome outcome = updater.run(hid, firmwareImage(), hooks);
+        ok = outcome == MouseUpdateOutcome::Success;
+        if (outcome == MouseUpdateOutcome::WriteFailed || outcome == MouseUpdateOutcome::VerifyFailed)
+            err << "veltraxctl: the mouse stays in boot mode; run \"veltraxctl flash --device mouse FILE\" again\n";
     }
     if (hid) controller->checkIn(hid);
     return ok ? kExitOk : kExitFailed;

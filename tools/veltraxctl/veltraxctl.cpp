@@ -128,7 +128,9 @@ void printHelp(const CommandTable& table, std::ostream& out) {
         Access access;
         const char* title;
     } sections[] = {
-        {Access::Device, "Commands that drive a device (refused while a configurator runs, except with --emulate):"},
+        {Access::Device, "Commands that drive a device (refused while another program drives the devices: a\n"
+         "configurator, keyflash, mouseflash or another veltraxctl; with --emulate only one that\n"
+         "shares the emulator state folder):"},
         {Access::Files, "Commands on files only (they run while a configurator runs):"},
     };
     for (const auto& section : sections) {
@@ -174,7 +176,9 @@ void printCommandHelp(const Command& c, std::ostream& out) {
     if (const std::string more = commandDetails(c); !more.empty()) out << "\n" << more;
     out << "\n"
         << (c.access == Access::Device
-                ? "It drives a device: refused while a configurator runs (exit 6), except with --emulate.\n"
+                ? "It drives a device: refused (exit 6) while another program drives the devices (a\n"
+                  "configurator, keyflash, mouseflash or another veltraxctl; with --emulate only one\n"
+                  "that shares the emulator state folder).\n"
                 : "It reads and writes files only: it runs while a configurator runs.\n")
         << "The options of every program are listed by veltraxctl --help.\n";
 }
@@ -319,6 +323,11 @@ int run(const CommandTable& table, const std::vector<std::string>& args, std::os
     // driven by a running configurator.
     if (c->access == Access::Device && !inv.options.common.emulate &&
         !checkNoConfiguratorRunning(inv.options.common, err))
+        return kExitConfiguratorRunning;
+    // One program at a time drives the devices (emulated ones too, when
+    // their state folder is shared), for as long as the command runs.
+    vx::program::DeviceLock deviceLock;
+    if (c->access == Access::Device && !takeDeviceLock(inv.options.common, deviceLock, err))
         return kExitConfiguratorRunning;
     return c->run(inv);
 }

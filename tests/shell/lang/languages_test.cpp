@@ -113,7 +113,7 @@ TEST_F(GlobalSelection, TextFollowsTheSelectedTable) {
     selectLanguageTables(0x0809, -1);
     EXPECT_EQ(text(1), QStringLiteral("English"));
     EXPECT_EQ(text(81), QStringLiteral("APPLY"));
-    EXPECT_EQ(text(254), QStringLiteral("[254]"));
+    EXPECT_EQ(text(9999), QStringLiteral("[9999]"));
     EXPECT_EQ(text(-1), QStringLiteral("[???]"));
     EXPECT_EQ(languages().currentTag(), 0);
 
