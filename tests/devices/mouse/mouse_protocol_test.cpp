@@ -518,17 +518,20 @@ TEST_F(MouseProtocol, PageHooksRunWhereThePagesComeIn) {
     EXPECT_EQ(mouse_->storedSettings()[16], codeOfDpi(4000));
 }
 
-TEST_F(MouseProtocol, LightingSynchronisationPreviewsOnlyWithABacklightPage) {
+TEST_F(MouseProtocol, LightingSynchronisationPreviewsWithOrWithoutABacklightPage) {
     start();
     LightSyncRecord effect = defaultLightSync();
     effect.effect = 0;
     effect.colour = LightSyncColour{0, 0, 0xFF, 0};
     ASSERT_EQ(dev_->current().settings.effect, 3);
+    // Without the backlight page (veltraxctl, the lighting editor before the
+    // pages exist) the mouse still shows the effect: one preview.
     size_t mark = receivedCount();
     dev_->applySyncEffect(&effect, {});
     EXPECT_EQ(dev_->current().settings.effect, 1);
     EXPECT_EQ(dev_->current().settings.colour1, (Rgb{0, 0, 0xFF}));
-    EXPECT_TRUE(featuresSince(mark).empty());
+    ASSERT_EQ(featuresSince(mark).size(), 1u);
+    EXPECT_EQ(mouse_->shownSettings()[2], 1);
 
     int backlightRefreshes = 0;
     dev_->hooks.refreshBacklight = [&] { ++backlightRefreshes; };
