@@ -74,6 +74,9 @@ Drag drag(SettingsModel& model, const std::string& name, const std::function<boo
     for (int i = 1; i <= kMoves; ++i) {
         auto t = std::make_unique<QTimer>();
         t->setSingleShot(true);
+        // In order, as the events of a drag come (a coarse timer may fire
+        // a later move before an earlier one).
+        t->setTimerType(Qt::PreciseTimer);
         QObject::connect(t.get(), &QTimer::timeout, [&, i] {
             ++moves;
             if (moves == kMoves) lastMove = monotonicMicros();
@@ -85,6 +88,7 @@ Drag drag(SettingsModel& model, const std::string& name, const std::function<boo
     const int last = start + kMoves;
     vx::platform::waitUntil([&] { return moves == kMoves && shows(last); }, 10000);
     d.shown = shows(last);
+    if (!d.shown) std::fprintf(stderr, "moves %d of %d; the device does not show %d\n", moves, kMoves, last);
     d.lastToShownMs = double(monotonicMicros() - lastMove) / 1000.0;
     d.dragMs = double(lastMove - begin) / 1000.0;
     // Whatever was still on its way.
@@ -165,7 +169,8 @@ int main(int argc, char** argv) {
     for (int r = 0; r < rounds; ++r) {
         Drag d = drag(
             *m->settingsModel(), "lighting.colour.1",
-            [&](int red) { return mouse.previewing() && mouse.shownSettings()[27] == red; },
+            [&](int red) {
+                return mouse.previewing() && mouse.shownSettings()[27] == red; },
             [&] { return m->previewGate().sent(); }, r % 2 == 0 ? 0 : 120);
         mouseTotals.add(d);
     }
