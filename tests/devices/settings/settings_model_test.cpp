@@ -9,7 +9,7 @@
 #include "emulator/keyboard/emulated_keyboard.h"
 #include "emulator/mouse/emulated_mouse.h"
 #include "platform/wait.h"
-#include "tests/device_harness/emulated_rig.h"
+#include "tests/support/emulated_rig.h"
 
 #include <QSignalSpy>
 #include <QTimer>
