@@ -34,9 +34,10 @@ run firmware_bench
 run skin_bench
 run page_bench
 run keyboard_pages_bench
+run slider_drag_bench
 for b in "$BUILD"/bench/*/; do
     name=$(basename "$b")
-    case "$name" in send_command|mouse_bench|keyboard_bench|firmware_bench|skin_bench|page_bench|keyboard_pages_bench|startup_bench|CMakeFiles) continue ;; esac
+    case "$name" in send_command|mouse_bench|keyboard_bench|firmware_bench|skin_bench|page_bench|keyboard_pages_bench|slider_drag_bench|startup_bench|CMakeFiles) continue ;; esac
     [ -x "$b/$name" ] && run "$name"
 done
 run startup_bench
