@@ -122,7 +122,8 @@ TEST(LanguageTables, GermanIsCompleteAndKeepsUpperCaseCaptions) {
 
 TEST(LanguageTables, TextOfMissingRows) {
     const LanguageTable& en = table("TntListBoxEng");
-    EXPECT_EQ(en.text(254), QStringLiteral("[254]"));
+    // The first row after the table.
+    EXPECT_EQ(en.text(en.rowCount()), QStringLiteral("[%1]").arg(en.rowCount()));
     EXPECT_EQ(en.text(100000), QStringLiteral("[100000]"));
     EXPECT_EQ(en.text(-1), QStringLiteral("[???]"));
     EXPECT_EQ(en.text(INT_MIN), QStringLiteral("[???]"));
