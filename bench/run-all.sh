@@ -33,9 +33,10 @@ run keyboard_bench
 run firmware_bench
 run skin_bench
 run page_bench
+run slider_drag_bench
 for b in "$BUILD"/bench/*/; do
     name=$(basename "$b")
-    case "$name" in send_command|mouse_bench|keyboard_bench|firmware_bench|skin_bench|page_bench|startup_bench|CMakeFiles) continue ;; esac
+    case "$name" in send_command|mouse_bench|keyboard_bench|firmware_bench|skin_bench|page_bench|slider_drag_bench|startup_bench|CMakeFiles) continue ;; esac
     [ -x "$b/$name" ] && run "$name"
 done
 run startup_bench

@@ -4,6 +4,7 @@
 #include "devices/memory_transfer.h"
 #include "devices/profile_texts.h"
 #include "devices/sum.h"
+#include "platform/desktop_settings.h"
 #include "platform/wait.h"
 
 #include <QString>
@@ -155,7 +156,21 @@ void KeyboardD55::syncProgramPaths() {
 
 void KeyboardD55::applyRepeatSettings(const KeyboardProfile& p, bool persist) {
     if (!hooks.desktop || !isConnected() || !firmwareSupported) return;
-    applyKeyboardRepeat(p.repeatDelay.get(), p.repeatSpeed.get(), persist, *hooks.desktop);
+    vx::platform::DesktopSettings& desktop = *hooks.desktop;
+    const int delay = p.repeatDelay.get();
+    const int speed = p.repeatSpeed.get();
+    if (!persist) {
+        int cur = 0;
+        if ((delay >= 0 && delay <= 3 && (!desktop.getKeyboardRepeatDelay(cur) || cur != delay)) ||
+            (speed >= 0 && speed <= 31 && (!desktop.getKeyboardRepeatSpeed(cur) || cur != speed)))
+            repeatPreviewed_ = true;
+        applyKeyboardRepeat(delay, speed, PersistMode::Temporary, desktop);
+        return;
+    }
+    // After a preview the desktop may show the values without holding them
+    // as the user's settings: they are all set again, persisted.
+    applyKeyboardRepeat(delay, speed, repeatPreviewed_ ? PersistMode::PersistAll : PersistMode::Persist, desktop);
+    repeatPreviewed_ = false;
 }
 
 void KeyboardD55::refreshPages() {

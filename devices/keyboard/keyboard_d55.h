@@ -219,6 +219,8 @@ private:
 
     // A preview exchange runs; a Show asked for meanwhile sets again.
     bool previewInFlight_ = false;
+    // The desktop shows repeat values of a preview, not persisted.
+    bool repeatPreviewed_ = false;
     bool previewAgain_ = false;
     int previewsSent_ = 0;
     int previewsFolded_ = 0;

@@ -163,10 +163,16 @@ bool setTypeColour(KeyboardProfile& p, int type, int index, Rgb c) {
 }
 
 void applyKeyboardRepeat(int delay, int speed, bool persist, DesktopSettings& desktop) {
+    applyKeyboardRepeat(delay, speed, persist ? PersistMode::Persist : PersistMode::Temporary, desktop);
+}
+
+void applyKeyboardRepeat(int delay, int speed, PersistMode mode, DesktopSettings& desktop) {
+    const bool persist = mode != PersistMode::Temporary;
+    const bool always = mode == PersistMode::PersistAll;
     int cur = 0;
-    if (delay >= 0 && delay <= 3 && (!desktop.getKeyboardRepeatDelay(cur) || cur != delay))
+    if (delay >= 0 && delay <= 3 && (always || !desktop.getKeyboardRepeatDelay(cur) || cur != delay))
         desktop.setKeyboardRepeatDelay(delay, persist);
-    if (speed >= 0 && speed <= 31 && (!desktop.getKeyboardRepeatSpeed(cur) || cur != speed))
+    if (speed >= 0 && speed <= 31 && (always || !desktop.getKeyboardRepeatSpeed(cur) || cur != speed))
         desktop.setKeyboardRepeatSpeed(speed, persist);
 }
 

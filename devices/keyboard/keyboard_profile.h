@@ -5,6 +5,7 @@
 #pragma once
 
 #include "devices/action.h"
+#include "devices/desktop_persist.h"
 #include "devices/keyboard/d55_model.h"
 #include "devices/light_sync.h"
 #include "devices/profile_storage.h"
@@ -133,6 +134,9 @@ bool setTypeColour(KeyboardProfile& p, int type, int index, Rgb c);
 // Applies the repeat delay (0..3) and speed (0..31) to the desktop, each
 // only when it differs from the desktop's; out-of-range values are left out.
 void applyKeyboardRepeat(int delay, int speed, bool persist, DesktopSettings& desktop);
+// The same with PersistAll: every value set (persisted) even where the
+// desktop shows it already.
+void applyKeyboardRepeat(int delay, int speed, PersistMode mode, DesktopSettings& desktop);
 
 // The keyboard's own copies of what it holds (outside the profiles).
 struct KeyboardDeviceState {

@@ -98,18 +98,19 @@ void applyPointerSettings(const MousePointerBlock& w, DesktopSettings& desktop) 
 }
 
 void applyPointerSettings(const MousePointerBlock& w, DesktopSettings& desktop, PersistMode mode) {
-    const bool persist = mode == PersistMode::Persist;
+    const bool persist = mode != PersistMode::Temporary;
+    const bool always = mode == PersistMode::PersistAll;
     const bool precision = w.enhancePrecision != 0;
     bool on = false;
-    if (desktop.getEnhancedPointerPrecision(on) && on != precision)
+    if (desktop.getEnhancedPointerPrecision(on) && (always || on != precision))
         desktop.setEnhancedPointerPrecision(precision, persist);
     const int speed = w.pointerSpeed.get();
     int cur = 0;
-    if (speed >= 1 && speed <= 20 && desktop.getPointerSpeed(cur) && cur != speed)
+    if (speed >= 1 && speed <= 20 && desktop.getPointerSpeed(cur) && (always || cur != speed))
         desktop.setPointerSpeed(speed, persist);
     const int dbl = w.doubleClickMs.get();
     if (dbl >= 200 && dbl <= 900) {
-        if (!desktop.getDoubleClickTime(cur) || cur != dbl) desktop.setDoubleClickTime(dbl, persist);
+        if (always || !desktop.getDoubleClickTime(cur) || cur != dbl) desktop.setDoubleClickTime(dbl, persist);
     }
 }
 

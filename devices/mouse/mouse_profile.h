@@ -5,6 +5,7 @@
 #pragma once
 
 #include "devices/action.h"
+#include "devices/desktop_persist.h"
 #include "devices/light_sync.h"
 #include "devices/mouse/r17_model.h"
 #include "devices/profile_storage.h"
@@ -139,9 +140,6 @@ uint8_t codeOfDpi(int dpi);
 // speed when it lies in 1..20, then the double-click time when it lies in
 // 200..900; each only when it differs from the desktop's current value.
 void applyPointerSettings(const MousePointerBlock& w, DesktopSettings& desktop);
-// Whether a desktop change outlives the program (the profile became
-// active) or is a preview (a slider moves).
-enum class PersistMode { Persist, Temporary };
 void applyPointerSettings(const MousePointerBlock& w, DesktopSettings& desktop, PersistMode mode);
 
 // The selected palette colour follows colour 1: the first palette entry

@@ -115,12 +115,32 @@ void MouseR17::rebuildDeviceImages(int applySlot) {
 void MouseR17::applyPointerSettings(int slot) {
     if (slot < 0 || slot >= kProfileCount) return;
     if (!hooks.desktop || !isConnected() || !firmwareSupported) return;
-    vx::devices::applyPointerSettings(profile(slot).pointer, *hooks.desktop);
+    // After a preview the desktop may show the values without holding them
+    // as the user's settings: they are all set again, persisted.
+    vx::devices::applyPointerSettings(profile(slot).pointer, *hooks.desktop,
+                                      pointerPreviewed_ ? PersistMode::PersistAll : PersistMode::Persist);
+    pointerPreviewed_ = false;
 }
 
-void MouseR17::previewPointerSettings() {
+namespace {
+// Whether putting `w` on the desktop changes any of its values.
+bool pointerDiffers(const MousePointerBlock& w, DesktopSettings& desktop) {
+    bool on = false;
+    int cur = 0;
+    if (desktop.getEnhancedPointerPrecision(on) && on != (w.enhancePrecision != 0)) return true;
+    const int speed = w.pointerSpeed.get();
+    if (speed >= 1 && speed <= 20 && desktop.getPointerSpeed(cur) && cur != speed) return true;
+    const int dbl = w.doubleClickMs.get();
+    return dbl >= 200 && dbl <= 900 && (!desktop.getDoubleClickTime(cur) || cur != dbl);
+}
+}  // namespace
+
+void MouseR17::previewPointerSettings(int slot) {
     if (!hooks.desktop || !isConnected() || !firmwareSupported) return;
-    vx::devices::applyPointerSettings(current().pointer, *hooks.desktop, PersistMode::Temporary);
+    const MousePointerBlock& w = slot < 0 || slot >= kProfileCount ? current().pointer : profile(slot).pointer;
+    if (!pointerDiffers(w, *hooks.desktop)) return;
+    pointerPreviewed_ = true;
+    vx::devices::applyPointerSettings(w, *hooks.desktop, PersistMode::Temporary);
 }
 
 // ---- Transport helpers ------------------------------------------------------------
@@ -348,6 +368,9 @@ void MouseR17::onAttached() {
 
 void MouseR17::onProfileSelected(int) {
     if (settings_) settings_->notifyProfileReplaced();
+    // The desktop follows the profile the pages show, as the keyboard's
+    // repeat does; Apply makes it the user's setting.
+    previewPointerSettings();
     if (hooks.refreshPages) hooks.refreshPages();
     sendPreview(PreviewStep::Show);
 }
@@ -371,6 +394,9 @@ void MouseR17::onWindowClosed(bool exiting) {
         loadProfiles(-1);
         selectProfile(activeProfile);
     }
+    // Pointer settings previewed and not applied go back to the active
+    // profile's.
+    if (exiting) previewPointerSettings(activeProfile);
     sendPreview(exiting ? PreviewStep::EndOnExit : PreviewStep::End);
 }
 

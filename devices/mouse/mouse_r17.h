@@ -137,9 +137,10 @@ public:
     // A profile's pointer settings to the desktop (only while a supported
     // mouse is connected).
     void applyPointerSettings(int slot);
-    // The current profile's pointer settings to the desktop without
-    // persisting them (while the sliders move; same conditions).
-    void previewPointerSettings();
+    // A profile's pointer settings (the current one's for -1) to the
+    // desktop without persisting them (while the sliders move; same
+    // conditions).
+    void previewPointerSettings(int slot = -1);
     // Loads the five profiles unless they are loaded.
     void ensureProfilesLoaded();
 
@@ -230,6 +231,8 @@ private:
     // One preview exchange of the settings (feature 0x20).
     bool showPreviewNow();
     PreviewGate previewGate_{[this] { return showPreviewNow(); }};
+    // The desktop shows pointer values of a preview, not persisted.
+    bool pointerPreviewed_ = false;
     std::unique_ptr<settings::SettingsModel> settings_;
 };
 

@@ -200,6 +200,16 @@ int set(const Invocation& inv) {
             code = kExitFailed;
             continue;
         }
+        // The write saved the profile files too, without saying whether
+        // that worked: a file that could not be written must not pass
+        // unnoticed (files already holding their record are not rewritten).
+        if (!a->saveProfileFiles()) {
+            s.err() << "veltraxctl: " << m->title
+                    << ": the device holds the new values, but the profile files in the configuration folder "
+                       "could not be written\n";
+            code = kExitFileRefused;
+            continue;
+        }
         s.out() << m->title << ": profile " << profileLabel(d, d.currentProfile)
                 << " changed and written; it is the active profile\n";
         std::set<std::string> printed;

@@ -57,6 +57,54 @@ TEST_F(CompositionRootTest, MacroInTheMouseReachesTheMacroFile) {
     EXPECT_TRUE(vx::platform::waitUntil(holdsSample, kWaitMs)) << "macro.orb holds " << stored.count() << " macros";
 }
 
+// A profile that becomes active (an automatic switch) puts its desktop
+// values on the desktop as the user's settings; a change through a device's
+// settings model (a slider of the pages) previews them without persisting.
+TEST_F(CompositionRootTest, DesktopValuesFollowTheActiveProfileAndTheSettingsModel) {
+    using Op = vx::platform::RecordingDesktopSettings::Op;
+    auto desktop = std::make_unique<vx::platform::RecordingDesktopSettings>();
+    vx::platform::RecordingDesktopSettings* seen = desktop.get();
+    ConfiguratorSeams seams;
+    seams.desktop = std::move(desktop);
+    auto c = start(emulated(), std::move(seams));
+    ASSERT_TRUE(c);
+    MainWindow& f = *c->mainWindow;
+    ASSERT_TRUE(vx::platform::waitUntil([&] { return bothReady(f); }, kWaitMs));
+    auto* keyboard = dynamic_cast<vx::devices::KeyboardD55*>(f.registry().deviceAt(0));
+    auto* mouse = dynamic_cast<vx::devices::MouseR17*>(f.registry().deviceAt(1));
+    ASSERT_TRUE(keyboard && mouse);
+    ASSERT_TRUE(keyboard->settingsModel() && mouse->settingsModel());
+
+    // Profile 3 of both devices with values of its own.
+    mouse->profile(2).pointer.pointerSpeed.set(4);
+    mouse->profile(2).pointer.doubleClickMs.set(760);
+    keyboard->profile(2).repeatDelay.set(3);
+    keyboard->profile(2).repeatSpeed.set(12);
+    seen->clearCalls();
+    f.requestProfileSwitch(1, 2);
+    f.requestProfileSwitch(0, 2);
+    ASSERT_TRUE(vx::platform::waitUntil(
+        [&] { return mouse->activeProfile == 2 && keyboard->activeProfile == 2; }, kWaitMs));
+    EXPECT_EQ(seen->pointerSpeed, 4) << seen->describe();
+    EXPECT_EQ(seen->doubleClickTime, 760) << seen->describe();
+    EXPECT_EQ(seen->keyboardRepeatDelay, 3) << seen->describe();
+    EXPECT_EQ(seen->keyboardRepeatSpeed, 12) << seen->describe();
+    auto persisted = [&](Op op, int value) {
+        for (const auto& call : seen->sets())
+            if (call.op == op && call.value == value && call.persist) return true;
+        return false;
+    };
+    EXPECT_TRUE(persisted(Op::SetPointerSpeed, 4)) << seen->describe();
+    EXPECT_TRUE(persisted(Op::SetKeyboardRepeatDelay, 3)) << seen->describe();
+
+    seen->clearCalls();
+    ASSERT_TRUE(mouse->settingsModel()->setText("pointer.speed", "16").ok());
+    ASSERT_TRUE(keyboard->settingsModel()->setText("repeat.speed", "20").ok());
+    EXPECT_EQ(seen->pointerSpeed, 16) << seen->describe();
+    EXPECT_EQ(seen->keyboardRepeatSpeed, 20) << seen->describe();
+    for (const auto& call : seen->sets()) EXPECT_FALSE(call.persist) << seen->describe();
+}
+
 // The desktop settings of the active profile reach the desktop-settings
 // object the root gives the device objects.
 TEST_F(CompositionRootTest, ActiveProfilesPointerSettingsReachTheDesktop) {
