@@ -11,7 +11,7 @@
 // lock and the help are all read from that table.
 //
 // Each family of commands lives in its own source file and contributes its
-// entries (deviceCommands(), firmwareCommands()); commandTable() joins them.
+// entries (deviceCommands(), firmwareCommands(), syncCommands()); commandTable() joins them.
 // Adding a command is one entry and one handler.
 #pragma once
 
@@ -120,6 +120,9 @@ std::string settingNamePatterns();
 // More text for a command's own help: every setting's name, values and
 // meaning for get and set; empty for the other commands.
 std::string commandDetails(const Command& c);
+// The lighting-synchronisation commands: sync show, sync apply, sync set
+// (sync_commands.cpp).
+CommandTable syncCommands();
 
 // Every command of the program, in the order the help lists them.
 const CommandTable& commandTable();
