@@ -474,10 +474,10 @@ void MouseR17::applySyncEffect(const LightSyncRecord* effect, SyncEffectOptions 
     syncHooks.sendPreview = [this] { sendPreview(PreviewStep::Show); };
     const bool changes = effect != nullptr || syncBackup_.held;
     applyMouseSyncEffect(current(), syncBackup_, effect, options, syncHooks);
+    if (settings_) settings_->notifyProfileReplaced();
     // Without the backlight page nothing above showed the change: the
     // lighting editor and the command line still want the mouse to show it.
     if (changes && !syncHooks.backlightPageExists) sendPreview(PreviewStep::Show);
-    if (settings_) settings_->notifyProfileReplaced();
 }
 
 // ---- Decoded state ------------------------------------------------------------------------
