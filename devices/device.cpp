@@ -69,7 +69,7 @@ void Device::applySettings(bool commit) {
 
 void Device::resetToDefaults() {}
 bool Device::isFreeProfileFileName(const std::string&) { return true; }
-bool Device::transferProfileFile(ProfileTransfer, int, const std::u16string&) { return false; }
+bool Device::transferProfileFile(ProfileTransfer, int, const std::string&, std::string*) { return false; }
 ActionRecord* Device::buttonAction(int) { return nullptr; }
 char16_t* Device::launchPath(int, uint8_t*) { return nullptr; }
 char16_t* Device::sendString(int, uint8_t*) { return nullptr; }

@@ -5,6 +5,8 @@
 
 #include "devices/record_bytes.h"
 
+#include "devices/config_files.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -58,9 +60,10 @@ LightSyncRecord defaultLightSync();
 // Reads "lightSyncData.bin" from the folder. A missing file, or one that is
 // not exactly 50 bytes with a matching checksum, gives the default record,
 // which is written at once. `repaired` tells which happened.
-LightSyncRecord loadLightSync(const std::string& configFolder, bool* repaired = nullptr);
+// `files`: the file rules to follow (see ConfigFiles); none: the defaults'.
+LightSyncRecord loadLightSync(const std::string& configFolder, bool* repaired = nullptr, ConfigFiles* files = nullptr);
 // Writes the record and its checksum (temporary file and rename).
-bool saveLightSync(const std::string& configFolder, const LightSyncRecord& r);
+bool saveLightSync(const std::string& configFolder, const LightSyncRecord& r, ConfigFiles* files = nullptr);
 // The 50 file bytes of a record.
 std::vector<uint8_t> lightSyncFileBytes(const LightSyncRecord& r);
 
