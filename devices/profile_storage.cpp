@@ -163,6 +163,18 @@ void ProfileStorage::deleteConfigFiles() {
         fs::remove(fs::path(slotFileName(s)), ec);
         files_.forget(slotFileName(s));
     }
+    // The damaged copies moved aside are configuration files too.
+    std::vector<std::string> prefixes;
+    prefixes.push_back(baseName(iniFileName()) + ".damaged-");
+    for (int s = 0; s < kProfileSlots; ++s) prefixes.push_back(baseName(slotFileName(s)) + ".damaged-");
+    std::vector<fs::path> copies;
+    for (fs::directory_iterator it(fs::path(folder_.empty() ? "." : folder_), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        for (const std::string& p : prefixes)
+            if (name.rfind(p, 0) == 0) copies.push_back(it->path());
+    }
+    for (const fs::path& p : copies) fs::remove(p, ec);
 }
 
 int ProfileStorage::readActiveProfile() {

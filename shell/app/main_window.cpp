@@ -322,8 +322,12 @@ vx::shell::ShellServices& MainWindow::services() const { return shell_->services
 
 void MainWindow::deleteConfiguration() {
     const QString folder = QString::fromStdString(configFolder_);
-    for (const char* name : {"config_main.ini", "lightSyncData.bin", "customDefineColor.txt", "macro.orb"})
+    for (const char* name : {"config_main.ini", "lightSyncData.bin", "customDefineColor.txt", "macro.orb"}) {
         QFile::remove(folder + QLatin1String(name));
+        // With the copies of damaged ones that were moved aside.
+        for (const QString& copy : QDir(folder).entryList({QLatin1String(name) + QStringLiteral(".damaged-*")}, QDir::Files))
+            QFile::remove(folder + copy);
+    }
     for (int i = 0; i < registry_.count(); ++i)
         if (auto* d = registry_.deviceAt(i)) d->deleteConfigFiles();
     // The lock file lies in the folder only where no runtime folder exists.

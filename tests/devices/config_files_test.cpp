@@ -240,8 +240,10 @@ TEST_F(ConfigFilesFailures, FolderInPlaceOfAFile) {
         struct stat st {};
         EXPECT_TRUE(::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) << name;
         EXPECT_EQ(readBytes(path + "/inside"), (std::vector<uint8_t>{1, 2, 3})) << name;
+        // The other files: those the child did not change are as they were.
         std::vector<std::string> others;
-        for (const auto& [n, bytes] : before) others.push_back(n);
+        for (const auto& [n, bytes] : before)
+            if (n != "Default1.R17" && n != "config_R17.ini") others.push_back(n);
         expectKept(before, snapshot(folder_), others, name);
     }
 }

@@ -58,7 +58,7 @@ TEST(SaveKill, EveryFileIsTheOldOrTheNewVersion) {
     const auto began = std::chrono::steady_clock::now();
     int kills = 0;
     int midSave = 0;
-    for (; kills < 300 && std::chrono::steady_clock::now() - began < std::chrono::seconds(15); ++kills) {
+    for (; kills < 300 && std::chrono::steady_clock::now() - began < std::chrono::seconds(12); ++kills) {
         int ready[2];
         ASSERT_EQ(::pipe(ready), 0);
         const pid_t pid = ::fork();
@@ -67,7 +67,9 @@ TEST(SaveKill, EveryFileIsTheOldOrTheNewVersion) {
             ::close(ready[0]);
             ProfileSet<MouseProfile> saver(mouseProfileFormat(), folder);
             ::write(ready[1], "x", 1);
-            for (int round = 0;; ++round) {
+            // Starts with the version the first file does not hold yet.
+            const int first = readBytes(folder + "Default1.R17") == versions[0][1] ? 0 : 1;
+            for (int round = first;; ++round) {
                 const int v = round % 2;
                 for (int s = 0; s < kProfileSlots; ++s)
                     std::memcpy(saver.storage().record(s).data(), versions[s][v].data(), versions[s][v].size());
@@ -80,7 +82,7 @@ TEST(SaveKill, EveryFileIsTheOldOrTheNewVersion) {
         ASSERT_EQ(::read(ready[0], &c, 1), 1);
         ::close(ready[0]);
         // A random moment within the first few saves.
-        ::usleep(useconds_t(std::uniform_int_distribution<int>(0, 12000)(random)));
+        ::usleep(useconds_t(std::uniform_int_distribution<int>(0, 30000)(random)));
         ::kill(pid, SIGKILL);
         int status = 0;
         ::waitpid(pid, &status, 0);
@@ -99,6 +101,7 @@ TEST(SaveKill, EveryFileIsTheOldOrTheNewVersion) {
         ASSERT_TRUE(active == "1" || active == "3") << "after kill " << kills << ": \"" << active << "\"";
         ASSERT_EQ(readIniText(folder + "config_R17.ini", "Other", "Keep"), "yes") << "after kill " << kills;
     }
+    std::printf("%d kills, %d between the files of one save\n", kills, midSave);
     EXPECT_GE(kills, 100);
     // The kills did land between the files of one save now and then.
     EXPECT_GT(midSave, 0);

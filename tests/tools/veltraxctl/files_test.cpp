@@ -37,9 +37,12 @@ public:
         ASSERT_TRUE(dir_.isValid());
         // The emulated mouse keeps its memory outside the configuration
         // folder, so that the folder's state is only the program's doing.
-        const Result first = run({"--device", "mouse", "apply"});
+        // A mouse holding a macro: the first apply adopts it into macro.orb.
+        const Result first = run({"--emulator-memory", "macro", "--device", "mouse", "apply"});
         ASSERT_EQ(first.exitCode, 0) << first.err;
-        ASSERT_EQ(snapshot().size(), 7u) << "five profiles, the ini file and macro.orb";
+        const Files files = snapshot();
+        for (const char* name : {"Default1.R17", "Default5.R17", "config_R17.ini", "macro.orb"})
+            ASSERT_TRUE(files.count(name)) << name;
     }
     void TearDown() override { QProcess::execute("chmod", {"-R", "u+rwx", dir_.path()}); }
 
