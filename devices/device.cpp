@@ -1,10 +1,7 @@
 #include "devices/device.h"
 
-#include "devices/record_file.h"
-
-#include <dirent.h>
-
 #include "devices/hid_util.h"
+#include "devices/record_file.h"
 #include "platform/hid_controller.h"
 #include "platform/hid_device.h"
 #include "platform/wait.h"
@@ -14,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 
 namespace vx::devices {
 

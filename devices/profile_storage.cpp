@@ -54,6 +54,10 @@ unsigned ProfileStorage::loadProfiles(int slot) {
             if (!files_.isKept(file)) {
                 updateChecksum(s);
                 files_.save(file, records_[size_t(s)], format_.recordSize);
+                keptDefaults_[size_t(s)].clear();
+            } else {
+                const uint8_t* r = records_[size_t(s)];
+                keptDefaults_[size_t(s)].assign(r, r + format_.recordSize);
             }
             repaired |= 1u << s;
         }
@@ -66,6 +70,12 @@ bool ProfileStorage::saveProfiles(int slot) {
     bool ok = true;
     forSlots(slot, [&](int s) {
         updateChecksum(s);
+        // A kept file whose profile still holds the defaults it was given
+        // has nothing to save; an edited one fails (and is reported).
+        const auto& kept = keptDefaults_[size_t(s)];
+        if (files_.isKept(slotFileName(s)) && kept.size() == format_.recordSize &&
+            std::memcmp(kept.data(), records_[size_t(s)], kept.size()) == 0)
+            return;
         if (!files_.save(slotFileName(s), records_[size_t(s)], format_.recordSize)) ok = false;
     });
     refreshProgramPaths();

@@ -20,6 +20,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace vx::devices {
 
@@ -168,6 +169,9 @@ private:
     ProfileFormat format_;
     std::string folder_;
     ConfigFiles files_;
+    // The defaults a slot got when its file was kept in place (empty
+    // otherwise).
+    std::array<std::vector<uint8_t>, kProfileSlots> keptDefaults_;
     std::array<uint8_t*, kProfileSlots> records_;
     std::array<ProgramPath, kProfileSlots> programPaths_{};
 };

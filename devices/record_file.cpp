@@ -58,16 +58,18 @@ bool syncFolder(const std::string& folder) {
 
 RecordRead readRecordFile(const std::string& path, size_t size) {
     RecordRead r;
-    Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY)};
+    // Without blocking: a pipe or a device in the file's place is refused
+    // below instead of waiting for a writer.
+    Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
     if (f.fd < 0) {
         r.status = errno == ENOENT ? FileStatus::Missing : FileStatus::Unreadable;
         r.reason = errorText(errno);
         return r;
     }
     struct stat st {};
-    if (::fstat(f.fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         r.status = FileStatus::Unreadable;
-        r.reason = errorText(EISDIR);
+        r.reason = S_ISDIR(st.st_mode) ? errorText(EISDIR) : std::string("not a regular file");
         return r;
     }
     // One byte more than wanted tells an over-long file apart, whatever the
@@ -105,7 +107,7 @@ std::optional<std::vector<uint8_t>> readSmallFile(const std::string& path, size_
     if (r.status == FileStatus::Missing && missing) *missing = true;
     if (r.status == FileStatus::WrongSize && r.reason.rfind("longer", 0) != 0) {
         // Shorter than the limit is what a small file is: read it whole.
-        Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY)};
+        Fd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
         std::vector<uint8_t> buf;
         if (f.fd >= 0 && readUpTo(f.fd, buf, limit)) return buf;
         if (reason) *reason = errorText(errno);
@@ -155,15 +157,19 @@ bool writeFileAtomic(const std::string& path, const uint8_t* data, size_t size, 
 }
 
 std::string moveAside(const std::string& path, std::string* reason) {
-    char stamp[32];
-    const std::time_t now = std::time(nullptr);
+    // Date, time and microseconds: names sort by age, also for several
+    // copies within one second.
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
     std::tm tm {};
-    ::localtime_r(&now, &tm);
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    ::localtime_r(&now.tv_sec, &tm);
+    char stamp[48];
+    const size_t n = std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    std::snprintf(stamp + n, sizeof stamp - n, "-%06ld", long(now.tv_nsec / 1000));
     const std::string base = path + ".damaged-" + stamp;
     std::string target = base;
     struct stat st {};
-    for (int n = 2; ::lstat(target.c_str(), &st) == 0; ++n) target = base + "-" + std::to_string(n);
+    for (int k = 2; ::lstat(target.c_str(), &st) == 0; ++k) target = base + "-" + std::to_string(k);
     if (::rename(path.c_str(), target.c_str()) != 0) {
         if (reason) *reason = errorText(errno);
         return {};

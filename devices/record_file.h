@@ -49,8 +49,8 @@ std::optional<std::vector<uint8_t>> readSmallFile(const std::string& path, size_
 // `reason`; the old file is then left as it was.
 bool writeFileAtomic(const std::string& path, const uint8_t* data, size_t size, std::string* reason = nullptr);
 
-// Renames a damaged file to "<path>.damaged-<YYYYMMDD-HHMMSS>" (a number is
-// added when that name is taken) and keeps only the newest
+// Renames a damaged file to "<path>.damaged-<YYYYMMDD-HHMMSS-micro>" (a
+// number is added when that name is taken) and keeps only the newest
 // kDamagedCopiesKept such copies of it. Returns the new name, or empty with
 // `reason` when the file could not be moved.
 inline constexpr int kDamagedCopiesKept = 3;

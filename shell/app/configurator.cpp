@@ -266,6 +266,7 @@ std::unique_ptr<Configurator> buildConfigurator(const QStringList& arguments, Co
     // The other windows, then the post-creation step.
     c->macroDialog = std::make_unique<MacroDialog>();
     c->messageBox = std::make_unique<MessageBox>();
+    if (seams.messageShown) c->messageBox->onShown = seams.messageShown;
     c->textEditor = std::make_unique<TextEditorDialog>();
     c->updateWindow = std::make_unique<UpdateWindow>();
     w->macroDialog = c->macroDialog.get();

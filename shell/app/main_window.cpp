@@ -63,6 +63,7 @@ constexpr int kRowExport = 167;
 constexpr int kRowUnsupportedFirmware = 179;
 // Saving and files.
 constexpr int kCloseRetryMs = 50;
+constexpr int kFileProblemRetryMs = 50;
 constexpr int kRowSavingFailed = 300;
 constexpr int kRowFileNotSaved = 301;
 constexpr int kRowFileNotRead = 302;
@@ -429,6 +430,12 @@ void MainWindow::reportFileProblem(const vx::devices::FileProblem& problem) {
 
 void MainWindow::showFileProblems() {
     using Kind = vx::devices::FileProblem::Kind;
+    // Not from inside a device exchange (its waits run this loop), and not
+    // before the message box exists: later, from the top of the loop.
+    if (!flags_.terminating && (!messageBox || deviceWriteRunning())) {
+        QTimer::singleShot(kFileProblemRetryMs, this, [this] { showFileProblems(); });
+        return;
+    }
     const auto problems = std::move(pendingFileProblems_);
     pendingFileProblems_.clear();
     if (problems.empty()) return;

@@ -22,9 +22,6 @@ namespace vx::shell {
 struct LanguageSwitchHooks {
     // Full path of "config_main.ini".
     std::string configFile;
-    // The choice could not be saved in configFile (the file and the
-    // system's reason).
-    std::function<void(const std::string& file, const std::string& reason)> saveFailed;
     // The desktop's language id, for the choice of the system table.
     quint16 systemLanguageId = 0x0409;
     // Sets the chosen interface font on the windows, skins and pages; none:
@@ -35,6 +32,9 @@ struct LanguageSwitchHooks {
     // also re-captions the tray, the language and the button-function menus,
     // then SelectPage(-1)).
     std::function<void()> applyLanguageTexts;
+    // The choice could not be saved in configFile (the file and the
+    // system's reason).
+    std::function<void(const std::string& file, const std::string& reason)> saveFailed;
 };
 
 class LanguageMenu {

@@ -140,7 +140,7 @@ protected:
 
     // In a child with `limits`: loads the five profiles, macro.orb and the
     // active profile (read-only when asked), then, unless read-only,
-    // changes profile 1 and the active profile and saves everything.
+    // changes profiles 1 and 2 and the active profile and saves everything.
     Outcome loadAndSave(ChildLimits limits, bool readOnly = false) {
         const std::string folder = folder_;
         return parse(runLimitedChild(limits, [folder, readOnly] {
@@ -160,6 +160,7 @@ protected:
             answers += " active=" + std::to_string(mouse.storage().readActiveProfile());
             if (!readOnly) {
                 mouse[0].name.set(u"Edited");
+                mouse[1].name.set(u"Edited too");
                 answers += " saved=" + std::to_string(mouse.storage().saveProfiles(-1));
                 answers += " ini=" + std::to_string(mouse.storage().writeActiveProfile(4));
                 answers += " store=" + std::to_string(macros.saveStore());
@@ -196,6 +197,24 @@ TEST_F(ConfigFilesFailures, ReadOnlyFolder) {
     EXPECT_EQ(after.size(), before.size()) << "no file was added";
     expectKept(before, after, {"Default1.R17", "Default2.R17", "Default5.R17", "macro.orb", "config_R17.ini"},
                "read-only folder");
+}
+
+// A profile whose file could not be used and that nobody edited has nothing
+// to save: saving the others goes through.
+TEST_F(ConfigFilesFailures, UneditedKeptProfileDoesNotFailTheOthers) {
+    ASSERT_EQ(::chmod(slot(3).c_str(), 0200), 0);
+    const std::string folder = folder_;
+    const std::string answer = runLimitedChild({}, [folder] {
+        ProfileSet<MouseProfile> mouse(mouseProfileFormat(), folder);
+        mouse.storage().loadProfiles(-1);
+        mouse[0].name.set(u"Edited");
+        std::string a = std::to_string(mouse.storage().saveProfiles(-1));
+        mouse[3].name.set(u"Edited");
+        return a + std::to_string(mouse.storage().saveProfiles(-1));
+    });
+    ::chmod(slot(3).c_str(), 0644);
+    EXPECT_EQ(answer, "10");
+    EXPECT_EQ(readBytes(slot(3)), mouseFile(3));
 }
 
 TEST_F(ConfigFilesFailures, UnreadableFiles) {
@@ -243,7 +262,7 @@ TEST_F(ConfigFilesFailures, FolderInPlaceOfAFile) {
         // The other files: those the child did not change are as they were.
         std::vector<std::string> others;
         for (const auto& [n, bytes] : before)
-            if (n != "Default1.R17" && n != "config_R17.ini") others.push_back(n);
+            if (n != "Default1.R17" && n != "Default2.R17" && n != "config_R17.ini") others.push_back(n);
         expectKept(before, snapshot(folder_), others, name);
     }
 }
@@ -302,7 +321,8 @@ TEST_F(ConfigFilesFailures, DamagedFilesAreMovedAsideAndReportedOnce) {
         EXPECT_NE(after[c.file], damaged) << c.file << ": not replaced";
         std::vector<std::string> others;
         for (const auto& [n, bytes] : before)
-            if (n != c.file && n != "Default1.R17" && n != "config_R17.ini") others.push_back(n);
+            if (n != c.file && n != "Default1.R17" && n != "Default2.R17" && n != "config_R17.ini")
+                others.push_back(n);
         expectKept(before, after, others, c.file);
 
         const Outcome again = loadAndSave({});
@@ -327,6 +347,22 @@ TEST_F(ConfigFilesFailures, OnlyTheNewestDamagedCopiesAreKept) {
     // The newest ones, oldest first (their names sort by time).
     for (int i = 0; i < kDamagedCopiesKept; ++i)
         EXPECT_TRUE(copies[size_t(i)] == damaged[damaged.size() - kDamagedCopiesKept + size_t(i)]) << i;
+}
+
+// A pipe in a file's place is refused at once (a read would wait for a
+// writer forever) and left there.
+TEST_F(ConfigFilesFailures, PipeInPlaceOfAFile) {
+    ASSERT_EQ(::unlink(slot(0).c_str()), 0);
+    ASSERT_EQ(::mkfifo(slot(0).c_str(), 0644), 0);
+    ProfileSet<MouseProfile> mouse(mouseProfileFormat(), folder_);
+    std::vector<FileProblem> problems;
+    mouse.storage().files().sink = [&](const FileProblem& p) { problems.push_back(p); };
+    EXPECT_EQ(mouse.storage().loadProfiles(-1), 1u);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].kind, FileProblem::Kind::NotRead);
+    EXPECT_EQ(problems[0].reason, "not a regular file");
+    struct stat st {};
+    EXPECT_TRUE(::lstat(slot(0).c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
 }
 
 // An ini file that cannot be read is never rewritten with the one key.

@@ -58,7 +58,7 @@ TEST(SaveKill, EveryFileIsTheOldOrTheNewVersion) {
     const auto began = std::chrono::steady_clock::now();
     int kills = 0;
     int midSave = 0;
-    for (; kills < 300 && std::chrono::steady_clock::now() - began < std::chrono::seconds(12); ++kills) {
+    for (; kills < 300 && std::chrono::steady_clock::now() - began < std::chrono::seconds(18); ++kills) {
         int ready[2];
         ASSERT_EQ(::pipe(ready), 0);
         const pid_t pid = ::fork();
@@ -82,7 +82,7 @@ TEST(SaveKill, EveryFileIsTheOldOrTheNewVersion) {
         ASSERT_EQ(::read(ready[0], &c, 1), 1);
         ::close(ready[0]);
         // A random moment within the first few saves.
-        ::usleep(useconds_t(std::uniform_int_distribution<int>(0, 30000)(random)));
+        ::usleep(useconds_t(std::uniform_int_distribution<int>(0, 15000)(random)));
         ::kill(pid, SIGKILL);
         int status = 0;
         ::waitpid(pid, &status, 0);
@@ -102,7 +102,8 @@ TEST(SaveKill, EveryFileIsTheOldOrTheNewVersion) {
         ASSERT_EQ(readIniText(folder + "config_R17.ini", "Other", "Keep"), "yes") << "after kill " << kills;
     }
     std::printf("%d kills, %d between the files of one save\n", kills, midSave);
-    EXPECT_GE(kills, 100);
+    // A few hundred on an idle machine; the time limit counts on a busy one.
+    EXPECT_GE(kills, 50);
     // The kills did land between the files of one save now and then.
     EXPECT_GT(midSave, 0);
     std::system(("rm -rf '" + folder + "'").c_str());

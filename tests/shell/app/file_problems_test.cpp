@@ -5,6 +5,7 @@
 // device the window shows.
 #include "devices/mouse/mouse_r17.h"
 #include "platform/wait.h"
+#include "program/single_instance.h"
 #include "shell/app/configurator.h"
 #include "shell/app/main_window.h"
 #include "shell/app/message_box.h"
@@ -12,8 +13,10 @@
 #include "skin/names/skin_names.h"
 #include "tests/app/skin_fixture.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -41,13 +44,12 @@ protected:
     // Starts the program; every message box it shows is recorded and
     // answered with Ok.
     std::unique_ptr<Configurator> startRecording() {
-        auto c = start(kEmulated);
-        if (!c) return c;
-        c->messageBox->onShown = [this](MessageBox* b) {
+        ConfiguratorSeams seams;
+        seams.messageShown = [this](MessageBox* b) {
             shown_.push_back(b->skin() ? c_messageText(b) : QString());
             b->skin()->invokeClick(QLatin1String(vx::skin::names::message_hint::kOk));
         };
-        return c;
+        return start(kEmulated, std::move(seams));
     }
     static QString c_messageText(MessageBox* b) {
         auto* e = b->skin()->findButton(QLatin1String(vx::skin::names::message_hint::kCaptionMessage));
@@ -155,6 +157,37 @@ TEST_F(FileProblemsTest, MouseLaunchActionRunsTheMouseSlotWhileTheKeyboardIsShow
     EXPECT_EQ(outcomes[1], vx::shell::RunActionDispatcher::Outcome::Failed);
     EXPECT_EQ(started.size(), 1);
     EXPECT_TRUE(opened.isEmpty());
+}
+
+// A close request (a second start's "close", or Destroy) that arrives
+// while the mouse is being written waits for the write to end: ending the
+// program in the middle would leave a button block erased.
+TEST_F(FileProblemsTest, CloseRequestWaitsForTheMouseWrite) {
+    auto c = start({"--emulate", "--emulator-no-state", "--emulator-latency", "2"});
+    ASSERT_TRUE(c);
+    MainWindow& f = *c->mainWindow;
+    ASSERT_TRUE(vx::platform::waitUntil([&] { return bothReady(f); }, kWaitMs));
+    auto* mouse = dynamic_cast<vx::devices::MouseR17*>(f.registry().deviceAt(1));
+    ASSERT_NE(mouse, nullptr);
+
+    bool sawWrite = false;
+    bool endedDuringWrite = false;
+    QTimer probe;
+    probe.setInterval(0);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (!mouse->writeRunning) return;
+        sawWrite = true;
+        if (f.flags().terminating) endedDuringWrite = true;
+    });
+    probe.start();
+    QMetaObject::invokeMethod(
+        &f, [&f] { f.onInstanceRequest(vx::program::InstanceRequest::Close); }, Qt::QueuedConnection);
+    EXPECT_TRUE(mouse->writeCurrentProfile(true));
+    probe.stop();
+    EXPECT_TRUE(sawWrite) << "the write ran no event loop: the request could not arrive during it";
+    EXPECT_FALSE(endedDuringWrite);
+    EXPECT_TRUE(mouse->lastWriteSucceeded());
+    EXPECT_TRUE(vx::platform::waitUntil([&] { return f.flags().terminating; }, kWaitMs));
 }
 
 }  // namespace

@@ -176,6 +176,9 @@ TEST_F(CtlFiles, ReadOnlyCommandsChangeNoFile) {
          [](CtlFiles& t) {
              QFile f(t.file("macro.orb"));
              ASSERT_TRUE(f.resize(30003));
+             // Without its profile file the active profile is the defaults,
+             // so the binding meets the mouse's macro and looks it up.
+             ASSERT_TRUE(QFile::remove(t.file("Default1.R17")));
          },
          {"--device", "mouse", "read"}, none, "is damaged", "macro.orb"},
         {"unreadable profile", [](CtlFiles& t) { ::chmod(t.file("Default3.R17").toLocal8Bit().constData(), 0200); },
