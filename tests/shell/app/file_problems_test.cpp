@@ -11,7 +11,7 @@
 #include "shell/app/message_box.h"
 #include "shell/services/run_action.h"
 #include "skin/names/skin_names.h"
-#include "tests/app/skin_fixture.h"
+#include "tests/shell/app/skin_fixture.h"
 
 #include <QCoreApplication>
 #include <QDir>
