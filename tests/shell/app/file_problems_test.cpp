@@ -98,6 +98,10 @@ TEST_F(FileProblemsTest, FailedSaveIsShownAndOkKeepsTheWindowOpen) {
     ASSERT_TRUE(vx::platform::waitUntil([&] { return f.isVisible(); }, kWaitMs));
     ASSERT_TRUE(f.selectDevice(1, {.force = true}));
 
+    // An edit of the profile whose file could not be read: it cannot be saved.
+    char16_t* name = f.registry().deviceAt(1)->profileName(0, nullptr);
+    ASSERT_NE(name, nullptr);
+    name[0] = u'X';
     const size_t before = shown_.size();
     f.clickElement(QLatin1String(mw::kOk));
     ASSERT_TRUE(vx::platform::waitUntil([&] { return shown_.size() > before; }, kWaitMs));
