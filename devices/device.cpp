@@ -1,6 +1,7 @@
 #include "devices/device.h"
 
 #include "devices/hid_util.h"
+#include "devices/record_file.h"
 #include "platform/hid_controller.h"
 #include "platform/hid_device.h"
 #include "platform/wait.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 
 namespace vx::devices {
 
@@ -69,7 +71,7 @@ void Device::applySettings(bool commit) {
 
 void Device::resetToDefaults() {}
 bool Device::isFreeProfileFileName(const std::string&) { return true; }
-bool Device::transferProfileFile(ProfileTransfer, int, const std::u16string&) { return false; }
+bool Device::transferProfileFile(ProfileTransfer, int, const std::string&, std::string*) { return false; }
 ActionRecord* Device::buttonAction(int) { return nullptr; }
 char16_t* Device::launchPath(int, uint8_t*) { return nullptr; }
 char16_t* Device::sendString(int, uint8_t*) { return nullptr; }
@@ -120,9 +122,22 @@ void Device::setPageFont(const std::u16string& fontName, int charset) {
 }
 
 void Device::deleteConfigFiles() {
-    if (host().configFolder.empty()) return;
-    std::remove(configFile(std::string(model_.configIni)).c_str());
-    for (int slot = 0; slot < kProfileCount; ++slot) std::remove(profileFilePath(slot).c_str());
+    if (host().configFolder.empty() || host().readOnlyFiles) return;
+    std::vector<std::string> files{configFile(std::string(model_.configIni))};
+    for (int slot = 0; slot < kProfileCount; ++slot) files.push_back(profileFilePath(slot));
+    for (const std::string& f : files) std::remove(f.c_str());
+    // The copies of damaged ones that were moved aside are configuration
+    // files too.
+    std::vector<std::string> copies;
+    if (DIR* d = ::opendir(host().configFolder.c_str())) {
+        while (dirent* e = ::readdir(d)) {
+            const std::string name = e->d_name;
+            for (const std::string& f : files)
+                if (name.rfind(baseName(f) + ".damaged-", 0) == 0) copies.push_back(configFile(name));
+        }
+        ::closedir(d);
+    }
+    for (const std::string& c : copies) std::remove(c.c_str());
 }
 
 // ---- Connection ------------------------------------------------------------------

@@ -119,7 +119,10 @@ public:
     virtual void resetToDefaults();
     virtual bool isFreeProfileFileName(const std::string& path);
     // Imports or exports one profile file; profile -1 is the current one.
-    virtual bool transferProfileFile(ProfileTransfer direction, int profile, const std::u16string& path);
+    // `path` is bytes as the system takes them. `reason` gets why an export
+    // could not be written.
+    virtual bool transferProfileFile(ProfileTransfer direction, int profile, const std::string& path,
+                                     std::string* reason = nullptr);
     virtual ActionRecord* buttonAction(int index);
     // 521-unit buffer inside the current profile; `slot` gets the slot byte.
     virtual char16_t* launchPath(int index, uint8_t* slot);
@@ -195,6 +198,9 @@ public:
 
     // ---- Fields ----------------------------------------------------------------
     bool busy = false;
+    // A write into the device runs (from its first command to its last):
+    // the program's close requests wait for its end.
+    bool writeRunning = false;
     bool firmwareSupported = true;
     int lastAnswerCode = -1;
     int firmwareVersion = -1;

@@ -14,8 +14,8 @@ class DeviceToolAccess {
 public:
     virtual ~DeviceToolAccess() = default;
 
-    // Loads the five profile files (a damaged or missing one is replaced by
-    // defaults and written).
+    // Loads the five profile files (a missing one is replaced by defaults
+    // and written, a damaged one moved aside first; see ConfigFiles).
     virtual void loadProfileFiles() = 0;
     // Writes the five profile files; false when one could not be written.
     virtual bool saveProfileFiles() = 0;
@@ -27,6 +27,10 @@ public:
     // Whether the last device write (Apply, reset, the rewrite on binding)
     // went through completely.
     virtual bool lastWriteSucceeded() const = 0;
+    // Whether the files of the last device write (the profiles and the
+    // active profile's setting) were saved. When they were not, the device
+    // was left as it was.
+    virtual bool lastSaveSucceeded() const = 0;
     // Whether the program's copies of the device memory hold what the device
     // stores (read on binding or written since).
     virtual bool deviceStateKnown() const = 0;

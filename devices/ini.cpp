@@ -1,8 +1,9 @@
 #include "devices/ini.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include "devices/record_file.h"
+
+#include <QByteArray>
+#include <QString>
 
 #include <cctype>
 #include <cstdint>
@@ -20,10 +21,17 @@ struct IniLines {
     bool finalEol = true;
 };
 
-bool loadLines(const std::string& file, IniLines& out) {
-    QFile f(QString::fromStdString(file));
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    QByteArray all = f.readAll();
+enum class LoadStatus { Ok, Missing, Unreadable };
+
+LoadStatus loadLines(const std::string& file, IniLines& out, std::string* reason = nullptr) {
+    bool missing = false;
+    std::string why;
+    auto bytes = readSmallFile(file, kMaxIniFileSize, &missing, &why);
+    if (!bytes) {
+        if (reason) *reason = why.rfind("longer", 0) == 0 ? "the file is " + why : why;
+        return missing ? LoadStatus::Missing : LoadStatus::Unreadable;
+    }
+    QByteArray all(reinterpret_cast<const char*>(bytes->data()), qsizetype(bytes->size()));
     if (all.contains("\r\n")) out.eol = "\r\n";
     out.finalEol = all.isEmpty() || all.endsWith('\n');
     qsizetype start = 0;
@@ -36,7 +44,7 @@ bool loadLines(const std::string& file, IniLines& out) {
         if (nl < 0) break;
         start = nl + 1;
     }
-    return true;
+    return LoadStatus::Ok;
 }
 
 // "[name]" → name (trimmed); not a section header → false.
@@ -86,7 +94,9 @@ int findKey(const IniLines& ini, int header, const std::string& key, int* end) {
     return -1;
 }
 
-bool parseInt(const std::string& text, bool hex, int& out) {
+}  // namespace
+
+bool parseIniInt(const std::string& text, bool hex, int& out) {
     QString t = QString::fromStdString(text).trimmed();
     if (t.isEmpty()) return false;
     bool ok = false;
@@ -106,34 +116,47 @@ bool parseInt(const std::string& text, bool hex, int& out) {
     return true;
 }
 
-}  // namespace
-
-std::string readIniText(const std::string& file, const std::string& section, const std::string& key,
-                        bool* found) {
+IniRead readIniTextChecked(const std::string& file, const std::string& section, const std::string& key, bool* found,
+                           std::string* reason) {
     if (found) *found = false;
+    IniRead r;
     IniLines ini;
-    if (!loadLines(file, ini)) return {};
+    const LoadStatus st = loadLines(file, ini, reason);
+    if (st != LoadStatus::Ok) {
+        r.status = st == LoadStatus::Missing ? IniRead::Missing : IniRead::Unreadable;
+        return r;
+    }
+    r.status = IniRead::Ok;
     int header = findSection(ini, section);
-    if (header < 0) return {};
+    if (header < 0) return r;
     int line = findKey(ini, header, key, nullptr);
-    if (line < 0) return {};
+    if (line < 0) return r;
     QByteArray k, v;
     keyLine(ini.lines[size_t(line)], k, v);
     if (v.size() >= 2 && v.startsWith('"') && v.endsWith('"')) v = v.mid(1, v.size() - 2);
     if (found) *found = true;
-    return v.toStdString();
+    r.text = v.toStdString();
+    return r;
+}
+
+std::string readIniText(const std::string& file, const std::string& section, const std::string& key,
+                        bool* found) {
+    return readIniTextChecked(file, section, key, found, nullptr).text;
 }
 
 bool writeIniText(const std::string& file, const std::string& section, const std::string& key,
-                  const std::string& value) {
+                  const std::string& value, std::string* reason) {
     // A line break, a "=" in the key or a "]" in the section name would
     // make the written line mean something else when read back.
     auto hasBreak = [](const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; };
     if (hasBreak(section) || hasBreak(key) || hasBreak(value) || key.find('=') != std::string::npos ||
-        section.find(']') != std::string::npos || QByteArray::fromStdString(key).trimmed().isEmpty())
+        section.find(']') != std::string::npos || QByteArray::fromStdString(key).trimmed().isEmpty()) {
+        if (reason) *reason = "the key or value cannot be written as one line";
         return false;
+    }
     IniLines ini;
-    loadLines(file, ini);  // a missing file starts empty
+    // A missing file starts empty; one that cannot be read is not replaced.
+    if (loadLines(file, ini, reason) == LoadStatus::Unreadable) return false;
     QByteArray entry = QByteArray::fromStdString(key).trimmed() + '=' + QByteArray::fromStdString(value);
     int header = findSection(ini, section);
     if (header < 0) {
@@ -153,24 +176,20 @@ bool writeIniText(const std::string& file, const std::string& section, const std
         text += ini.lines[i];
         if (i + 1 < ini.lines.size() || ini.finalEol) text += ini.eol;
     }
-    QSaveFile out(QString::fromStdString(file));
-    if (!out.open(QIODevice::WriteOnly)) return false;
-    if (out.write(text) != text.size()) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    return writeFileAtomic(file, reinterpret_cast<const uint8_t*>(text.constData()), size_t(text.size()), reason);
 }
 
 int readIniInt(const std::string& file, const std::string& section, const std::string& key, int def, bool hex) {
-    if (!QFileInfo(QString::fromStdString(file)).isFile()) return def;
-    std::string text = readIniText(file, section, key);
+    bool found = false;
+    const IniRead r = readIniTextChecked(file, section, key, &found, nullptr);
+    if (r.status != IniRead::Ok) return def;
+    const std::string& text = r.text;
     if (QByteArray::fromStdString(text).trimmed().isEmpty()) {
         writeIniInt(file, section, key, def, hex);
         return def;
     }
     int v = 0;
-    return parseInt(text, hex, v) ? v : def;
+    return parseIniInt(text, hex, v) ? v : def;
 }
 
 bool writeIniInt(const std::string& file, const std::string& section, const std::string& key, int value, bool hex) {

@@ -48,32 +48,34 @@ std::vector<uint8_t> lightSyncFileBytes(const LightSyncRecord& r) {
     return out;
 }
 
-LightSyncRecord loadLightSync(const std::string& configFolder, bool* repaired) {
-    auto bytes = readExactFile(joinPath(configFolder, kLightSyncFileName), kLightSyncFileSize);
+static_assert(std::string_view(kLightSyncFileName) == std::string_view(kSharedConfigFileNames[2]));
+
+LightSyncRecord loadLightSync(const std::string& configFolder, bool* repaired, ConfigFiles* files) {
+    ConfigFiles own;
+    ConfigFiles& rules = files ? *files : own;
+    const std::string file = joinPath(configFolder, kLightSyncFileName);
+    auto bytes = rules.load(file, kLightSyncFileSize, [](std::span<const uint8_t> b) {
+        LightSyncRecord r;
+        std::memcpy(&r, b.data(), sizeof r);
+        return lightSyncChecksum(r) == getLe16(b.data() + sizeof r);
+    });
     if (bytes) {
         LightSyncRecord r;
         std::memcpy(&r, bytes->data(), sizeof r);
-        if (lightSyncChecksum(r) == getLe16(bytes->data() + sizeof r)) {
-            if (repaired) *repaired = false;
-            return r;
-        }
+        if (repaired) *repaired = false;
+        return r;
     }
-    // A file that is there but not a record is kept beside the new one
-    // (".damaged"), never simply overwritten.
-    const std::string path = joinPath(configFolder, kLightSyncFileName);
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(path, ec))
-        std::filesystem::rename(path, path + kLightSyncDamagedSuffix, ec);
     LightSyncRecord r = defaultLightSync();
-    saveLightSync(configFolder, r);
+    if (!rules.isKept(file)) saveLightSync(configFolder, r, &rules);
     if (repaired) *repaired = true;
     return r;
 }
 
-bool saveLightSync(const std::string& configFolder, const LightSyncRecord& r) {
+bool saveLightSync(const std::string& configFolder, const LightSyncRecord& r, ConfigFiles* files) {
     std::vector<uint8_t> bytes = lightSyncFileBytes(r);
-    makeFolder(configFolder);
-    return writeFileAtomic(joinPath(configFolder, kLightSyncFileName), bytes.data(), bytes.size());
+    ConfigFiles own;
+    ConfigFiles& rules = files ? *files : own;
+    return rules.save(joinPath(configFolder, kLightSyncFileName), bytes.data(), bytes.size());
 }
 
 std::vector<SyncTarget> chooseSyncTargets(std::span<const SyncCandidate> devices, const LightSyncRecord* record,

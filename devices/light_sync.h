@@ -5,6 +5,8 @@
 
 #include "devices/record_bytes.h"
 
+#include "devices/config_files.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -80,7 +82,6 @@ uint32_t slotValue(const LightSyncColour& c);
 LightSyncColour colourOfValue(uint32_t value);
 
 inline constexpr size_t kLightSyncFileSize = 50;
-inline constexpr char kLightSyncDamagedSuffix[] = ".damaged";
 inline constexpr uint16_t kLightSyncSeed = 0x5678;
 
 // (0x5678 + the sum of the 48 bytes) mod 65536.
@@ -91,11 +92,13 @@ LightSyncRecord defaultLightSync();
 
 // Reads "lightSyncData.bin" from the folder. A missing file, or one that is
 // not exactly 50 bytes with a matching checksum, gives the default record,
-// which is written at once; such a file is first renamed with the suffix
-// kLightSyncDamagedSuffix. `repaired` tells which happened.
-LightSyncRecord loadLightSync(const std::string& configFolder, bool* repaired = nullptr);
+// which is written at once; a damaged one is first moved aside
+// ("lightSyncData.bin.damaged-<date>", see ConfigFiles). `repaired` tells
+// which happened. `files`: the file rules to follow and where problems go;
+// none: the same rules, problems not reported.
+LightSyncRecord loadLightSync(const std::string& configFolder, bool* repaired = nullptr, ConfigFiles* files = nullptr);
 // Writes the record and its checksum (temporary file and rename).
-bool saveLightSync(const std::string& configFolder, const LightSyncRecord& r);
+bool saveLightSync(const std::string& configFolder, const LightSyncRecord& r, ConfigFiles* files = nullptr);
 // The 50 file bytes of a record.
 std::vector<uint8_t> lightSyncFileBytes(const LightSyncRecord& r);
 

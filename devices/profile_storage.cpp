@@ -4,6 +4,8 @@
 #include "devices/record_file.h"
 #include "devices/sum.h"
 
+#include <QByteArray>
+
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -40,12 +42,23 @@ void ProfileStorage::updateChecksum(int slot) {
 unsigned ProfileStorage::loadProfiles(int slot) {
     unsigned repaired = 0;
     forSlots(slot, [&](int s) {
-        auto bytes = readExactFile(slotFileName(s), format_.recordSize);
-        if (bytes && validRecord(bytes->data())) {
+        const std::string file = slotFileName(s);
+        auto bytes = files_.load(file, format_.recordSize,
+                                 [this](std::span<const uint8_t> b) { return validRecord(b.data()); });
+        if (bytes) {
             std::memcpy(records_[size_t(s)], bytes->data(), format_.recordSize);
         } else {
             buildDefaultProfile(s);
-            saveProfiles(s);
+            // A file kept in place (unreadable, or damaged and not moved)
+            // is not written over; the defaults live in memory only.
+            if (!files_.isKept(file)) {
+                updateChecksum(s);
+                files_.save(file, records_[size_t(s)], format_.recordSize);
+                keptDefaults_[size_t(s)].clear();
+            } else {
+                const uint8_t* r = records_[size_t(s)];
+                keptDefaults_[size_t(s)].assign(r, r + format_.recordSize);
+            }
             repaired |= 1u << s;
         }
     });
@@ -54,10 +67,16 @@ unsigned ProfileStorage::loadProfiles(int slot) {
 }
 
 bool ProfileStorage::saveProfiles(int slot) {
-    bool ok = makeFolder(folder_);
+    bool ok = true;
     forSlots(slot, [&](int s) {
         updateChecksum(s);
-        if (!writeFileAtomic(slotFileName(s), records_[size_t(s)], format_.recordSize)) ok = false;
+        // A kept file whose profile still holds the defaults it was given
+        // has nothing to save; an edited one fails (and is reported).
+        const auto& kept = keptDefaults_[size_t(s)];
+        if (files_.isKept(slotFileName(s)) && kept.size() == format_.recordSize &&
+            std::memcmp(kept.data(), records_[size_t(s)], kept.size()) == 0)
+            return;
+        if (!files_.save(slotFileName(s), records_[size_t(s)], format_.recordSize)) ok = false;
     });
     refreshProgramPaths();
     return ok;
@@ -74,10 +93,10 @@ void ProfileStorage::buildDefaultProfile(int slot) {
     });
 }
 
-bool ProfileStorage::exportProfileRecord(int slot, const std::string& path) {
+bool ProfileStorage::exportProfileRecord(int slot, const std::string& path, std::string* reason) {
     if (slot < 0 || slot >= kProfileSlots) return false;
     updateChecksum(slot);
-    return writeFileAtomic(path, records_[size_t(slot)], format_.recordSize);
+    return writeFileAtomic(path, records_[size_t(slot)], format_.recordSize, reason);
 }
 
 bool ProfileStorage::importProfileRecord(int slot, const std::string& path) {
@@ -94,8 +113,11 @@ bool ProfileStorage::isFreeProfileFileName(const std::string& path) const {
     std::error_code ec;
     const fs::path target(path);
     const fs::path targetCanon = fs::weakly_canonical(fs::absolute(target, ec), ec);
-    for (int s = 0; s < kProfileSlots; ++s) {
-        const std::string slotName = slotFileName(s);
+    std::vector<std::string> owned;
+    for (int s = 0; s < kProfileSlots; ++s) owned.push_back(slotFileName(s));
+    owned.push_back(iniFileName());
+    for (const char* name : kSharedConfigFileNames) owned.push_back(joinPath(folder_, name));
+    for (const std::string& slotName : owned) {
         if (path == slotName) return false;
         std::error_code e1, e2;
         const fs::path slotCanon = fs::weakly_canonical(fs::absolute(fs::path(slotName), e1), e1);
@@ -143,18 +165,66 @@ std::u16string ProfileStorage::programPathOfRecord(int slot) const {
 }
 
 void ProfileStorage::deleteConfigFiles() {
+    if (files_.readOnly) return;
     std::error_code ec;
     fs::remove(fs::path(iniFileName()), ec);
-    for (int s = 0; s < kProfileSlots; ++s) fs::remove(fs::path(slotFileName(s)), ec);
+    files_.forget(iniFileName());
+    for (int s = 0; s < kProfileSlots; ++s) {
+        fs::remove(fs::path(slotFileName(s)), ec);
+        files_.forget(slotFileName(s));
+    }
+    // The damaged copies moved aside are configuration files too.
+    std::vector<std::string> prefixes;
+    prefixes.push_back(baseName(iniFileName()) + ".damaged-");
+    for (int s = 0; s < kProfileSlots; ++s) prefixes.push_back(baseName(slotFileName(s)) + ".damaged-");
+    std::vector<fs::path> copies;
+    for (fs::directory_iterator it(fs::path(folder_.empty() ? "." : folder_), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        for (const std::string& p : prefixes)
+            if (name.rfind(p, 0) == 0) copies.push_back(it->path());
+    }
+    for (const fs::path& p : copies) fs::remove(p, ec);
 }
 
-int ProfileStorage::readActiveProfile() const {
-    int v = readIniInt(iniFileName(), "Setting", "ActiveProfile", 0, false);
+int ProfileStorage::readActiveProfile() {
+    const std::string ini = iniFileName();
+    std::string reason;
+    bool found = false;
+    const IniRead r = readIniTextChecked(ini, "Setting", "ActiveProfile", &found, &reason);
+    if (r.status == IniRead::Unreadable) {
+        files_.keep(ini);
+        files_.report({FileProblem::Kind::NotRead, ini, reason, {}}, true);
+        return 0;
+    }
+    if (r.status == IniRead::Missing) return 0;
+    files_.forget(ini);
+    int v = 0;
+    if (!found || QByteArray::fromStdString(r.text).trimmed().isEmpty()) {
+        if (!files_.readOnly) writeActiveProfile(0);
+        return 0;
+    }
+    if (!parseIniInt(r.text, false, v)) return 0;
     return v >= 0 && v < kProfileSlots ? v : 0;
 }
 
-void ProfileStorage::writeActiveProfile(int slot) const {
-    writeIniInt(iniFileName(), "Setting", "ActiveProfile", slot, false);
+bool ProfileStorage::writeActiveProfile(int slot) {
+    if (files_.readOnly) return true;
+    const std::string ini = iniFileName();
+    if (files_.isKept(ini)) {
+        files_.report({FileProblem::Kind::NotWritten, ini, "it could not be read, so it is not written over", {}},
+                      false);
+        return false;
+    }
+    std::string reason;
+    bool found = false;
+    const IniRead r = readIniTextChecked(ini, "Setting", "ActiveProfile", &found, &reason);
+    if (r.status == IniRead::Ok && found && r.text == std::to_string(slot)) return true;
+    if (!writeIniText(ini, "Setting", "ActiveProfile", std::to_string(slot), &reason)) {
+        files_.report({FileProblem::Kind::NotWritten, ini, reason, {}}, false);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace vx::devices

@@ -8,6 +8,7 @@
 // (21 UTF-16 units) and the bound program path (521 units).
 #pragma once
 
+#include "devices/config_files.h"
 #include "devices/record_bytes.h"
 #include "devices/sum.h"
 
@@ -19,6 +20,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace vx::devices {
 
@@ -89,14 +91,16 @@ public:
     std::string slotFileName(int slot) const;
     std::string iniFileName() const;
 
-    // Loads the slot (0..4) or all five (-1). A missing file, or one whose
-    // length or checksum is wrong, is replaced by the defaults, which are
-    // written at once. Then refreshProgramPaths. Returns the bit mask of the
-    // slots that were replaced.
+    // Loads the slot (0..4) or all five (-1). A missing file is replaced by
+    // the defaults, which are written at once; a damaged one (wrong length
+    // or checksum) is moved aside first; an unreadable one is left alone and
+    // the defaults are used in memory only (see ConfigFiles). Then
+    // refreshProgramPaths. Returns the bit mask of the slots that now hold
+    // defaults instead of their file.
     unsigned loadProfiles(int slot = -1);
     // Writes the slot or all five (temporary file and rename each); a file
-    // that cannot be written is skipped. Then refreshProgramPaths. Returns
-    // false when any write failed.
+    // that cannot be written is skipped and reported. Then
+    // refreshProgramPaths. Returns false when any write failed.
     bool saveProfiles(int slot = -1);
     // Defaults for the slot or all five: the model's contents, the name
     // "PROFILE<n+1>" and the file checksum.
@@ -106,13 +110,16 @@ public:
     // Whether the slot's stored checksum matches its bytes.
     bool checksumValid(int slot) const;
 
-    // Writes the slot's record (checksum recomputed) to `path`.
-    bool exportProfileRecord(int slot, const std::string& path);
+    // Writes the slot's record (checksum recomputed) to `path`; `reason`
+    // gets the system's words when that failed.
+    bool exportProfileRecord(int slot, const std::string& path, std::string* reason = nullptr);
     // Reads `path`; accepted only when it holds exactly one record with a
     // matching checksum, which then replaces the slot (name and program
     // included). Refused: nothing changes, false.
     bool importProfileRecord(int slot, const std::string& path);
-    // False when `path` names one of the five slot files, however it is
+    // False when `path` names one of the program's own files in the
+    // configuration folder (the five slot files, the model's ini file,
+    // config_main.ini, macro.orb, the lighting-sync file), however it is
     // spelled ("./Default3.R17", a symbolic link, a hard link, another case
     // on a case-insensitive file system).
     bool isFreeProfileFileName(const std::string& path) const;
@@ -131,9 +138,17 @@ public:
     void deleteConfigFiles();
 
     // "ActiveProfile" of section "Setting" in the ini file; a missing, non
-    // numeric or out-of-range value gives 0.
-    int readActiveProfile() const;
-    void writeActiveProfile(int slot) const;
+    // numeric or out-of-range value gives 0. A missing key is added with 0
+    // (not in read-only mode); an ini file that cannot be read is reported.
+    int readActiveProfile();
+    // Writes "ActiveProfile" (only when it says something else). False, and
+    // reported, when the ini file could not be read or written; true
+    // without writing in read-only mode.
+    bool writeActiveProfile(int slot);
+
+    // The file rules and where their problems go (filled by the owner).
+    ConfigFiles& files() { return files_; }
+    const ConfigFiles& files() const { return files_; }
 
     // Suspends the shell's program-window hook while programPaths change:
     // `suspend` returns whether it was enabled, `resume` gets that back.
@@ -153,6 +168,10 @@ private:
 
     ProfileFormat format_;
     std::string folder_;
+    ConfigFiles files_;
+    // The defaults a slot got when its file was kept in place (empty
+    // otherwise).
+    std::array<std::vector<uint8_t>, kProfileSlots> keptDefaults_;
     std::array<uint8_t*, kProfileSlots> records_;
     std::array<ProgramPath, kProfileSlots> programPaths_{};
 };

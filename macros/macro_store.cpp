@@ -78,17 +78,24 @@ MacroStore::MacroStore(std::string configFolder)
     std::memset(image_.get(), 0, sizeof *image_);
 }
 
+static_assert(std::string_view(kStoreFileName) == std::string_view(vx::devices::kSharedConfigFileNames[1]));
+
 std::string MacroStore::storeFileName() const { return vx::devices::joinPath(folder_, kStoreFileName); }
 
 bool MacroStore::loadStore(bool showList) {
-    bool valid = false;
-    if (auto bytes = vx::devices::readExactFile(storeFileName(), sizeof(MacroStoreImage))) {
+    auto bytes = files_.load(storeFileName(), sizeof(MacroStoreImage), [](std::span<const uint8_t> b) {
+        auto image = std::make_unique<MacroStoreImage>();
+        std::memcpy(image.get(), b.data(), sizeof *image);
+        return image->count.get() <= kMaxMacros && storeChecksum(*image) == image->checksum.get();
+    });
+    const bool valid = bytes.has_value();
+    if (valid) {
         std::memcpy(image_.get(), bytes->data(), sizeof *image_);
-        valid = image_->count.get() <= kMaxMacros && storeChecksum(*image_) == image_->checksum.get();
-    }
-    if (!valid) {
+    } else {
         std::memset(image_.get(), 0, sizeof *image_);
-        saveStore();
+        // A file kept in place (unreadable, or damaged and not moved) is
+        // not written over.
+        if (!files_.isKept(storeFileName())) saveStore();
     }
     for (ActionRecord& r : image_->macros) r.name.setUnit(kMacroNameUnits, 0);
     if (selection_ >= count()) selection_ = -1;
@@ -97,9 +104,8 @@ bool MacroStore::loadStore(bool showList) {
 }
 
 bool MacroStore::saveStore() {
-    vx::devices::makeFolder(folder_);
     image_->checksum.set(storeChecksum(*image_));
-    return vx::devices::writeFileAtomic(storeFileName(), bytesOf(*image_), sizeof *image_);
+    return files_.save(storeFileName(), bytesOf(*image_), sizeof *image_);
 }
 
 void MacroStore::select(int slot) {
@@ -218,12 +224,12 @@ bool MacroStore::canExport() const {
     return selection_ >= 0 && selection_ < count() && current_.descriptor.count >= 1 && !current_.name.empty();
 }
 
-bool MacroStore::exportMacro(const std::string& path) const {
+bool MacroStore::exportMacro(const std::string& path, std::string* reason) const {
     if (!canExport()) return false;
     MacroFile f;
     f.record = current_;
     f.checksum.set(exportChecksum(current_));
-    return vx::devices::writeFileAtomic(path, bytesOf(f), sizeof f);
+    return vx::devices::writeFileAtomic(path, bytesOf(f), sizeof f, reason);
 }
 
 int MacroStore::importMacro(const std::string& path) {

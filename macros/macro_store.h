@@ -9,6 +9,7 @@
 #pragma once
 
 #include "devices/action.h"
+#include "devices/config_files.h"
 #include "devices/record_bytes.h"
 
 #include <cstddef>
@@ -87,14 +88,19 @@ public:
 
     std::string storeFileName() const;
 
-    // Reads "macro.orb". A missing or invalid file (not exactly 30004 bytes,
-    // count above 100, wrong checksum) is replaced by an empty store that is
-    // written at once. Unit 15 of every name is forced to NUL. `showList`
+    // Reads "macro.orb". A missing file is replaced by an empty store that
+    // is written at once; an invalid one (not exactly 30004 bytes, count
+    // above 100, wrong checksum) is moved aside first; one that cannot be
+    // read is left alone and the empty store lives in memory only (see
+    // ConfigFiles). Unit 15 of every name is forced to NUL. `showList`
     // tells the listener to refill the name list. Returns false when the
-    // file had to be replaced.
+    // file could not be used.
     bool loadStore(bool showList = false);
-    // Writes "macro.orb" whole (temporary file and rename).
+    // Writes "macro.orb" whole (temporary file and rename). False, and
+    // reported, when it could not be written.
     bool saveStore();
+    // The file rules of "macro.orb" and where its problems go.
+    vx::devices::ConfigFiles& files() { return files_; }
 
     int count() const { return image_->count.get(); }
     const ActionRecord& slot(int i) const { return image_->macros[i]; }
@@ -128,8 +134,9 @@ public:
 
     // Whether the selected macro may be exported (it has events and a name).
     bool canExport() const;
-    // Writes the working copy and its checksum to `path`.
-    bool exportMacro(const std::string& path) const;
+    // Writes the working copy and its checksum to `path`; `reason` gets why
+    // it could not be written.
+    bool exportMacro(const std::string& path, std::string* reason = nullptr) const;
     // Imports a ".macro" file (see the naming rules); returns the target
     // slot, or -1 when nothing was imported.
     int importMacro(const std::string& path);
@@ -152,6 +159,7 @@ private:
     int firstUnnamed() const;
 
     std::string folder_;
+    vx::devices::ConfigFiles files_;
     std::unique_ptr<MacroStoreImage> image_;
     ActionRecord current_;
     int selection_ = -1;

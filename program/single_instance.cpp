@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <optional>
 
@@ -80,11 +81,28 @@ QString instanceLockPath(const QString& name, const QString& fallbackFolder) {
     return folder + u'.' + name + QStringLiteral(".lock");
 }
 
+QString privateSocketFolder(const QString& tempFolder) {
+    // A shared temporary folder lets anyone create a name first; the
+    // sockets live in a folder of our own instead, made 0700 and checked:
+    // a folder (not a link) that this user owns and nobody else can enter.
+    const QByteArray folder =
+        QFile::encodeName((tempFolder.isEmpty() ? QDir::tempPath() : tempFolder) + QStringLiteral("/veltrax-") +
+                          QString::number(getuid()));
+    if (::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST) return {};
+    struct stat st {};
+    if (::lstat(folder.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) return {};
+    if ((st.st_mode & 077) != 0 && ::chmod(folder.constData(), 0700) != 0) return {};
+    return QFile::decodeName(folder);
+}
+
 QString instanceSocketName(const QString& name) {
     const QString socket = name + u'-' + QString::number(getuid());
     const QString runtime = runtimeDir();
     if (!runtime.isEmpty()) return runtime + u'/' + socket;
-    return socket;  // QLocalServer puts it into the temporary folder
+    const QString folder = privateSocketFolder(QString());
+    // No safe folder: no socket (the lock still keeps one copy running).
+    if (folder.isEmpty()) return {};
+    return folder + u'/' + socket;
 }
 
 QString configuratorLockPath(const QString& configFolder) {
@@ -114,6 +132,7 @@ void SingleInstance::release() {
 }
 
 bool SingleInstance::listen(const QString& socketName) {
+    if (socketName.isEmpty()) return false;
     if (!server_) {
         server_ = new QLocalServer(this);
         server_->setSocketOptions(QLocalServer::UserAccessOption);

@@ -34,8 +34,13 @@ enum class InstanceRequest {
 // (one lock per user session), else ".<name>.lock" in `fallbackFolder`.
 QString instanceLockPath(const QString& name, const QString& fallbackFolder);
 // The socket of the program instance `name`: "<name>-<uid>" in
-// $XDG_RUNTIME_DIR when set, else in the temporary folder.
+// $XDG_RUNTIME_DIR when set, else in privateSocketFolder(). Empty when
+// there is no safe place for it.
 QString instanceSocketName(const QString& name);
+// "<temp>/veltrax-<uid>" (temp: `tempFolder`, empty for the system's
+// temporary folder), created 0700 when missing; empty when it is not a
+// folder of this user's (a link, another owner) or cannot be made private.
+QString privateSocketFolder(const QString& tempFolder);
 
 // The configurator's instance name (its socket is named after it) and its
 // lock and socket (the lock falls back to its configuration folder).

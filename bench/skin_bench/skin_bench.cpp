@@ -4,10 +4,13 @@
 //     two keyboard pictures (target: under 150 ms);
 //  2. one hover redraw: the pointer moves onto a button, the button is drawn
 //     from the Over sheet and only its rectangle is flushed (target: well
-//     under 1 ms).
+//     under 1 ms);
+//  3. reading an INI text of 20,000 sections and looking each one up
+//     (linear: well under 100 ms).
 //
 //   skin_bench [SKINS_DIR]
 #include "bench/figure.h"
+#include "skin/format/skin_ini.h"
 #include "skin/names/skin_names.h"
 #include "skin/skin.h"
 #include "skin/skin_env.h"
@@ -85,5 +88,26 @@ int main(int argc, char** argv) {
                 n::main_window::kOk, area.width(), area.height(), median(moves),
                 *std::min_element(moves.begin(), moves.end()), moves.size());
     vx::bench::figure("skins: hover redraw (median)", median(moves), "us");
+
+    QByteArray text;
+    constexpr int kSections = 20000;
+    for (int i = 0; i < kSections; ++i) text += "[Section " + QByteArray::number(i) + "]\nKey=" + QByteArray::number(i) + "\n";
+    std::vector<double> inis;
+    for (int round = 0; round < 5; ++round) {
+        QElapsedTimer t;
+        t.start();
+        SkinIni ini;
+        ini.parse(text);
+        int found = 0;
+        for (int i = 0; i < kSections; ++i)
+            found += ini.value(QStringLiteral("SECTION %1").arg(i), QStringLiteral("key")).toInt() == i;
+        inis.push_back(double(t.nsecsElapsed()) / 1e6);
+        if (found != kSections) {
+            std::fprintf(stderr, "skin_bench: INI look-up found %d of %d sections\n", found, kSections);
+            return 1;
+        }
+    }
+    std::printf("INI of %d sections, parsed and every section looked up: median %.1f ms\n", kSections, median(inis));
+    vx::bench::figureWithGoal("skins: INI of 20000 sections, parse and look up (median)", median(inis), "ms", 100);
     return 0;
 }

@@ -63,6 +63,7 @@ KeyboardD55::KeyboardD55(DeviceHost& host) : Device(host, kD55Model) {
         records[size_t(s)] = bytesOf(*records_[size_t(s)]);
     }
     storage_ = std::make_unique<ProfileStorage>(keyboardProfileFormat(), host.configFolder, records);
+    host.connectFiles(storage_->files(), *this);
 
     activeProfile = host.configFolder.empty() ? 0 : storage_->readActiveProfile();
     appliedProfile = activeProfile;
@@ -101,9 +102,14 @@ void KeyboardD55::loadProfiles(int slot) {
     } else {
         storage_->loadProfiles(slot);
         // What the files hold now (as read, or the defaults written for a
-        // damaged one).
-        for (int s = 0; s < kProfileSlots; ++s)
-            if (slot < 0 || slot == s) noteSaved(s);
+        // missing or damaged one); nothing is known of a file kept in place.
+        for (int s = 0; s < kProfileSlots; ++s) {
+            if (slot >= 0 && slot != s) continue;
+            if (storage_->files().isKept(storage_->slotFileName(s)) || storage_->files().readOnly)
+                saved_[size_t(s)].clear();
+            else
+                noteSaved(s);
+        }
     }
     syncProgramPaths();
     followUpLoad();
@@ -138,6 +144,7 @@ void KeyboardD55::noteSaved(int slot) {
 }
 
 bool KeyboardD55::fileHoldsRecord(int slot) const {
+    if (storage_->files().isKept(storage_->slotFileName(slot))) return false;
     const auto& saved = saved_[size_t(slot)];
     if (saved.size() != sizeof(KeyboardProfile)) return false;
     if (std::memcmp(saved.data(), bytesOf(profile(slot)), saved.size()) != 0) return false;
@@ -309,6 +316,7 @@ bool KeyboardD55::writeProfileToDevice(ProfileWriteOptions options) {
     // answer is compared with the profile instead of being copied into it.
     const bool outermost = writeDepth_ == 0;
     ++writeDepth_;
+    writeRunning = true;
     writtenProfile_ = saveActive ? currentProfile : activeProfile;
     if (outermost && io) command(attach, kCmdStatus);
 
@@ -317,24 +325,28 @@ bool KeyboardD55::writeProfileToDevice(ProfileWriteOptions options) {
     rereadTimer_.stop();
     setUi(false);
 
+    // The files come first: when they cannot be saved, the keyboard is left
+    // as it is, so that what it holds and what the files say never part
+    // (the next binding would otherwise take the keyboard's memory into the
+    // profile the files call active).
+    bool saved = true;
     if (saveActive) {
-        activeProfile = currentProfile;
-        if (!host().configFolder.empty()) {
-            // Written (and flushed) only when it says something else.
-            bool found = false;
-            const std::string now = readIniText(storage_->iniFileName(), "Setting", "ActiveProfile", &found);
-            if (!found || now != std::to_string(activeProfile)) storage_->writeActiveProfile(activeProfile);
-        }
+        // Written (and flushed) only when it says something else.
+        if (host().configFolder.empty() || storage_->writeActiveProfile(currentProfile))
+            activeProfile = currentProfile;
+        else
+            saved = false;
     }
     // The keyboard gets the active profile: the current one after Apply, and
     // the one it is meant to hold when it is repaired after a read.
     writtenProfile_ = activeProfile;
     for (int s = 0; s < kProfileSlots; ++s) rebuildKeyboardDeviceImage(profile(s));
     const KeyboardProfile& p = profile(writtenProfile_);
-    applyRepeatSettings(p, true);
+    if (!saveProfiles(-1)) saved = false;
+    if (saved) applyRepeatSettings(p, true);
 
     bool complete = false;
-    if (io && command(attach, kCmdBeginWrite)) {
+    if (saved && io && command(attach, kCmdBeginWrite)) {
         changedDuringWrite_ = false;
         std::array<bool, kPartCount> attempted{};
         // Writes one part unless the keyboard holds it already. The copy
@@ -379,13 +391,15 @@ bool KeyboardD55::writeProfileToDevice(ProfileWriteOptions options) {
     // what was just written, which need not be the profile shown.
     if (writeDepth_ == 1 && io) command(attach, kCmdStatus);
     if (writeDepth_ > 0) --writeDepth_;
+    writeRunning = writeDepth_ > 0;
 
-    saveProfiles(-1);
+    if (saved && !saveProfiles(-1)) saved = false;
     pendingMask_ = 0;
     previewSent_ = false;
     endPending_ = false;
     setUi(true);
     lastWriteOk_ = complete;
+    lastSaveOk_ = saved;
     return complete;
 }
 
@@ -728,12 +742,12 @@ bool KeyboardD55::isFreeProfileFileName(const std::string& path) {
     return storage_->isFreeProfileFileName(path);
 }
 
-bool KeyboardD55::transferProfileFile(ProfileTransfer direction, int profile, const std::u16string& path) {
+bool KeyboardD55::transferProfileFile(ProfileTransfer direction, int profile, const std::string& path,
+                                      std::string* reason) {
     const int slot = profile == -1 ? currentProfile : profile;
     if (slot < 0 || slot >= kProfileSlots || path.empty()) return false;
-    const std::string file = QString::fromStdU16String(path).toStdString();
-    if (direction == ProfileTransfer::Export) return storage_->exportProfileRecord(slot, file);
-    if (!storage_->importProfileRecord(slot, file)) return false;
+    if (direction == ProfileTransfer::Export) return storage_->exportProfileRecord(slot, path, reason);
+    if (!storage_->importProfileRecord(slot, path)) return false;
     syncProgramPaths();
     refreshPages();
     return true;

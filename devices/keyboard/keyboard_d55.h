@@ -53,7 +53,8 @@ public:
     void applySettings(bool commit) override;
     void resetToDefaults() override;
     bool isFreeProfileFileName(const std::string& path) override;
-    bool transferProfileFile(ProfileTransfer direction, int profile, const std::u16string& path) override;
+    bool transferProfileFile(ProfileTransfer direction, int profile, const std::string& path,
+                             std::string* reason = nullptr) override;
     ActionRecord* buttonAction(int index) override;
     char16_t* launchPath(int index, uint8_t* slot) override;
     char16_t* sendString(int index, uint8_t* slot) override;
@@ -148,6 +149,7 @@ public:
     bool saveProfileFiles() override { return saveProfiles(-1); }
     bool writeCurrentProfile(bool force) override;
     bool lastWriteSucceeded() const override { return lastWriteOk_; }
+    bool lastSaveSucceeded() const override { return lastSaveOk_; }
     bool deviceStateKnown() const override;
     std::vector<std::string> describeDeviceState() const override;
 
@@ -191,6 +193,7 @@ private:
     // was not confirmed): written whatever the comparison says.
     std::array<bool, kPartCount> stale_{};
     bool lastWriteOk_ = true;
+    bool lastSaveOk_ = true;
     KeyboardRepeatValues savedRepeat_;
     KeyboardSyncBackup syncBackup_;
 

@@ -41,6 +41,7 @@ MouseR17::MouseR17(DeviceHost& host)
         pointers[size_t(s)] = bytesOf(*records_[size_t(s)]);
     }
     storage_ = std::make_unique<ProfileStorage>(mouseProfileFormat(), host.configFolder, pointers);
+    host.connectFiles(storage_->files(), *this);
     activeProfile = host.configFolder.empty() ? 0 : storage_->readActiveProfile();
     appliedProfile = activeProfile;
     currentProfile = activeProfile;
@@ -93,12 +94,9 @@ bool MouseR17::saveProfiles(int slot) {
     return ok;
 }
 
-void MouseR17::writeActiveProfileSetting(int slot) {
+bool MouseR17::writeActiveProfileSetting(int slot) {
     // Same for the ini file: only a different value is written.
-    bool found = false;
-    const std::string text = readIniText(storage().iniFileName(), "Setting", "ActiveProfile", &found);
-    if (found && text == std::to_string(slot)) return;
-    storage().writeActiveProfile(slot);
+    return storage().writeActiveProfile(slot);
 }
 
 void MouseR17::ensureProfilesLoaded() {
@@ -257,18 +255,27 @@ bool MouseR17::writeProfileToDevice(ProfileWriteOptions options) {
 
 bool MouseR17::writeSlotToDevice(int slot, ProfileWriteOptions options) {
     const bool force = options.force;
+    const bool outer = !writeRunning;
+    writeRunning = true;
     setUserInterfaceEnabled(false);
     ensureProfilesLoaded();
+    // The files come first: when they cannot be saved, the mouse is left as
+    // it is, so that what it holds and what the files say never part (the
+    // next binding would otherwise take the mouse's memory into the profile
+    // the files call active).
+    bool saved = true;
     if (options.makeActive) {
-        activeProfile = slot;
-        writeActiveProfileSetting(slot);
+        if (writeActiveProfileSetting(slot))
+            activeProfile = slot;
+        else
+            saved = false;
     }
     rebuildDeviceImages(slot);
-    saveProfiles(-1);
+    if (!saveProfiles(-1)) saved = false;
 
     bool ok = false;
     const int attach = attachCount;
-    if (firmwareSupported && command(attach, kCmdBeginWrite)) {
+    if (saved && firmwareSupported && command(attach, kCmdBeginWrite)) {
         ok = true;
         const MouseProfile& p = profile(slot);
         // Parts due to be written and not (yet) confirmed by the mouse.
@@ -312,6 +319,8 @@ bool MouseR17::writeSlotToDevice(int slot, ProfileWriteOptions options) {
         }
     }
     lastWriteOk_ = ok;
+    lastSaveOk_ = saved;
+    if (outer) writeRunning = false;
     setUserInterfaceEnabled(true);
     return ok;
 }
@@ -430,13 +439,13 @@ bool MouseR17::isFreeProfileFileName(const std::string& path) {
     return storage().isFreeProfileFileName(path);
 }
 
-bool MouseR17::transferProfileFile(ProfileTransfer direction, int profile, const std::u16string& path) {
+bool MouseR17::transferProfileFile(ProfileTransfer direction, int profile, const std::string& path,
+                                   std::string* reason) {
     if (profile < 0) profile = currentProfile;
     if (profile >= kProfileCount) return false;
     ensureProfilesLoaded();
-    const std::string file = QString::fromStdU16String(path).toStdString();
-    if (direction == ProfileTransfer::Export) return storage().exportProfileRecord(profile, file);
-    if (!storage().importProfileRecord(profile, file)) return false;
+    if (direction == ProfileTransfer::Export) return storage().exportProfileRecord(profile, path, reason);
+    if (!storage().importProfileRecord(profile, path)) return false;
     syncProgramPaths();
     if (settings_ && profile == currentProfile) settings_->notifyProfileReplaced();
     if (hooks.refreshPages) hooks.refreshPages();

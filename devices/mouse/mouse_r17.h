@@ -110,7 +110,8 @@ public:
     void applySettings(bool commit) override;
     void resetToDefaults() override;
     bool isFreeProfileFileName(const std::string& path) override;
-    bool transferProfileFile(ProfileTransfer direction, int profile, const std::u16string& path) override;
+    bool transferProfileFile(ProfileTransfer direction, int profile, const std::string& path,
+                             std::string* reason = nullptr) override;
     ActionRecord* buttonAction(int index) override;
     char16_t* launchPath(int index, uint8_t* slot) override;
     char16_t* sendString(int index, uint8_t* slot) override;
@@ -194,6 +195,7 @@ public:
     bool saveProfileFiles() override { return saveProfiles(-1); }
     bool writeCurrentProfile(bool force) override;
     bool lastWriteSucceeded() const override { return lastWriteOk_; }
+    bool lastSaveSucceeded() const override { return lastSaveOk_; }
     bool deviceStateKnown() const override;
     std::vector<std::string> describeDeviceState() const override;
 
@@ -203,8 +205,9 @@ private:
     static constexpr int kPartBlock0 = 1;
     static constexpr int kPartCount = 1 + kMouseButtons;
 
-    // "ActiveProfile" in "config_R17.ini".
-    void writeActiveProfileSetting(int slot);
+    // "ActiveProfile" in "config_R17.ini"; false (reported) when it could
+    // not be written.
+    bool writeActiveProfileSetting(int slot);
     void syncProgramPaths();
     void handleStatus(const uint8_t* d);
     void handleMemoryAnswer(const uint8_t* d, uint16_t size);
@@ -225,6 +228,7 @@ private:
     // failed): the next write sends them whatever the comparison says.
     std::array<bool, kPartCount> unknown_{};
     bool lastWriteOk_ = true;
+    bool lastSaveOk_ = true;
     MouseSyncBackup syncBackup_;
     QTimer dpiDisplayTimer_;
     QTimer previewTimer_;

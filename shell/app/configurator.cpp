@@ -283,6 +283,13 @@ std::unique_ptr<Configurator> buildConfigurator(const QStringList& arguments, Co
         },
         c->typer.get(), seams.launch ? *seams.launch : vx::shell::defaultLaunchPlatform());
     vx::shell::RunActionDispatcher* runActions = c->runActions.get();
+
+    // Every file problem of the device objects and the macro library ends
+    // in the window's message box.
+    w->deviceHost().fileProblemReported = [w](const vx::devices::Device&, const vx::devices::FileProblem& p) {
+        w->reportFileProblem(p);
+    };
+    c->macros->files().sink = [w](const vx::devices::FileProblem& p) { w->reportFileProblem(p); };
     w->deviceHost().postRunAction = [runActions](const vx::devices::Device& d, uint8_t code) {
         runActions->post(d, code);
     };
@@ -317,6 +324,7 @@ std::unique_ptr<Configurator> buildConfigurator(const QStringList& arguments, Co
     // The other windows, then the post-creation step.
     c->macroDialog = std::make_unique<MacroDialog>();
     c->messageBox = std::make_unique<MessageBox>();
+    if (seams.messageShown) c->messageBox->onShown = seams.messageShown;
     c->textEditor = std::make_unique<TextEditorDialog>();
     c->updateWindow = std::make_unique<UpdateWindow>();
     w->macroDialog = c->macroDialog.get();

@@ -22,6 +22,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -63,6 +64,8 @@ struct ConfiguratorSeams {
     // Starting programs and opening documents (real: QProcess and the
     // desktop's handlers).
     std::optional<vx::shell::LaunchPlatform> launch;
+    // Told each time the program's message box is shown (tests answer it).
+    std::function<void(MessageBox*)> messageShown;
 };
 
 // The configurator's command line: the options every program takes, its

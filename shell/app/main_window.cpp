@@ -24,7 +24,9 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
@@ -60,6 +62,17 @@ constexpr int kRowResetDetail = 139;
 constexpr int kRowImport = 166;
 constexpr int kRowExport = 167;
 constexpr int kRowUnsupportedFirmware = 179;
+// Saving and files.
+constexpr int kCloseRetryMs = 50;
+constexpr int kFileProblemRetryMs = 50;
+constexpr int kRowSavingFailed = 300;
+constexpr int kRowFileNotSaved = 301;
+constexpr int kRowFileNotRead = 302;
+constexpr int kRowFileMovedAside = 303;
+constexpr int kRowFileDamagedKept = 304;
+constexpr int kRowDeviceLeftAsItWas = 305;
+constexpr int kRowFilesTitle = 306;
+constexpr int kRowExportFailed = 307;
 constexpr int kRowLightSync = 182;
 constexpr int kRowProfileManagement = 198;
 constexpr int kRowLightSyncNotSaved = 450;
@@ -160,7 +173,8 @@ bool MainWindow::start(const std::vector<DeviceFactory>& devices) {
 
 bool MainWindow::initialise(const std::vector<DeviceFactory>& devices) {
     QDir().mkpath(QString::fromStdString(configFolder_));
-    lightSync_ = vx::devices::loadLightSync(configFolder_);
+    ownFiles_.sink = [this](const vx::devices::FileProblem& p) { reportFileProblem(p); };
+    lightSync_ = vx::devices::loadLightSync(configFolder_, nullptr, &ownFiles_);
     const int tag = vx::devices::readIniInt(configFolder_ + "config_main.ini", "Setting", "Language", -1, false);
     vx::lang::selectLanguageTables(vx::lang::systemLanguageId(), tag);
     if (controller_) events_->connect(*controller_);
@@ -312,8 +326,12 @@ vx::shell::ShellServices& MainWindow::services() const { return shell_->services
 
 void MainWindow::deleteConfiguration() {
     const QString folder = QString::fromStdString(configFolder_);
-    for (const char* name : {"config_main.ini", "lightSyncData.bin", "customDefineColor.txt", "macro.orb"})
+    for (const char* name : {"config_main.ini", "lightSyncData.bin", "customDefineColor.txt", "macro.orb"}) {
         QFile::remove(folder + QLatin1String(name));
+        // With the copies of damaged ones that were moved aside.
+        for (const QString& copy : QDir(folder).entryList({QLatin1String(name) + QStringLiteral(".damaged-*")}, QDir::Files))
+            QFile::remove(folder + copy);
+    }
     for (int i = 0; i < registry_.count(); ++i)
         if (auto* d = registry_.deviceAt(i)) d->deleteConfigFiles();
     // The lock file lies in the folder only where no runtime folder exists.
@@ -333,10 +351,25 @@ void MainWindow::onInstanceRequest(vx::program::InstanceRequest request) {
         return;
     case InstanceRequest::Close:
     case InstanceRequest::CloseAndDeleteConfiguration:
+        // A write into a device or a firmware update runs its waits through
+        // this event loop: ending the program in the middle would leave the
+        // device half written (a mouse button block erased). The request
+        // waits for the end.
+        if (deviceWriteRunning()) {
+            QTimer::singleShot(kCloseRetryMs, this, [this, request] { onInstanceRequest(request); });
+            return;
+        }
         flags_.deleteConfigOnExit = request == InstanceRequest::CloseAndDeleteConfiguration;
         closeMainWindow(true);
         return;
     }
+}
+
+bool MainWindow::deviceWriteRunning() const {
+    if (flags_.firmwareUpdateInProgress) return true;
+    for (int i = 0; i < registry_.count(); ++i)
+        if (auto* d = registry_.deviceAt(i); d && (d->writeRunning || d->busy || host_.firmwareUpdateRunning(*d))) return true;
+    return false;
 }
 
 void MainWindow::requestProfileSwitch(int device, int profile) { emit profileSwitchRequested(device, profile, {}); }
@@ -388,6 +421,58 @@ MessageBox::Answer MainWindow::showSkinnedMessage(const QString& skinFile, const
 }
 
 // ---------------------------------------------------------------------------
+// File problems
+// ---------------------------------------------------------------------------
+
+void MainWindow::reportFileProblem(const vx::devices::FileProblem& problem) {
+    ++fileProblemCount_;
+    std::fprintf(stderr, "configurator: %s\n", vx::devices::describeFileProblem(problem).c_str());
+    for (const auto& p : pendingFileProblems_)
+        if (p.kind == problem.kind && p.file == problem.file && p.reason == problem.reason) return;
+    pendingFileProblems_.push_back(problem);
+    if (pendingFileProblems_.size() == 1) QTimer::singleShot(0, this, [this] { showFileProblems(); });
+}
+
+void MainWindow::showFileProblems() {
+    using Kind = vx::devices::FileProblem::Kind;
+    // Not from inside a device exchange (its waits run this loop), and not
+    // before the message box exists: later, from the top of the loop.
+    if (!flags_.terminating && (!messageBox || deviceWriteRunning())) {
+        QTimer::singleShot(kFileProblemRetryMs, this, [this] { showFileProblems(); });
+        return;
+    }
+    const auto problems = std::move(pendingFileProblems_);
+    pendingFileProblems_.clear();
+    if (problems.empty()) return;
+    QStringList lines;
+    bool notSaved = false;
+    for (const auto& p : problems) {
+        const QString file = QFile::decodeName(QByteArray::fromStdString(p.file));
+        const QString reason = QString::fromLocal8Bit(p.reason);
+        switch (p.kind) {
+        case Kind::NotWritten:
+            notSaved = true;
+            lines << vx::lang::text(kRowFileNotSaved).arg(file, reason);
+            break;
+        case Kind::NotRead:
+            lines << vx::lang::text(kRowFileNotRead).arg(file, reason);
+            break;
+        case Kind::MovedAside:
+            lines << vx::lang::text(kRowFileMovedAside).arg(file, reason, QFile::decodeName(QByteArray::fromStdString(p.movedTo)));
+            break;
+        case Kind::DamagedKept:
+            lines << vx::lang::text(kRowFileDamagedKept).arg(file, reason);
+            break;
+        }
+    }
+    lastFileProblemMessage_ = lines.join(u'\n');
+    if (flags_.terminating) return;
+    showSkinnedMessage(l(vx::skin::names::message_hint::kFile), lastFileProblemMessage_,
+                       vx::lang::text(notSaved ? kRowSavingFailed : kRowFilesTitle),
+                       notSaved ? vx::lang::text(kRowDeviceLeftAsItWas) : QString());
+}
+
+// ---------------------------------------------------------------------------
 // Clicks
 // ---------------------------------------------------------------------------
 
@@ -416,10 +501,12 @@ void MainWindow::onSkinClick(Skin*, SkinButton* button) {
     } else if (is(mw::kExit) || is(mw::kCancel)) {
         closeMainWindow(false);
     } else if (is(mw::kOk) || is(mw::kApply)) {
+        const int problemsBefore = fileProblemCount_;
         for (int i = 0; i < registry_.count(); ++i)
             if (auto* d = registry_.deviceAt(i)) d->applySettings(true);
         stampAndRestart(-1);
-        if (is(mw::kOk)) closeMainWindow(false);
+        // A save that failed keeps the window (and the edits) open.
+        if (is(mw::kOk) && fileProblemCount_ == problemsBefore) closeMainWindow(false);
     } else if (is(mw::kHelp) || is(mw::kWeb)) {
         const QUrl url(webAddress());
         if (url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")))
@@ -470,7 +557,13 @@ void MainWindow::runLightSyncEditor() {
         vx::devices::LightSyncRecord working = lightSync_;
         if (parts_.runLightSyncEditor(working)) {
             lightSync_ = working;
-            const bool saved = vx::devices::saveLightSync(configFolder_, lightSync_);
+            // Saved under the window's file rules (a file that could not be
+            // read is not written over); the failure is told below, with
+            // the devices that did not store the effect.
+            auto sink = std::move(ownFiles_.sink);
+            ownFiles_.sink = nullptr;
+            const bool saved = vx::devices::saveLightSync(configFolder_, lightSync_, &ownFiles_);
+            ownFiles_.sink = std::move(sink);
             const std::vector<Device*> all = devices();
             const vx::devices::SyncCommitResult r = vx::devices::commitLightSync(all, lightSync_);
             QStringList problems;
@@ -752,8 +845,14 @@ void MainWindow::exportProfile(int profile) {
                              ? chooseProfileFile(QString(), profileFilter(*d), ext, name, true)
                              : defaultChooseFile(this, QString::fromStdString(configFolder_), profileFilter(*d), ext,
                                                  name, true);
-    if (path.isEmpty() || !freeForAll(registry_, path.toStdString())) return;
-    d->transferProfileFile(vx::devices::ProfileTransfer::Export, profile, path.toStdU16String());
+    if (path.isEmpty()) return;
+    const std::string file = QFile::encodeName(path).toStdString();
+    if (!freeForAll(registry_, file)) return;
+    std::string reason;
+    if (!d->transferProfileFile(vx::devices::ProfileTransfer::Export, profile, file, &reason))
+        showSkinnedMessage(l(vx::skin::names::message_hint::kFile),
+                           vx::lang::text(kRowFileNotSaved).arg(path, QString::fromLocal8Bit(reason)),
+                           vx::lang::text(kRowExportFailed), QString());
 }
 
 void MainWindow::importProfile(int profile) {
@@ -764,8 +863,10 @@ void MainWindow::importProfile(int profile) {
                              ? chooseProfileFile(QString(), profileFilter(*d), ext, QString(), false)
                              : defaultChooseFile(this, QString::fromStdString(configFolder_), profileFilter(*d), ext,
                                                  QString(), false);
-    if (path.isEmpty() || !freeForAll(registry_, path.toStdString())) return;
-    if (d->transferProfileFile(vx::devices::ProfileTransfer::Import, profile, path.toStdU16String())) selectProfileOn(-1, -1);
+    if (path.isEmpty()) return;
+    const std::string file = QFile::encodeName(path).toStdString();
+    if (!freeForAll(registry_, file)) return;
+    if (d->transferProfileFile(vx::devices::ProfileTransfer::Import, profile, file)) selectProfileOn(-1, -1);
 }
 
 // ---------------------------------------------------------------------------

@@ -186,12 +186,27 @@ public:
     void requestProfileSwitch(int device, int profile);
     // A skinned window of the program was dragged: the device pages follow.
     void onSkinnedWindowMoved();
+    // Whether a device is being written or updated (close requests wait).
+    bool deviceWriteRunning() const;
     // Close request: `exiting` ends the program (tray "Exit"), otherwise the
     // window only hides to the tray.
     void closeMainWindow(bool exiting);
 
     MessageBox::Answer showSkinnedMessage(const QString& skinFile, const QString& message, const QString& title,
                            const QString& detail);
+
+    // ---- file problems ------------------------------------------------------------
+    // A configuration file could not be read or written, or was damaged:
+    // the problems of one event-loop pass are shown together in one message
+    // box naming each file and the reason.
+    void reportFileProblem(const vx::devices::FileProblem& problem);
+    // How many problems were reported so far (Ok keeps the window open
+    // when its Apply reported one).
+    int fileProblemCount() const { return fileProblemCount_; }
+    // The text of the last message shown for file problems (for tests).
+    const QString& lastFileProblemMessage() const { return lastFileProblemMessage_; }
+    // The rules of the window's own files (the lighting-sync file).
+    vx::devices::ConfigFiles& ownFiles() { return ownFiles_; }
 
     // Test and benchmark hook: called each time the window has been shown.
     std::function<void()> onWindowShownForTest;
@@ -241,6 +256,11 @@ private:
     bool timerActive_ = false;
     int profileSwitchHold_ = 0;
     vx::devices::LightSyncRecord lightSync_{};
+    vx::devices::ConfigFiles ownFiles_;
+    std::vector<vx::devices::FileProblem> pendingFileProblems_;
+    int fileProblemCount_ = 0;
+    QString lastFileProblemMessage_;
+    void showFileProblems();
 };
 
 }  // namespace vx::app

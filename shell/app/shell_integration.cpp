@@ -35,6 +35,9 @@ ShellIntegration::ShellIntegration(MainWindow& form) : form_(form) {
     // The language menu; choosing an item switches the language.
     vx::shell::LanguageSwitchHooks lh;
     lh.configFile = form_.configFolder() + "config_main.ini";
+    lh.saveFailed = [this](const std::string& file, const std::string& reason) {
+        form_.reportFileProblem({vx::devices::FileProblem::Kind::NotWritten, file, reason, {}});
+    };
     lh.systemLanguageId = vx::lang::systemLanguageId();
     lh.applyFont = [this](const QString& face, int charset) {
         vx::skin::skinEnv().interfaceFontName = face;

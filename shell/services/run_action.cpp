@@ -44,7 +44,25 @@ bool openFile(const QString& path, const QStringList& arguments, const QString& 
 
 }  // namespace
 
+bool isAllowedLaunchPath(const QString& path) {
+    if (path.isEmpty()) return false;
+    if (looksLikeUrl(path)) {
+        const QUrl url(path, QUrl::StrictMode);
+        const QString scheme = url.scheme().toLower();
+        return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+               !url.host().isEmpty();
+    }
+    if (!path.startsWith(u'/')) return false;
+    const QFileInfo info(path);
+    return info.isFile() && info.isExecutable();
+}
+
 bool openLaunchPath(const QString& path, const LaunchPlatform& platform) {
+    // Profile records do not say where they came from (an imported file is
+    // as trusted as one edited here), so a button opens only web pages and
+    // starts only programs named by their full path: no other URL scheme
+    // and no document reaches the desktop's handlers.
+    if (!isAllowedLaunchPath(path)) return false;
     return openFile(path, {}, {}, platform);
 }
 

@@ -3,8 +3,8 @@
 // handles it later from its event loop.
 //
 // Launching never goes through a shell: an executable file is started
-// directly (program path, no arguments), anything else — a document, a
-// folder or a URL — is opened with the desktop's default handler. Typing
+// directly (program path, no arguments), an http(s) address is opened with
+// the desktop's default handler; nothing else is opened. Typing
 // sends the characters to the focused window through a TextTyper.
 #pragma once
 
@@ -39,10 +39,14 @@ LaunchPlatform defaultLaunchPlatform();
 // letters; "C:\..." is a path).
 bool looksLikeUrl(const QString& path);
 
-// Opens a launch path: a URL with openUrl; an existing executable file is
-// started directly with the file's folder as working folder; another
-// existing file or folder is opened with openUrl. False for an empty or
-// missing path or when starting failed.
+// Whether a button may open `path`: an http or https address, or the
+// absolute path of an executable file.
+bool isAllowedLaunchPath(const QString& path);
+
+// Opens a launch path: an http(s) address with openUrl; an executable file
+// named by its absolute path is started directly with the file's folder as
+// working folder. False for anything else (another URL scheme, a document,
+// a folder, a relative or missing path) and when starting failed.
 bool openLaunchPath(const QString& path, const LaunchPlatform& platform = defaultLaunchPlatform());
 
 // The Linux form of a shell execute: verb "open" (or empty) on `file` with

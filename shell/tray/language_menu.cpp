@@ -27,7 +27,11 @@ bool LanguageMenu::setLanguage(int tag) {
     vx::lang::selectLanguageTables(hooks_.systemLanguageId, tag);
     if (hooks_.applyFont) vx::lang::selectInterfaceFont(hooks_.applyFont, hooks_.fontOptions);
     if (hooks_.applyLanguageTexts) hooks_.applyLanguageTexts();
-    if (!hooks_.configFile.empty()) vx::devices::writeIniInt(hooks_.configFile, "Setting", "Language", tag, false);
+    std::string reason;
+    if (!hooks_.configFile.empty() &&
+        !vx::devices::writeIniText(hooks_.configFile, "Setting", "Language", std::to_string(tag), &reason) &&
+        hooks_.saveFailed)
+        hooks_.saveFailed(hooks_.configFile, reason);
     return true;
 }
 

@@ -32,6 +32,9 @@ struct LanguageSwitchHooks {
     // also re-captions the tray, the language and the button-function menus,
     // then SelectPage(-1)).
     std::function<void()> applyLanguageTexts;
+    // The choice could not be saved in configFile (the file and the
+    // system's reason).
+    std::function<void(const std::string& file, const std::string& reason)> saveFailed;
 };
 
 class LanguageMenu {

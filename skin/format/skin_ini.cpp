@@ -7,6 +7,7 @@ namespace vx::skin {
 
 bool SkinIni::load(const QString& path) {
     sections_.clear();
+    index_.clear();
     QString local = path;
     local.replace(u'\\', u'/');
     QFile file(local);
@@ -37,6 +38,7 @@ QString trimValue(QString v) {
 
 void SkinIni::parse(const QByteArray& text) {
     sections_.clear();
+    index_.clear();
     const QString all = decode(text);
     Section* current = nullptr;
     qsizetype start = 0;
@@ -49,13 +51,15 @@ void SkinIni::parse(const QByteArray& text) {
         if (line.front() == u'[') {
             const qsizetype close = line.indexOf(u']');
             const QString name = (close < 0 ? line.mid(1) : line.mid(1, close - 1)).trimmed().toString();
-            current = nullptr;
-            for (Section& s : sections_)
-                if (s.name.compare(name, Qt::CaseInsensitive) == 0) current = &s;
-            if (!current) {
+            // One hash look-up per header: a file of many sections loads in
+            // linear time.
+            const QString folded = name.toCaseFolded();
+            auto it = index_.constFind(folded);
+            if (it == index_.constEnd()) {
+                it = index_.insert(folded, sections_.size());
                 sections_.push_back(Section{name, {}});
-                current = &sections_.back();
             }
+            current = &sections_[*it];
             continue;
         }
         if (!current) continue;
@@ -65,24 +69,22 @@ void SkinIni::parse(const QByteArray& text) {
     }
 }
 
-bool SkinIni::hasSection(const QString& section) const {
-    for (const Section& s : sections_)
-        if (s.name.compare(section, Qt::CaseInsensitive) == 0) return true;
-    return false;
+const SkinIni::Section* SkinIni::find(const QString& section) const {
+    auto it = index_.constFind(section.toCaseFolded());
+    return it == index_.constEnd() ? nullptr : &sections_[*it];
 }
 
+bool SkinIni::hasSection(const QString& section) const { return find(section) != nullptr; }
+
 QString SkinIni::value(const QString& section, const QString& key, const QString& fallback) const {
-    for (const Section& s : sections_) {
-        if (s.name.compare(section, Qt::CaseInsensitive) != 0) continue;
-        for (const Entry& e : s.entries)
+    if (const Section* s = find(section))
+        for (const Entry& e : s->entries)
             if (e.key.compare(key, Qt::CaseInsensitive) == 0) return e.value;
-    }
     return fallback;
 }
 
 std::vector<SkinIni::Entry> SkinIni::entries(const QString& section) const {
-    for (const Section& s : sections_)
-        if (s.name.compare(section, Qt::CaseInsensitive) == 0) return s.entries;
+    if (const Section* s = find(section)) return s->entries;
     return {};
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -40,7 +41,10 @@ private:
         QString name;
         std::vector<Entry> entries;
     };
+    // The index of a section in sections_, by its case-folded name.
+    const Section* find(const QString& section) const;
     std::vector<Section> sections_;
+    QHash<QString, size_t> index_;
 };
 
 }  // namespace vx::skin

@@ -2,6 +2,7 @@
 #include "devices/light_sync.h"
 #include "tests/support/test_util.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -62,11 +63,13 @@ TEST(LightSync, BadFilesAreReplacedByTheDefault) {
         std::vector<uint8_t> onDisk = readAll(file);
         std::vector<uint8_t> want = hex(kDefaultFile);
         EXPECT_EQ(toHex(onDisk.data(), onDisk.size()), toHex(want.data(), want.size())) << c.what;
-        // What was there is kept beside it.
+        // What was there is kept beside it ("<name>.damaged-<date>").
+        const QStringList kept = QDir(tmp.path()).entryList({"lightSyncData.bin.damaged-*"}, QDir::Files);
         if (c.damage) {
-            EXPECT_EQ(readAll(file + ".damaged"), v) << c.what;
+            ASSERT_EQ(kept.size(), 1) << c.what;
+            EXPECT_EQ(readAll(folder + "/" + kept[0].toStdString()), v) << c.what;
         } else {
-            EXPECT_FALSE(QFile::exists(QString::fromStdString(file + ".damaged"))) << c.what;
+            EXPECT_TRUE(kept.isEmpty()) << c.what;
         }
     }
 }

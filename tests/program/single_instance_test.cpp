@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <QFile>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace vx::program;
@@ -82,6 +85,52 @@ TEST(SingleInstanceLock, ForeignBytesAreDropped) {
     // A real one arrives.
     ASSERT_TRUE(SingleInstance::send(name, InstanceRequest::Show));
     ASSERT_TRUE(vx::platform::waitUntil([&] { return got == 1; }, 10000));
+}
+
+}  // namespace
+
+namespace {
+
+// Without a runtime folder the socket lives in a folder of the user's own
+// under the temporary folder: made 0700, and refused when it is a link or
+// belongs to someone else (who could otherwise take the name first).
+TEST(SingleInstanceSocketFolder, PrivateFolderWithoutARuntimeFolder) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString mine = tmp.path() + "/veltrax-" + QString::number(getuid());
+    EXPECT_EQ(vx::program::privateSocketFolder(tmp.path()), mine);
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(mine).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    // Opened up by someone: made private again.
+    ::chmod(QFile::encodeName(mine).constData(), 0777);
+    EXPECT_EQ(vx::program::privateSocketFolder(tmp.path()), mine);
+    ASSERT_EQ(::lstat(QFile::encodeName(mine).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    // A link in its place, or a folder of another user's: refused.
+    QTemporaryDir other;
+    ASSERT_TRUE(other.isValid());
+    const QString linked = other.path() + "/veltrax-" + QString::number(getuid());
+    ASSERT_EQ(::symlink(QFile::encodeName(tmp.path()).constData(), QFile::encodeName(linked).constData()), 0);
+    EXPECT_EQ(vx::program::privateSocketFolder(other.path()), QString());
+    if (getuid() == 0) {
+        QTemporaryDir third;
+        const QString taken = third.path() + "/veltrax-0";
+        ASSERT_EQ(::mkdir(QFile::encodeName(taken).constData(), 0700), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(taken).constData(), 65534, 65534), 0);
+        EXPECT_EQ(vx::program::privateSocketFolder(third.path()), QString());
+    }
+
+    // The instance socket goes there when XDG_RUNTIME_DIR is missing.
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray tmpdir = qgetenv("TMPDIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", tmp.path().toLocal8Bit());
+    const QString socket = vx::program::instanceSocketName("vx-test");
+    if (runtime.isNull()) qunsetenv("XDG_RUNTIME_DIR"); else qputenv("XDG_RUNTIME_DIR", runtime);
+    if (tmpdir.isNull()) qunsetenv("TMPDIR"); else qputenv("TMPDIR", tmpdir);
+    EXPECT_EQ(socket, mine + "/vx-test-" + QString::number(getuid()));
 }
 
 }  // namespace

@@ -109,6 +109,12 @@ std::unique_ptr<CtlRoot> buildRoot(const RootSettings& settings) {
     auto& host = *(root->host_ = std::make_unique<vx::devices::DeviceHost>());
     host.controller = root->controller_.get();
     host.configFolder = folder;
+    // A firmware update touches no configuration file either.
+    const bool readOnly = settings.readOnlyFiles || settings.role == HidRole::FirmwareUpdate;
+    host.readOnlyFiles = readOnly;
+    CtlRoot* self = root.get();
+    auto collect = [self](const vx::devices::FileProblem& p) { self->fileProblems_.push_back(p); };
+    host.fileProblemReported = [collect](const vx::devices::Device&, const vx::devices::FileProblem& p) { collect(p); };
     // A command ends by returning; nothing terminates the program under it.
     host.isTerminating = [] { return false; };
     // veltraxctl's own firmware update ("flash") works on the HID device
@@ -119,6 +125,8 @@ std::unique_ptr<CtlRoot> buildRoot(const RootSettings& settings) {
     host.postRunAction = [](const vx::devices::Device&, uint8_t) {};
 
     root->macros_ = std::make_unique<vx::macros::MacroStore>(folder);
+    root->macros_->files().readOnly = readOnly;
+    root->macros_->files().sink = collect;
 
     // Registry order: the keyboard, then the mouse. Both objects exist (every
     // model is asked whether a file name is one of its profile files); only

@@ -4,6 +4,7 @@
 // device and firmware commands get their objects from here and nowhere else.
 #pragma once
 
+#include "devices/config_files.h"
 #include "devices/device_model.h"
 #include "tools/veltraxctl/ctl_options.h"
 
@@ -48,6 +49,9 @@ struct RootSettings {
     // The models whose devices the controller serves and the objects bind;
     // empty: every model.
     std::vector<DeviceKind> models;
+    // The command only looks: no file of the configuration folder is
+    // written, moved or created.
+    bool readOnlyFiles = false;
 };
 
 class CtlRoot {
@@ -72,6 +76,9 @@ public:
     // What could not be set up as the options ask (a HID trace file that
     // cannot be written), one line each; the command goes on without it.
     const std::vector<std::string>& problems() const { return problems_; }
+    // The configuration files that could not be read or written, or were
+    // damaged, during the command (device objects and macro library).
+    const std::vector<vx::devices::FileProblem>& fileProblems() const { return fileProblems_; }
 
     // One device-change pass: the selected objects bind what is connected
     // (reading its memory and adopting it, or rewriting it). Nothing to do
@@ -85,6 +92,7 @@ private:
     HidRole role_ = HidRole::Profiles;
     std::vector<DeviceKind> selected_;
     std::vector<std::string> problems_;
+    std::vector<vx::devices::FileProblem> fileProblems_;
     std::unique_ptr<vx::devices::DeviceHost> host_;
     std::unique_ptr<vx::hid::HidController> controller_;
     std::unique_ptr<vx::macros::MacroStore> macros_;

@@ -32,7 +32,7 @@ using vx::devices::ProfileTransfer;
 // ---- list -----------------------------------------------------------------------------
 
 int list(const Invocation& inv) {
-    DeviceSession s(inv);
+    DeviceSession s(inv, true);
     int found = 0;
     QJsonArray json;
     for (Model& m : s.models()) {
@@ -59,15 +59,15 @@ int list(const Invocation& inv) {
     if (inv.json()) printJson(s.out(), json);
     if (found == 0) {
         s.err() << "veltraxctl: no Veltrax device found\n";
-        return kExitNoDevice;
+        return s.finish(kExitNoDevice);
     }
-    return kExitOk;
+    return s.finish(kExitOk);
 }
 
 // ---- read -----------------------------------------------------------------------------
 
 int read(const Invocation& inv) {
-    DeviceSession s(inv);
+    DeviceSession s(inv, true);
     int code = kExitOk;
     auto devices = usableDevices(s, &code);
     QJsonArray json;
@@ -96,7 +96,7 @@ int read(const Invocation& inv) {
     // A document even when nothing could be read: the exit code and stderr
     // say why.
     if (inv.json()) printJson(s.out(), json);
-    return code;
+    return s.finish(code);
 }
 
 // ---- apply, select-profile, reset ------------------------------------------------------------
@@ -116,6 +116,10 @@ int writeProfile(DeviceSession& s, std::optional<int> slot, bool force, const ch
         if (a->writeCurrentProfile(force)) {
             s.out() << m->title << ": profile " << profileLabel(d, d.currentProfile) << " written"
                     << (force ? " in full" : "") << "; it is the active profile\n";
+        } else if (!a->lastSaveSucceeded()) {
+            s.err() << "veltraxctl: " << m->title << ": the profile files could not be saved, so the device was "
+                    << "left as it was\n";
+            code = kExitFileRefused;
         } else {
             s.err() << "veltraxctl: " << m->title << ": the device did not take the whole profile\n";
             code = kExitFailed;
@@ -129,14 +133,14 @@ int apply(const Invocation& inv) {
     int code = kExitOk;
     if (!profileOption(inv, &slot, &code)) return code;
     DeviceSession s(inv);
-    return writeProfile(s, slot, inv.options.force, "apply");
+    return s.finish(writeProfile(s, slot, inv.options.force, "apply"));
 }
 
 int selectProfile(const Invocation& inv) {
     const std::optional<int> slot = parseProfile(inv.args[0]);
     if (!slot) return usageError(inv, "select-profile takes a profile number 1 to 5");
     DeviceSession s(inv);
-    return writeProfile(s, slot, false, "select-profile");
+    return s.finish(writeProfile(s, slot, false, "select-profile"));
 }
 
 int reset(const Invocation& inv) {
@@ -152,12 +156,16 @@ int reset(const Invocation& inv) {
         if (a && a->lastWriteSucceeded()) {
             s.out() << m->title << ": profile " << profileLabel(d, d.currentProfile)
                     << " reset to the defaults and written; it is the active profile\n";
+        } else if (a && !a->lastSaveSucceeded()) {
+            s.err() << "veltraxctl: " << m->title << ": the profile files could not be saved, so the device was "
+                    << "left as it was\n";
+            code = kExitFileRefused;
         } else {
             s.err() << "veltraxctl: " << m->title << ": the reset did not reach the device completely\n";
             code = kExitFailed;
         }
     }
-    return code;
+    return s.finish(code);
 }
 
 // ---- export, import -------------------------------------------------------------------------
@@ -193,22 +201,29 @@ bool freeFileName(DeviceSession& s, const std::string& path) {
 // The common start of "export" and "import": the arguments, the session,
 // the one device meant, and a file that is none of the configurator's own.
 template <typename Body>
-int runFileCommand(const Invocation& inv, Body body) {
+int runFileCommand(const Invocation& inv, Body body, bool readOnly) {
     auto f = parseFileArgs(inv);
     if (!f) return kExitUsage;
-    DeviceSession s(inv);
+    // An export only reads the configuration folder.
+    DeviceSession s(inv, readOnly);
     int code = kExitOk;
     Model* m = s.single(&code);
-    if (!m) return code;
-    if (!freeFileName(s, f->path)) return kExitFileRefused;
-    return body(s, m, &*f);
+    if (!m) return s.finish(code);
+    if (!freeFileName(s, f->path)) return s.finish(kExitFileRefused);
+    return s.finish(body(s, m, &*f));
 }
 
 int exportTo(DeviceSession& s, Model* m, const FileArgs* f) {
     Device& d = *m->object;
     ensureProfiles(d);
-    if (!d.transferProfileFile(ProfileTransfer::Export, f->slot, QString::fromStdString(f->path).toStdU16String())) {
-        s.err() << "veltraxctl: cannot write " << f->path << "\n";
+    // A profile whose file could not be used holds only defaults.
+    if (s.fileProblemAbout(d.profileFilePath(f->slot))) {
+        s.err() << "veltraxctl: profile " << f->slot + 1 << " could not be read from its file; nothing was exported\n";
+        return kExitFileRefused;
+    }
+    std::string reason;
+    if (!d.transferProfileFile(ProfileTransfer::Export, f->slot, f->path, &reason)) {
+        s.err() << "veltraxctl: cannot write " << f->path << (reason.empty() ? "" : ": " + reason) << "\n";
         return kExitFileRefused;
     }
     s.out() << m->title << ": profile " << profileLabel(d, f->slot) << " exported to " << f->path << "\n";
@@ -223,7 +238,7 @@ int importFrom(DeviceSession& s, Model* m, const FileArgs* f) {
         return kExitFailed;
     }
     ensureProfiles(d);
-    if (!d.transferProfileFile(ProfileTransfer::Import, f->slot, QString::fromStdString(f->path).toStdU16String())) {
+    if (!d.transferProfileFile(ProfileTransfer::Import, f->slot, f->path)) {
         s.err() << "veltraxctl: " << f->path << " was refused: not a valid \"" << d.model().profileFileCaption
                 << "\" file (wrong size or checksum); nothing was imported\n";
         return kExitFileRefused;
@@ -239,6 +254,11 @@ int importFrom(DeviceSession& s, Model* m, const FileArgs* f) {
     if (f->slot == d.activeProfile && d.isConnected() && d.firmwareSupported) {
         d.currentProfile = f->slot;
         if (!a->writeCurrentProfile(false)) {
+            if (!a->lastSaveSucceeded()) {
+                s.err() << "veltraxctl: " << m->title << ": the profile files could not be saved, so the device "
+                        << "was left as it was\n";
+                return kExitFileRefused;
+            }
             s.err() << "veltraxctl: " << m->title << ": the device did not take the whole profile\n";
             return kExitFailed;
         }
@@ -251,8 +271,8 @@ int importFrom(DeviceSession& s, Model* m, const FileArgs* f) {
     return kExitOk;
 }
 
-int exportCommand(const Invocation& inv) { return runFileCommand(inv, exportTo); }
-int importCommand(const Invocation& inv) { return runFileCommand(inv, importFrom); }
+int exportCommand(const Invocation& inv) { return runFileCommand(inv, exportTo, true); }
+int importCommand(const Invocation& inv) { return runFileCommand(inv, importFrom, false); }
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "tools/veltraxctl/ctl_root.h"
 
 #include "devices/device.h"
+#include "devices/config_files.h"
 #include "devices/device_tool_access.h"
 
 #include <QJsonArray>
@@ -47,10 +48,12 @@ struct Model {
 // selected devices bound.
 class DeviceSession {
 public:
-    explicit DeviceSession(const Invocation& inv) : inv_(inv) {
+    // `readOnly`: the command only looks; no configuration file changes.
+    explicit DeviceSession(const Invocation& inv, bool readOnly = false) : inv_(inv) {
         RootSettings settings;
         settings.common = inv.options.common;
         settings.role = HidRole::Profiles;
+        settings.readOnlyFiles = readOnly;
         if (inv.device() == "keyboard") settings.models = {DeviceKind::Keyboard};
         if (inv.device() == "mouse") settings.models = {DeviceKind::Mouse};
         root_ = buildRoot(settings);
@@ -94,6 +97,29 @@ public:
 
     std::ostream& out() const { return *inv_.out; }
     std::ostream& err() const { return *inv_.err; }
+
+    // The configuration files met so far that could not be read or written,
+    // or were damaged.
+    const std::vector<vx::devices::FileProblem>& fileProblems() const { return root_->fileProblems(); }
+    bool fileProblemAbout(const std::string& file) const {
+        for (const auto& p : fileProblems())
+            if (p.file == file) return true;
+        return false;
+    }
+
+    // The end of a command: every file problem on stderr; a command that
+    // otherwise succeeded exits with kExitFileRefused when a file could not
+    // be read or written or a damaged one had to stay. A damaged file that
+    // was moved aside and replaced is told, and the command goes on.
+    int finish(int code) const {
+        bool failed = false;
+        for (const auto& p : fileProblems()) {
+            err() << "veltraxctl: " << vx::devices::describeFileProblem(p) << "\n";
+            if (p.kind != vx::devices::FileProblem::Kind::MovedAside) failed = true;
+        }
+        if (failed && code == kExitOk) return kExitFileRefused;
+        return code;
+    }
 
 private:
     const Invocation& inv_;

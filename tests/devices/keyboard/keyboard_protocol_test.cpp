@@ -852,7 +852,7 @@ TEST(Profiles, AccessorsReachIntoTheCurrentProfile) {
 TEST(Profiles, ExportImportAndTheProtectedSlotFiles) {
     Board b;
     const std::string file = b.rig->configFile("exported.D55");
-    const std::u16string file16 = QString::fromStdString(file).toStdU16String();
+    const std::string& file16 = file;  // file names pass as bytes
     b.kb->current().name.set(u"Travel");
     ASSERT_TRUE(b.kb->transferProfileFile(ProfileTransfer::Export, -1, file16));
     b.kb->current().name.set(u"Changed");

@@ -133,13 +133,20 @@ TEST(RunActionTest, DocumentsUrlsAndMissingPaths) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
     UrlLog log;
-    EXPECT_TRUE(vx::shell::openLaunchPath(doc, log.platform()));
-    EXPECT_TRUE(vx::shell::openLaunchPath("mailto:someone@example.org", log.platform()));
+    // A button opens web pages and programs only: documents, folders, other
+    // schemes and relative paths never reach the desktop's handlers.
+    EXPECT_FALSE(vx::shell::openLaunchPath(doc, log.platform()));
+    EXPECT_FALSE(vx::shell::openLaunchPath(dir.path(), log.platform()));
+    for (const char* refused : {"mailto:someone@example.org", "file:///etc/passwd", "smb://host/share",
+                                "javascript:alert(1)", "bin/sh", "http:relative"})
+        EXPECT_FALSE(vx::shell::openLaunchPath(refused, log.platform())) << refused;
+    EXPECT_TRUE(vx::shell::openLaunchPath("https://www.example.org/page", log.platform()));
+    EXPECT_TRUE(vx::shell::openLaunchPath("HTTP://example.org", log.platform()));
     EXPECT_FALSE(vx::shell::openLaunchPath(dir.filePath("missing"), log.platform()));
     EXPECT_FALSE(vx::shell::openLaunchPath("", log.platform()));
     ASSERT_EQ(log.urls.size(), 2);
-    EXPECT_EQ(log.urls[0], QUrl::fromLocalFile(doc));
-    EXPECT_EQ(log.urls[1].scheme(), "mailto");
+    EXPECT_EQ(log.urls[0].host(), "www.example.org");
+    EXPECT_EQ(log.urls[1].scheme(), "http");
     EXPECT_TRUE(vx::shell::looksLikeUrl("http://x"));
     EXPECT_FALSE(vx::shell::looksLikeUrl("C:\\Program Files\\x.exe"));
     EXPECT_FALSE(vx::shell::looksLikeUrl("/usr/bin/x"));

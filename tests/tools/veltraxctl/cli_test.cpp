@@ -197,8 +197,13 @@ struct AdoptCase {
 class CliAdoptsMacros : public Cli, public ::testing::WithParamInterface<AdoptCase> {};
 
 TEST_P(CliAdoptsMacros, AMacroInTheDeviceJoinsTheLibraryOnce) {
-    const QStringList args{"--emulator-memory", "macro", "--device", GetParam().device, "read"};
-    Result r = run(args);
+    // "read" only looks: what the binding adopts stays in memory.
+    Result r = run({"--emulator-memory", "macro", "--device", GetParam().device, "read"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(storedMacros(), -1) << "read wrote macro.orb";
+    // A command that writes keeps what the binding adopted.
+    const QStringList args{"--emulator-memory", "macro", "--device", GetParam().device, "apply"};
+    r = run(args);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const int macros = storedMacros();
     EXPECT_GE(macros, 1);
