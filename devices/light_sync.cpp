@@ -4,10 +4,26 @@
 #include "devices/sum.h"
 
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace vx::devices {
 
 uint16_t lightSyncChecksum(const LightSyncRecord& r) { return sum16(kLightSyncSeed, bytesOf(r), sizeof r); }
+
+bool lightSyncColourEnabled(const LightSyncRecord& r) {
+    return r.option == kOptionSingleColour && r.effect != kEffectColorfulCycle;
+}
+
+bool lightSyncSpeedEnabled(const LightSyncRecord& r) { return r.option != kOptionSingleColour || r.effect != kEffectAllLight; }
+
+uint32_t slotValue(const LightSyncColour& c) {
+    return uint32_t(c.r) | (uint32_t(c.g) << 8) | (uint32_t(c.b) << 16) | (uint32_t(c.pad) << 24);
+}
+
+LightSyncColour colourOfValue(uint32_t v) {
+    return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+}
 
 LightSyncRecord defaultLightSync() {
     LightSyncRecord r;
@@ -42,6 +58,12 @@ LightSyncRecord loadLightSync(const std::string& configFolder, bool* repaired) {
             return r;
         }
     }
+    // A file that is there but not a record is kept beside the new one
+    // (".damaged"), never simply overwritten.
+    const std::string path = joinPath(configFolder, kLightSyncFileName);
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec))
+        std::filesystem::rename(path, path + kLightSyncDamagedSuffix, ec);
     LightSyncRecord r = defaultLightSync();
     saveLightSync(configFolder, r);
     if (repaired) *repaired = true;

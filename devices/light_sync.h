@@ -46,7 +46,41 @@ struct SyncEffectOptions {
 };
 
 inline constexpr char kLightSyncFileName[] = "lightSyncData.bin";
+// Effects and option values.
+inline constexpr int kLightSyncEffects = 4;
+inline constexpr uint8_t kEffectAllLight = 0;
+inline constexpr uint8_t kEffectBreathe = 1;
+inline constexpr uint8_t kEffectColorfulCycle = 2;
+inline constexpr uint8_t kEffectLightTrails = 3;
+inline constexpr uint8_t kOptionSingleColour = 0;
+inline constexpr uint8_t kOptionMulticolour = 1;
+// Brightness and speed run 0..kLightSyncLevelMax.
+inline constexpr int kLightSyncLevelMax = 3;
+// Device kinds 0..7 by bit.
+inline constexpr int kLightSyncKinds = 8;
+// The value of an empty colour slot (all bits set).
+inline constexpr uint32_t kEmptyColourSlot = 0xFFFFFFFFu;
+// Language rows of the effect names, by effect number: "All light",
+// "Breathe", "Colorful cycle", "Light trails".
+inline constexpr int kLightSyncEffectRows[kLightSyncEffects] = {127, 128, 129, 125};
+// The same names in English, for tools without language tables.
+inline constexpr const char* kLightSyncEffectNames[kLightSyncEffects] = {"All light", "Breathe", "Colorful cycle",
+                                                                        "Light trails"};
+// Device kinds by bit, as tools name them.
+inline constexpr const char* kLightSyncKindNames[kLightSyncKinds] = {"keyboard", "mouse",   "mousepad", "headset",
+                                                                     "speaker",  "chassis", "fan",      "hub"};
+
+// The colour can be chosen only for a single-colour effect other than the
+// colour cycle; the speed matters for every effect but a single-colour
+// "All light".
+bool lightSyncColourEnabled(const LightSyncRecord& r);
+bool lightSyncSpeedEnabled(const LightSyncRecord& r);
+// A colour slot as a 0x00BBGGRR value, or kEmptyColourSlot.
+uint32_t slotValue(const LightSyncColour& c);
+LightSyncColour colourOfValue(uint32_t value);
+
 inline constexpr size_t kLightSyncFileSize = 50;
+inline constexpr char kLightSyncDamagedSuffix[] = ".damaged";
 inline constexpr uint16_t kLightSyncSeed = 0x5678;
 
 // (0x5678 + the sum of the 48 bytes) mod 65536.
@@ -57,7 +91,8 @@ LightSyncRecord defaultLightSync();
 
 // Reads "lightSyncData.bin" from the folder. A missing file, or one that is
 // not exactly 50 bytes with a matching checksum, gives the default record,
-// which is written at once. `repaired` tells which happened.
+// which is written at once; such a file is first renamed with the suffix
+// kLightSyncDamagedSuffix. `repaired` tells which happened.
 LightSyncRecord loadLightSync(const std::string& configFolder, bool* repaired = nullptr);
 // Writes the record and its checksum (temporary file and rename).
 bool saveLightSync(const std::string& configFolder, const LightSyncRecord& r);

@@ -425,7 +425,11 @@ void MouseR17::applySyncEffect(const LightSyncRecord* effect, SyncEffectOptions 
     syncHooks.backlightPageExists = pages[1] != nullptr;
     syncHooks.refreshBacklight = hooks.refreshBacklight;
     syncHooks.sendPreview = [this] { sendPreview(PreviewStep::Show); };
+    const bool changes = effect != nullptr || syncBackup_.held;
     applyMouseSyncEffect(current(), syncBackup_, effect, options, syncHooks);
+    // Without the backlight page nothing above showed the change: the
+    // lighting editor and the command line still want the mouse to show it.
+    if (changes && !syncHooks.backlightPageExists) sendPreview(PreviewStep::Show);
 }
 
 // ---- Decoded state ------------------------------------------------------------------------

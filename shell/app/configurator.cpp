@@ -1,6 +1,8 @@
 #include "shell/app/configurator.h"
 
 #include "devices/keyboard/keyboard_d55.h"
+#include "devices/light_sync_apply.h"
+#include "editors/light_sync_dialog.h"
 #include "devices/mouse/mouse_r17.h"
 #include "emulator/session.h"
 #include "macros/macro_store.h"
@@ -120,6 +122,27 @@ std::unique_ptr<vx::platform::DesktopSettings> desktopSettings() {
     return vx::platform::createLinuxDesktopSettings();
 }
 
+// The lighting effect editor: it previews on the main window's devices and
+// is opened by its "Light Sync" button; device changes reach it.
+void wireLightSyncEditor(Configurator& c) {
+    MainWindow* w = c.mainWindow.get();
+    c.lightSyncEditor = std::make_unique<vx::editors::LightSyncDialog>();
+    vx::editors::LightSyncDialog* editor = c.lightSyncEditor.get();
+    editor->setSkinsFolder(w->skinsFolder());
+    editor->setPlaceOver(w);
+    auto& h = editor->host;
+    h.presentKinds = [w] { return w->presentKinds(); };
+    h.applyLightSync = [w](const vx::devices::LightSyncRecord* record, vx::devices::SyncEffectOptions options,
+                           int kindBit) { vx::devices::applyLightSync(w->devices(), record, options, kindBit); };
+    h.stampAndRestart = [w] { w->stampAndRestart(-1); };
+    h.openChanged = [w](bool open) {
+        MessageBox::modalDialogCount += open ? 1 : -1;
+        w->holdProfileSwitches(open);
+    };
+    w->parts().runLightSyncEditor = [editor](vx::devices::LightSyncRecord& working) { return editor->edit(working); };
+    w->parts().deviceKindsChanged = [editor](int kinds, bool) { editor->deviceKindsChanged(kinds); };
+}
+
 long residentKiB() {
     struct rusage ru {};
     getrusage(RUSAGE_SELF, &ru);
@@ -165,6 +188,7 @@ Configurator::~Configurator() {
         mainWindow->messageBox = nullptr;
         mainWindow->macroDialog = mainWindow->textEditor = mainWindow->updateWindow = nullptr;
     }
+    lightSyncEditor.reset();
     updateWindow.reset();
     textEditor.reset();
     messageBox.reset();
@@ -265,6 +289,7 @@ std::unique_ptr<Configurator> buildConfigurator(const QStringList& arguments, Co
     w->messageBox = c->messageBox.get();
     w->textEditor = c->textEditor.get();
     w->updateWindow = c->updateWindow.get();
+    wireLightSyncEditor(*c);
     c->messageBox->setSkinsFolder(w->skinsFolder());
     c->messageBox->setPlaceOver(w);
     w->postCreate();

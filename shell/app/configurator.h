@@ -36,6 +36,9 @@ class MacroStore;
 namespace vx::program {
 class SingleInstance;
 }
+namespace vx::editors {
+class LightSyncDialog;
+}
 
 namespace vx::app {
 
@@ -97,6 +100,8 @@ struct Configurator {
     std::unique_ptr<MessageBox> messageBox;
     std::unique_ptr<TextEditorDialog> textEditor;
     std::unique_ptr<UpdateWindow> updateWindow;
+    // The lighting effect editor the main window's "Light Sync" opens.
+    std::unique_ptr<vx::editors::LightSyncDialog> lightSyncEditor;
 };
 
 // Builds the configurator from its command line (program name first). Null

@@ -2,6 +2,7 @@
 
 #include "devices/device.h"
 #include "devices/ini.h"
+#include "devices/light_sync_apply.h"
 #include "emulator/session.h"
 #include "platform/hid_controller.h"
 #include "shell/app/message_box.h"
@@ -61,6 +62,8 @@ constexpr int kRowExport = 167;
 constexpr int kRowUnsupportedFirmware = 179;
 constexpr int kRowLightSync = 182;
 constexpr int kRowProfileManagement = 198;
+constexpr int kRowLightSyncNotSaved = 450;
+constexpr int kRowLightSyncNotStored = 451;
 constexpr int kRowUpdateToolHint = 253;
 
 QString l(const char* s) { return QString::fromLatin1(s); }
@@ -339,6 +342,8 @@ void MainWindow::onInstanceRequest(vx::program::InstanceRequest request) {
 void MainWindow::requestProfileSwitch(int device, int profile) { emit profileSwitchRequested(device, profile, {}); }
 
 void MainWindow::switchProfile(int device, int profile) {
+    // The shell hook is held while a dialog edits what a switch would change.
+    if (profileSwitchHold_ > 0) return;
     if (device < 0 || device >= registry_.count() || profile < 0 || profile >= Device::kProfileCount) return;
     selectProfileOn(profile, device);
     if (auto* dev = registry_.deviceAt(device)) dev->applySettings(false);
@@ -465,21 +470,30 @@ void MainWindow::runLightSyncEditor() {
         vx::devices::LightSyncRecord working = lightSync_;
         if (parts_.runLightSyncEditor(working)) {
             lightSync_ = working;
-            vx::devices::saveLightSync(configFolder_, lightSync_);
-            for (int i = 0; i < registry_.count(); ++i) {
-                auto* d = registry_.deviceAt(i);
-                if (!d || !d->isAvailable(false) || !d->model().supportsLightSync) continue;
-                const bool takesPart =
-                    (vx::devices::DeviceKinds(d->model().kind).toInt() & lightSync_.kindMask.get()) != 0;
-                if (takesPart)
-                    d->applySyncEffect(&lightSync_, {.commit = true});
-                else
-                    d->applySyncEffect(nullptr, {});
-            }
+            const bool saved = vx::devices::saveLightSync(configFolder_, lightSync_);
+            const std::vector<Device*> all = devices();
+            const vx::devices::SyncCommitResult r = vx::devices::commitLightSync(all, lightSync_);
+            QStringList problems;
+            if (!saved)
+                problems << vx::lang::text(kRowLightSyncNotSaved).arg(
+                    QString::fromStdString(configFolder_ + vx::devices::kLightSyncFileName));
+            for (const Device* d : r.failed)
+                problems << vx::lang::text(kRowLightSyncNotStored).arg(productName(*d));
+            if (!problems.isEmpty())
+                showSkinnedMessage(l(vx::skin::names::message_hint::kFile), problems.join(u'\n'),
+                                   vx::lang::text(kRowLightSync), QString());
         }
     }
     stampAndRestart(-1);
 }
+
+std::vector<Device*> MainWindow::devices() const {
+    std::vector<Device*> out;
+    for (int i = 0; i < registry_.count(); ++i) out.push_back(registry_.deviceAt(i));
+    return out;
+}
+
+void MainWindow::holdProfileSwitches(bool hold) { profileSwitchHold_ += hold ? 1 : -1; }
 
 void MainWindow::deviceMenuPopup(SkinButton* under) {
     deviceMenu_->clear();

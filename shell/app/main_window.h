@@ -171,6 +171,11 @@ public:
     // ---- lighting --------------------------------------------------------------
     void stampAndRestart(int index);
     int presentKinds() const;
+    // The device objects in registry order (null where a slot is empty).
+    std::vector<vx::devices::Device*> devices() const;
+    // While held (counted), automatic per-program profile switches are
+    // dropped: the lighting editor previews on the current profiles.
+    void holdProfileSwitches(bool hold);
     vx::devices::LightSyncRecord& savedLightSync() { return lightSync_; }
 
     // ---- requests, closing ----------------------------------------------------
@@ -234,6 +239,7 @@ private:
     QMenu* profileMenu_ = nullptr;
     QTimer timerLightSync_;
     bool timerActive_ = false;
+    int profileSwitchHold_ = 0;
     vx::devices::LightSyncRecord lightSync_{};
 };
 

@@ -2,6 +2,7 @@
 #include "devices/light_sync.h"
 #include "tests/support/test_util.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstring>
@@ -61,6 +62,12 @@ TEST(LightSync, BadFilesAreReplacedByTheDefault) {
         std::vector<uint8_t> onDisk = readAll(file);
         std::vector<uint8_t> want = hex(kDefaultFile);
         EXPECT_EQ(toHex(onDisk.data(), onDisk.size()), toHex(want.data(), want.size())) << c.what;
+        // What was there is kept beside it.
+        if (c.damage) {
+            EXPECT_EQ(readAll(file + ".damaged"), v) << c.what;
+        } else {
+            EXPECT_FALSE(QFile::exists(QString::fromStdString(file + ".damaged"))) << c.what;
+        }
     }
 }
 

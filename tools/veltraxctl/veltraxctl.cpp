@@ -252,7 +252,7 @@ std::string Command::words() const {
 const CommandTable& commandTable() {
     static const CommandTable all = [] {
         CommandTable t;
-        for (auto family : {deviceCommands, firmwareCommands}) {
+        for (auto family : {deviceCommands, firmwareCommands, syncCommands}) {
             CommandTable f = family();
             t.insert(t.end(), std::make_move_iterator(f.begin()), std::make_move_iterator(f.end()));
         }

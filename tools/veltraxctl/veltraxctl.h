@@ -11,7 +11,7 @@
 // lock and the help are all read from that table.
 //
 // Each family of commands lives in its own source file and contributes its
-// entries (deviceCommands(), firmwareCommands()); commandTable() joins them.
+// entries (deviceCommands(), firmwareCommands(), syncCommands()); commandTable() joins them.
 // Adding a command is one entry and one handler.
 #pragma once
 
@@ -112,6 +112,9 @@ using CommandTable = std::vector<Command>;
 CommandTable deviceCommands();
 // The firmware-file commands: hex, flash (firmware_commands.cpp).
 CommandTable firmwareCommands();
+// The lighting-synchronisation commands: sync show, sync apply, sync set
+// (sync_commands.cpp).
+CommandTable syncCommands();
 
 // Every command of the program, in the order the help lists them.
 const CommandTable& commandTable();

@@ -220,7 +220,8 @@ TEST_F(ShellIntegrationTest, ServicesSwitchTheTrayInputAndHoldTheHooks) {
     // Windows that do not exist yet leave their hooks empty.
     EXPECT_FALSE(p.manageProfiles);
     EXPECT_FALSE(p.openUpdateWindow);
-    EXPECT_FALSE(p.runLightSyncEditor);
+    // The lighting editor exists: "Light Sync" opens it and device changes reach it.
+    EXPECT_TRUE(p.runLightSyncEditor && p.deviceKindsChanged);
 
     // Disabling the user interface makes the tray ignore input until the
     // matching enable.
