@@ -115,9 +115,6 @@ int main(int argc, char** argv) {
     }
     auto* device = rig.addDevice<vx::devices::KeyboardD55>();
     rig.linkDevices();
-    // Each run unplugs and plugs the keyboard with the controller's events
-    // held back, so the binding is timed alone (not run by the link).
-    controller.setEventsEnabled(false);
     const auto& received = keyboard.vendor()->received();
 
     auto measure = [&](Result& r, const std::function<bool()>& run) {
@@ -138,11 +135,15 @@ int main(int argc, char** argv) {
     Result unchanged{"unchanged Apply", {}, {}};
     for (int i = 0; i < runs; ++i) {
         if (device->isConnected()) {
+            // With the controller's events held back, so that the link does
+            // not bind the keyboard: the binding below is timed alone.
+            controller.setEventsEnabled(false);
             keyboard.unplug();
             controller.rescan();
             device->updateConnection();
             keyboard.plug(&rig.session());
             controller.rescan();
+            controller.setEventsEnabled(true);
         }
         measure(bind, [&] { return device->updateConnection() == vx::devices::ConnectionChange::Appeared && device->ready; });
         measure(full, [&] {
@@ -159,6 +160,5 @@ int main(int argc, char** argv) {
     print(unchanged);
 
     const bool failed = bind.failures || full.failures || unchanged.failures;
-    controller.setEventsEnabled(true);
     return failed ? 2 : 0;
 }
