@@ -32,7 +32,8 @@ TrayIcon::TrayIcon(TrayCallbacks callbacks, QObject* parent)
     : QObject(parent), cb_(std::move(callbacks)), menu_(std::make_unique<QMenu>()),
       icon_(std::make_unique<QSystemTrayIcon>()) {
     // Menu order: Config (default, bold), separator, Check Update (hidden with
-    // its separator), separator, Exit.
+    // its separator), separator, Start with the session (checkable; only when
+    // the program offers it), separator, Exit.
     config_ = menu_->addAction(QString());
     QFont bold = config_->font();
     bold.setBold(true);
@@ -40,6 +41,17 @@ TrayIcon::TrayIcon(TrayCallbacks callbacks, QObject* parent)
     menu_->setDefaultAction(config_);
     separatorUpdate_ = menu_->addSeparator();
     checkUpdate_ = menu_->addAction(QString());
+    separatorSession_ = menu_->addSeparator();
+    startWithSession_ = menu_->addAction(QString());
+    startWithSession_->setCheckable(true);
+    const bool offered = bool(cb_.startWithSession) && bool(cb_.setStartWithSession);
+    separatorSession_->setVisible(offered);
+    startWithSession_->setVisible(offered);
+    if (offered) startWithSession_->setChecked(cb_.startWithSession());
+    // The check mark shows the setting as it is each time the menu opens.
+    connect(menu_.get(), &QMenu::aboutToShow, this, [this] {
+        if (cb_.startWithSession) startWithSession_->setChecked(cb_.startWithSession());
+    });
     separatorExit_ = menu_->addSeparator();
     exit_ = menu_->addAction(QString());
     separatorUpdate_->setVisible(false);
@@ -48,6 +60,7 @@ TrayIcon::TrayIcon(TrayCallbacks callbacks, QObject* parent)
     connect(config_, &QAction::triggered, this, &TrayIcon::onConfig);
     connect(exit_, &QAction::triggered, this, &TrayIcon::onExit);
     connect(checkUpdate_, &QAction::triggered, this, &TrayIcon::onCheckUpdate);
+    connect(startWithSession_, &QAction::triggered, this, &TrayIcon::onStartWithSession);
 
     icon_->setToolTip(kHint);
     applyTexts();
@@ -139,6 +152,7 @@ void TrayIcon::applyTexts() {
     config_->setText(vx::lang::text(kRowConfig));
     checkUpdate_->setText(vx::lang::text(kRowCheckUpdate));
     exit_->setText(vx::lang::text(kRowExit));
+    startWithSession_->setText(vx::lang::text(kRowStartWithSession));
 }
 
 void TrayIcon::setEmulatedActions(std::vector<EmulatedAction> actions) {
@@ -181,6 +195,17 @@ void TrayIcon::onConfig() {
 void TrayIcon::onExit() {
     if (!attached_ || !inputEnabled_) return;
     if (cb_.exitProgram) cb_.exitProgram();
+}
+
+void TrayIcon::onStartWithSession(bool checked) {
+    if (!attached_ || !inputEnabled_ || !cb_.setStartWithSession) {
+        if (cb_.startWithSession) startWithSession_->setChecked(cb_.startWithSession());
+        return;
+    }
+    cb_.setStartWithSession(checked);
+    // What the program could do, not what was clicked: a failed write
+    // leaves the mark as the setting is.
+    if (cb_.startWithSession) startWithSession_->setChecked(cb_.startWithSession());
 }
 
 void TrayIcon::onCheckUpdate() {
