@@ -31,7 +31,8 @@ TEST(Completion, BashAndZshOfferEveryCommandAndOption) {
     // The common options as the help lists them ("  --emulate  ...").
     std::vector<std::string> commonNames;
     const std::string help = vx::veltraxctl::commonOptionsHelp();
-    for (std::sregex_iterator it(help.begin(), help.end(), std::regex("--([a-z][a-z-]*)")), end; it != end; ++it)
+    const std::regex optionName("--([a-z][a-z-]*)");
+    for (std::sregex_iterator it(help.begin(), help.end(), optionName), end; it != end; ++it)
         commonNames.push_back((*it)[1]);
     ASSERT_GE(commonNames.size(), 10u) << help;
     for (const auto& shell : shells) {
