@@ -41,17 +41,15 @@ TrayIcon::TrayIcon(TrayCallbacks callbacks, QObject* parent)
     menu_->setDefaultAction(config_);
     separatorUpdate_ = menu_->addSeparator();
     checkUpdate_ = menu_->addAction(QString());
-    separatorSession_ = menu_->addSeparator();
-    startWithSession_ = menu_->addAction(QString());
-    startWithSession_->setCheckable(true);
-    const bool offered = bool(cb_.startWithSession) && bool(cb_.setStartWithSession);
-    separatorSession_->setVisible(offered);
-    startWithSession_->setVisible(offered);
-    if (offered) startWithSession_->setChecked(cb_.startWithSession());
-    // The check mark shows the setting as it is each time the menu opens.
-    connect(menu_.get(), &QMenu::aboutToShow, this, [this] {
-        if (cb_.startWithSession) startWithSession_->setChecked(cb_.startWithSession());
-    });
+    if (cb_.startWithSession && cb_.setStartWithSession) {
+        separatorSession_ = menu_->addSeparator();
+        startWithSession_ = menu_->addAction(QString());
+        startWithSession_->setCheckable(true);
+        startWithSession_->setChecked(cb_.startWithSession());
+        // The check mark shows the setting as it is each time the menu opens.
+        connect(menu_.get(), &QMenu::aboutToShow, this,
+                [this] { startWithSession_->setChecked(cb_.startWithSession()); });
+    }
     separatorExit_ = menu_->addSeparator();
     exit_ = menu_->addAction(QString());
     separatorUpdate_->setVisible(false);
@@ -60,7 +58,7 @@ TrayIcon::TrayIcon(TrayCallbacks callbacks, QObject* parent)
     connect(config_, &QAction::triggered, this, &TrayIcon::onConfig);
     connect(exit_, &QAction::triggered, this, &TrayIcon::onExit);
     connect(checkUpdate_, &QAction::triggered, this, &TrayIcon::onCheckUpdate);
-    connect(startWithSession_, &QAction::triggered, this, &TrayIcon::onStartWithSession);
+    if (startWithSession_) connect(startWithSession_, &QAction::triggered, this, &TrayIcon::onStartWithSession);
 
     icon_->setToolTip(kHint);
     applyTexts();
@@ -152,7 +150,7 @@ void TrayIcon::applyTexts() {
     config_->setText(vx::lang::text(kRowConfig));
     checkUpdate_->setText(vx::lang::text(kRowCheckUpdate));
     exit_->setText(vx::lang::text(kRowExit));
-    startWithSession_->setText(vx::lang::text(kRowStartWithSession));
+    if (startWithSession_) startWithSession_->setText(vx::lang::text(kRowStartWithSession));
 }
 
 void TrayIcon::setEmulatedActions(std::vector<EmulatedAction> actions) {
@@ -198,14 +196,10 @@ void TrayIcon::onExit() {
 }
 
 void TrayIcon::onStartWithSession(bool checked) {
-    if (!attached_ || !inputEnabled_ || !cb_.setStartWithSession) {
-        if (cb_.startWithSession) startWithSession_->setChecked(cb_.startWithSession());
-        return;
-    }
-    cb_.setStartWithSession(checked);
-    // What the program could do, not what was clicked: a failed write
-    // leaves the mark as the setting is.
-    if (cb_.startWithSession) startWithSession_->setChecked(cb_.startWithSession());
+    if (attached_ && inputEnabled_) cb_.setStartWithSession(checked);
+    // The mark shows what the setting now is, not what was clicked: a
+    // failed change (or a click while input is off) leaves it as it was.
+    startWithSession_->setChecked(cb_.startWithSession());
 }
 
 void TrayIcon::onCheckUpdate() {

@@ -42,7 +42,8 @@ struct TrayCallbacks {
     // The no-device state hides the main window.
     std::function<void()> hideMainWindow;
     // "Start with the session": whether it is on (the check mark), and the
-    // user's choice. The item is shown only when both are given.
+    // user's choice. The item (with a separator before it) is in the menu
+    // only when both are given.
     std::function<bool()> startWithSession;
     std::function<void(bool on)> setStartWithSession;
 };
@@ -116,6 +117,7 @@ public:
     QAction* configAction() const { return config_; }
     QAction* checkUpdateAction() const { return checkUpdate_; }
     QAction* exitAction() const { return exit_; }
+    // Null when the program does not offer it.
     QAction* startWithSessionAction() const { return startWithSession_; }
     // The icon currently set (null before any state with a usable icon).
     QIcon currentIcon() const;
