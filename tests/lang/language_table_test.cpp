@@ -122,7 +122,10 @@ TEST(LanguageTables, GermanIsCompleteAndKeepsUpperCaseCaptions) {
 
 TEST(LanguageTables, TextOfMissingRows) {
     const LanguageTable& en = table("TntListBoxEng");
-    EXPECT_EQ(en.text(254), QStringLiteral("[254]"));
+    // A row past the end of the table (the later rows come in blocks, so
+    // the first row after the shipped ones may be filled).
+    const int pastEnd = en.rowCount();
+    EXPECT_EQ(en.text(pastEnd), QStringLiteral("[%1]").arg(pastEnd));
     EXPECT_EQ(en.text(100000), QStringLiteral("[100000]"));
     EXPECT_EQ(en.text(-1), QStringLiteral("[???]"));
     EXPECT_EQ(en.text(INT_MIN), QStringLiteral("[???]"));
