@@ -12,9 +12,7 @@ set(CPACK_PACKAGE_VENDOR "Veltrax")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Configuration suite for the Veltrax R17 mouse and D55 keyboard")
 set(CPACK_PACKAGE_DESCRIPTION
-    "The configurator (tray program) edits everything the Veltrax R17 \"Aurel\" mouse and D55 \"Corvid\"\n"
-    "keyboard store: buttons, keys, lighting, profiles and macros. keyflash and mouseflash update their\n"
-    "firmware; veltraxctl drives them from the command line.")
+    "The configurator (tray program) edits everything the Veltrax R17 Aurel mouse and D55 Corvid\nkeyboard store: buttons, keys, lighting, profiles and macros. keyflash and mouseflash update\ntheir firmware; veltraxctl drives them from the command line.")
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Veltrax <support@veltrax.com>")

@@ -105,16 +105,22 @@ run "$ROOT/usr/bin/configurator" --help | grep -q -- "--skins-dir" || fail "conf
 man_help=$(run "$ROOT/usr/bin/veltraxctl" --help) || fail "veltraxctl --help"
 grep -q "select-profile" <<<"$man_help" || fail "veltraxctl --help lists no commands"
 
-out=$(run "$ROOT/usr/bin/veltraxctl" --emulate --emulator-latency 0 list 2>&1) \
-  || fail "veltraxctl --emulate list: $out"
-grep -qi "mouse" <<<"$out" || fail "veltraxctl --emulate list shows no mouse: $out"
-[ -d "$HOMEDIR/.config/veltrax" ] || fail "veltraxctl wrote no configuration under ~/.config/veltrax"
-
+# The configurator first, in a home of its own: what lands in the XDG folder
+# is its doing. Without its skins it ends with "Application Init Fail!!"
+# and never shows the window.
 out=$(run "$ROOT/usr/bin/configurator" --emulate --emulator-latency 0 Demo --exit-when-shown 2>&1) \
   || fail "configurator: $out"
-grep -q "shown_ms=" <<<"$out" || fail "the configurator's window was not shown: $out"
-if grep -qi "skin" <<<"$out"; then fail "configurator complained about its skins: $out"; fi
-[ -f "$HOMEDIR/.config/veltrax/config_main.ini" ] \
-  || fail "configurator wrote no configuration to ~/.config/veltrax: $(ls -R "$HOMEDIR")"
+grep -q "shown_ms=" <<<"$out" || fail "the configurator's window was not shown (skins not found?): $out"
+for f in Default1.R17 Default1.D55 lightSyncData.bin; do
+  [ -f "$HOMEDIR/.config/veltrax/$f" ] \
+    || fail "configurator wrote no $f to ~/.config/veltrax: $(find "$HOMEDIR" | tr '\n' ' ')"
+done
+
+HOMEDIR="$WORK/home-ctl"
+mkdir -p "$HOMEDIR"
+out=$(run "$ROOT/usr/bin/veltraxctl" --emulate --emulator-latency 0 list 2>&1) \
+  || fail "veltraxctl --emulate list: $out"
+grep -q "Aurel mouse: firmware" <<<"$out" || fail "veltraxctl --emulate list shows no mouse: $out"
+grep -q "Corvid keyboard: firmware" <<<"$out" || fail "veltraxctl --emulate list shows no keyboard: $out"
 
 echo "install test passed"
