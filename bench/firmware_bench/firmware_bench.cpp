@@ -17,19 +17,16 @@
 #include "bench/figure.h"
 #include "emulator/boot/keyboard_boot.h"
 #include "emulator/boot/mouse_boot.h"
-#include "emulator/identities.h"
-#include "emulator/mouse/emulated_mouse.h"
 #include "firmware/boot_loader.h"
 #include "firmware/data/fw_data.h"
 #include "firmware/firmware_update.h"
 #include "keyflash/keyflash_core.h"
 #include "mouseflash/app/mouseflash_core.h"
 #include "mouseflash/configurator_update.h"
-#include "mouseflash/mouse_hex.h"
 #include "platform/hid_controller.h"
 #include "platform/hid_device.h"
-#include "platform/hid_virtual.h"
 #include "platform/wait.h"
+#include "tests/firmware/harness.h"
 
 #include <QCoreApplication>
 
@@ -43,53 +40,15 @@
 namespace {
 
 using vx::platform::monotonicMicros;
-using vx::platform::waitUntil;
 
 constexpr int64_t kLatency = 1000;        // µs per direction (the emulator's default)
 constexpr int64_t kRestartDelay = 10000;  // µs the emulated devices take to leave and to come back
 
-struct Rig {
-    vx::hid::VirtualBackend* backend = nullptr;
-    std::unique_ptr<vx::hid::HidController> controller;
-    std::unique_ptr<vx::emu::EmulatedDevice> keyboard;
-    std::unique_ptr<vx::emu::KeyboardBootSide> keyboardSide;
-    std::unique_ptr<vx::emu::EmulatedMouse> mouse;
-    std::unique_ptr<vx::emu::MouseBootSide> mouseSide;
-
-    Rig() {
-        auto b = std::make_unique<vx::hid::VirtualBackend>();
-        backend = b.get();
-        controller = std::make_unique<vx::hid::HidController>(std::move(b));
-    }
-    ~Rig() {
-        mouseSide.reset();
-        mouse.reset();
-        keyboardSide.reset();
-        keyboard.reset();
-        controller.reset();
-    }
-    void settle() { waitUntil([] { return false; }, 30); }
-
-    void addKeyboard() {
-        keyboard = std::make_unique<vx::emu::EmulatedDevice>("D55");
-        auto vendor = std::make_shared<vx::emu::EmulatedInterface>();
-        vendor->setIdentity(vx::emu::veltraxIdentity(vx::emu::kKeyboardProductId, u"Corvid", u"D55-B"));
-        vendor->setReportDescriptor(vx::emu::keyboardVendorDescriptor());
-        keyboard->addInterface(vendor);
-        keyboardSide = std::make_unique<vx::emu::KeyboardBootSide>(*keyboard, 0x0215);
-        keyboardSide->setRestartDelayMicros(kRestartDelay);
-        keyboard->setTiming(vx::emu::TimingModel{});
-        keyboard->plug(backend);
-        settle();
-    }
-    void addMouse() {
-        mouse = std::make_unique<vx::emu::EmulatedMouse>();
-        mouseSide = std::make_unique<vx::emu::MouseBootSide>(*mouse, 0x0005);
-        mouseSide->setRestartDelayMicros(kRestartDelay);
-        mouseSide->setTiming(vx::emu::TimingModel{});
-        mouse->plug(backend);
-        settle();
-    }
+// The firmware tests' bench (controller, emulated keyboard and mouse with
+// their boot sides) under the default timing model and the restart delay above.
+struct Rig : fwtest::Bench {
+    void addKeyboard() { Bench::addKeyboard(0x0215, vx::emu::TimingModel{}, kRestartDelay); }
+    void addMouse() { Bench::addMouse(0x0005, vx::emu::TimingModel{}, kRestartDelay); }
     vx::hid::HidDevice* bind(uint16_t pid, uint16_t usagePage) {
         return controller->checkOutByCallback([&](vx::hid::HidDevice& d) {
             return d.vendorId() == 0x14A5 && d.productId() == pid && d.caps().usagePage == usagePage;
@@ -97,18 +56,9 @@ struct Rig {
     }
 };
 
-std::unique_ptr<vx::firmware::ImageBytes> keyboardImage() {
-    auto img = std::make_unique<vx::firmware::ImageBytes>();
-    uint16_t sum = 0;
-    vx::firmware::parseHexText(*img, vx::fwdata::kKeyboardHexText, std::strlen(vx::fwdata::kKeyboardHexText), sum, 0xFF);
-    return img;
-}
+using fwtest::keyboardImage;
 
-std::unique_ptr<vx::firmware::ImageBytes> mouseImage() {
-    auto img = std::make_unique<vx::firmware::ImageBytes>();
-    vx::mouseflash::parseMouseHex(*img, vx::fwdata::kMouseHexText);
-    return img;
-}
+std::unique_ptr<vx::firmware::ImageBytes> mouseImage() { return fwtest::mouseImage(); }
 
 // One timed run: -1 when the update failed.
 double keyboardConfigurator() {
@@ -143,7 +93,6 @@ double keyFlash() {
     vx::keyflash::KeyFlashCore core(*rig.controller, view, std::move(carried), QString());
     core.setDeviceSettleMs(0);
     core.start();
-    rig.settle();
     if (!core.device()) return -1;
     int64_t t0 = monotonicMicros();
     core.confirm();
@@ -195,7 +144,6 @@ double mouseFlash() {
     vx::mouseflash::MouseFlashCore core(*rig.controller, view, vx::fwdata::kMouseHexText);
     core.setAutoUpdateDelayMs(3600 * 1000);   // started below, not by the 2000 ms timer
     core.start();
-    rig.settle();
     if (!core.mouseDevice()) return -1;
     int64_t t0 = monotonicMicros();
     core.autoBurnButtonClick();

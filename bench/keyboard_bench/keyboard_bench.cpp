@@ -14,16 +14,13 @@
 // The profile files are saved (and flushed to disk) by every write; give a
 // folder on a RAM disk to leave the disk out of the figures.
 #include "bench/figure.h"
-#include "devices/device_host.h"
 #include "devices/keyboard/keyboard_d55.h"
-#include "emulator/keyboard/emulated_keyboard.h"
-#include "platform/hid_controller.h"
 #include "platform/hid_trace.h"
-#include "platform/hid_virtual.h"
 #include "platform/wait.h"
+#include "tests/support/emulated_rig.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cstdio>
@@ -95,35 +92,32 @@ int main(int argc, char** argv) {
     const int64_t latencyUs = argc > 2 ? std::max(0, std::atoi(argv[2])) : 1000;
     const double latencyMs = double(latencyUs) / 1000.0;
 
-    auto backendOwned = std::make_unique<vx::hid::VirtualBackend>();
-    vx::hid::VirtualBackend* backend = backendOwned.get();
-    vx::hid::HidController controller(std::move(backendOwned));
+    // The emulated keyboard (plugged in) and the keyboard object linked to
+    // it, as the device tests have them; the configuration folder in the
+    // folder given.
+    vx::test::RigOptions options;
+    options.mouse = false;
+    options.keyboard = true;
+    options.timing = vx::emu::TimingModel{latencyUs, latencyUs, true};
+    if (argc > 3) options.configParent = argv[3];
+    vx::test::EmulatedRig rig(options);
+    if (!QFileInfo(QString::fromStdString(rig.configFolder())).isDir()) {
+        std::fprintf(stderr, "cannot make a configuration folder\n");
+        return 1;
+    }
+    vx::emu::EmulatedKeyboard& keyboard = *rig.keyboard();
+    vx::hid::HidController& controller = rig.controller();
     // --hid-trace FILE or VELTRAX_HID_TRACE: every report with its time.
     std::unique_ptr<vx::hid::HidTrace> trace;
     if (std::string path = vx::hid::HidTrace::pathFromArgs(argc, argv); !path.empty()) {
         trace = std::make_unique<vx::hid::HidTrace>(path);
         if (trace->ok()) controller.setTrace(trace.get());
     }
-
-    vx::emu::EmulatedKeyboard keyboard;
-    keyboard.setTiming(vx::emu::TimingModel{latencyUs, latencyUs, true});
-    keyboard.plug(backend);
-    controller.rescan();
-
-    QTemporaryDir config(argc > 3 ? QString::fromLocal8Bit(argv[3]) + "/keyboard_bench-XXXXXX" : QString());
-    if (!config.isValid()) {
-        std::fprintf(stderr, "cannot make a configuration folder\n");
-        return 1;
-    }
-    vx::devices::DeviceHost host;
-    host.controller = &controller;
-    host.configFolder = config.path().toStdString() + "/";
-    auto device = std::make_unique<vx::devices::KeyboardD55>(host);
-    QObject::connect(&controller, &vx::hid::HidController::deviceData,
-                     [&](vx::hid::HidDevice* dev, quint8 id, const QByteArray& data) {
-                         device->dispatchInputReport(dev, id, uint16_t(data.size() - 1),
-                                                     reinterpret_cast<const uint8_t*>(data.constData()) + 1);
-                     });
+    auto* device = rig.addDevice<vx::devices::KeyboardD55>();
+    rig.linkDevices();
+    // Each run unplugs and plugs the keyboard with the controller's events
+    // held back, so the binding is timed alone (not run by the link).
+    controller.setEventsEnabled(false);
     const auto& received = keyboard.vendor()->received();
 
     auto measure = [&](Result& r, const std::function<bool()>& run) {
@@ -147,7 +141,7 @@ int main(int argc, char** argv) {
             keyboard.unplug();
             controller.rescan();
             device->updateConnection();
-            keyboard.plug(backend);
+            keyboard.plug(&rig.session());
             controller.rescan();
         }
         measure(bind, [&] { return device->updateConnection() == vx::devices::ConnectionChange::Appeared && device->ready; });
@@ -165,7 +159,6 @@ int main(int argc, char** argv) {
     print(unchanged);
 
     const bool failed = bind.failures || full.failures || unchanged.failures;
-    device.reset();
-    keyboard.unplug();
+    controller.setEventsEnabled(true);
     return failed ? 2 : 0;
 }

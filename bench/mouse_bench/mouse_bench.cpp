@@ -11,16 +11,11 @@
 //
 //   mouse_bench [rounds] [latency-us]
 #include "bench/figure.h"
-#include "devices/device_host.h"
-#include "devices/device_link.h"
 #include "devices/mouse/mouse_r17.h"
-#include "emulator/mouse/emulated_mouse.h"
-#include "platform/hid_controller.h"
-#include "platform/hid_virtual.h"
 #include "platform/wait.h"
+#include "tests/support/emulated_rig.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -67,19 +62,16 @@ int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
     const int64_t latencyUs = argc > 2 ? std::max(0, std::atoi(argv[2])) : 1000;
 
-    auto backendOwned = std::make_unique<vx::hid::VirtualBackend>();
-    vx::hid::VirtualBackend* backend = backendOwned.get();
-    vx::hid::HidController controller(std::move(backendOwned));
-
-    vx::emu::EmulatedMouse mouse;
-    mouse.setTiming(vx::emu::TimingModel{latencyUs, latencyUs, true});
-
-    QTemporaryDir config;
-    vx::devices::DeviceHost host;
-    host.controller = &controller;
-    host.configFolder = config.path().toStdString() + "/";
-    auto device = std::make_unique<vx::devices::MouseR17>(host);
-    vx::devices::DeviceLink link(controller, {device.get()});
+    // The emulated mouse (plugged in) and the mouse object linked to it, as
+    // the device tests have them.
+    vx::test::RigOptions options;
+    options.timing = vx::emu::TimingModel{latencyUs, latencyUs, true};
+    vx::test::EmulatedRig rig(options);
+    vx::emu::EmulatedMouse& mouse = *rig.mouse();
+    vx::hid::HidController& controller = rig.controller();
+    auto* device = rig.addDevice<vx::devices::MouseR17>();
+    rig.linkDevices();
+    vx::devices::DeviceLink& link = rig.link();
 
     const double perCommand = std::max(2.0 * double(latencyUs), 2000.0) / 1000.0;
     const double featureMs = double(latencyUs) / 1000.0;
@@ -95,7 +87,7 @@ int main(int argc, char** argv) {
             if (mouse.plugged()) mouse.unplug();
             controller.rescan();
             link.scan();  // the object lets the lost mouse go
-            mouse.plug(backend);
+            mouse.plug(&rig.session());
             controller.rescan();
             controller.setEventsEnabled(true);
         },
@@ -134,8 +126,6 @@ int main(int argc, char** argv) {
                 mouse.commandCount(6), mouse.commandCount(4), mouse.commandCount(7));
 
     const bool allWritten = device->lastWriteSucceeded();
-    device.reset();
-    mouse.unplug();
     if (binds != rounds || !allWritten) {
         std::fprintf(stderr, "a binding or a write failed\n");
         return 2;

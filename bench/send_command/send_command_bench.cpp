@@ -5,16 +5,11 @@
 //
 //   send_command_bench [count] [latency-us]
 #include "bench/figure.h"
-#include "devices/device_host.h"
-#include "devices/device_link.h"
 #include "devices/mouse/mouse_r17.h"
-#include "emulator/mouse/emulated_mouse.h"
-#include "platform/hid_controller.h"
-#include "platform/hid_virtual.h"
 #include "platform/wait.h"
+#include "tests/support/emulated_rig.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -26,22 +21,13 @@ int main(int argc, char** argv) {
     const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
     const int64_t latencyUs = argc > 2 ? std::max(0, std::atoi(argv[2])) : 1000;
 
-    auto backendOwned = std::make_unique<vx::hid::VirtualBackend>();
-    vx::hid::VirtualBackend* backend = backendOwned.get();
-    vx::hid::HidController controller(std::move(backendOwned));
-
-    vx::emu::EmulatedMouse mouse;
-    mouse.setTiming(vx::emu::TimingModel{latencyUs, latencyUs, true});
-    mouse.plug(backend);
-    controller.rescan();
-
-    QTemporaryDir config;
-    vx::devices::DeviceHost host;
-    host.controller = &controller;
-    host.configFolder = config.path().toStdString() + "/";
-    auto device = std::make_unique<vx::devices::MouseR17>(host);
-    vx::devices::DeviceLink link(controller, {device.get()});
-    if (link.scan().front() != vx::devices::ConnectionChange::Appeared) {
+    // The emulated mouse (plugged in) and the mouse object linked to it, as
+    // the device tests have them.
+    vx::test::RigOptions options;
+    options.timing = vx::emu::TimingModel{latencyUs, latencyUs, true};
+    vx::test::EmulatedRig rig(options);
+    auto* device = rig.addDevice<vx::devices::MouseR17>();
+    if (rig.linkDevices().front() != vx::devices::ConnectionChange::Appeared) {
         std::fprintf(stderr, "the emulated mouse was not bound\n");
         return 1;
     }
@@ -70,7 +56,5 @@ int main(int argc, char** argv) {
     vx::bench::figureAboveFloor("bare command (mean)", perCommand, "ms", floorMs);
     vx::bench::figureAboveFloor("bare command (median)", each[each.size() / 2], "ms", floorMs);
 
-    device.reset();
-    mouse.unplug();
     return failures == 0 ? 0 : 2;
 }

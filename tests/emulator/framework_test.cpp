@@ -162,7 +162,6 @@ TEST_F(FrameworkTest, DelayedAnswerHoldsBackTheOnesAfterIt) {
     size_t from = host_.inputs().size();
     ASSERT_TRUE(send(0x81));
     ASSERT_TRUE(send(0x82));
-    vx::platform::pumpMessages();
     ASSERT_TRUE(host_.waitInput(dev_, 0x82, from));
     auto got = codesFrom(from);
     ASSERT_EQ(got.size(), 2u);
@@ -212,7 +211,7 @@ TEST_F(FrameworkTest, UnplugAfterNReportsCountsBothDirections) {
     EXPECT_EQ(echo_.unplugs, 1);
     EXPECT_FALSE(host_.waitInput(dev_, 0x93, from, 100));
     EXPECT_EQ(echo_.iface->handled.size(), 2u);   // the third never reached the firmware
-    host_.settle();
+    ASSERT_TRUE(Host::waitUntil([&] { return host_.controller().devices().empty(); }));
     EXPECT_FALSE(dev_->pluggedIn());
     EXPECT_FALSE(send(0x94));
     EXPECT_TRUE(host_.controller().devices().empty());
@@ -244,7 +243,10 @@ TEST_F(FrameworkTest, EveryPlugIsANewEnumeration) {
     EXPECT_EQ(dev_->versionNumber(), 0x0042);
     echo_.setVersion(0x0043);
     echo_.reenumerate();
-    host_.settle();
+    ASSERT_TRUE(Host::waitUntil([&] {
+        const auto list = host_.controller().devices();
+        return list.size() == 1 && list[0]->info().busNumber != first;
+    }));
     EXPECT_EQ(echo_.plugs, 2);
     EXPECT_EQ(echo_.unplugs, 1);
     EXPECT_FALSE(dev_->pluggedIn());
@@ -272,8 +274,7 @@ TEST_F(FrameworkTest, InterfacesCanBeReplacedOnlyWhileUnplugged) {
     echo_.unplug();
     EXPECT_TRUE(echo_.setInterfaces({other, std::make_shared<EchoInterface>()}));
     echo_.plug(host_.backend());
-    host_.settle();
-    EXPECT_EQ(host_.controller().devices().size(), 2u);
+    EXPECT_TRUE(Host::waitUntil([&] { return host_.controller().devices().size() == 2u; }));
 }
 
 TEST(StateFile, RoundTripAndRejections) {

@@ -24,17 +24,21 @@ void Host::hook() {
                      });
 }
 
-void Host::settle() {
-    // Plugs and unplugs raise a queued rescan; one pass of the loop runs it.
-    for (int i = 0; i < 3; ++i) vx::platform::pumpMessages();
-    ctl_->rescan(false);
+bool Host::waitUntil(const std::function<bool()>& done, int timeoutMs) {
+    return vx::platform::waitUntil(done, timeoutMs);
 }
 
-HidDevice* Host::open(uint16_t usagePage, uint16_t productId) {
-    settle();
-    return ctl_->checkOutByCallback([&](HidDevice& d) {
-        return d.caps().usagePage == usagePage && (productId == 0 || d.productId() == productId);
-    });
+HidDevice* Host::open(uint16_t usagePage, uint16_t productId, int timeoutMs) {
+    HidDevice* found = nullptr;
+    waitUntil(
+        [&] {
+            found = ctl_->checkOutByCallback([&](HidDevice& d) {
+                return d.caps().usagePage == usagePage && (productId == 0 || d.productId() == productId);
+            });
+            return found != nullptr;
+        },
+        timeoutMs);
+    return found;
 }
 
 Bytes Host::command(uint8_t reportId, uint8_t code, uint16_t param, const Bytes& data, int lengthByte) {

@@ -10,6 +10,7 @@
 #include <QObject>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -32,11 +33,14 @@ public:
     vx::hid::VirtualBackend* backend() const { return backend_; }
     vx::hid::HidController& controller() { return *ctl_; }
 
-    // Waits until the controller has seen the latest plug or unplug.
-    void settle();
-    // Checks out the plugged-in device whose first collection has this
-    // usage page (and product id when given).
-    vx::hid::HidDevice* open(uint16_t usagePage, uint16_t productId = 0);
+    // Runs the event loop until `done` holds (it wakes on every event, the
+    // controller's scan after a plug or unplug included) or `timeoutMs`
+    // passed; returns `done()`.
+    static bool waitUntil(const std::function<bool()>& done, int timeoutMs = 2000);
+    // Checks out a plugged-in, unclaimed device whose first collection has
+    // this usage page (and product id when given), waiting up to `timeoutMs`
+    // for the controller to list one. nullptr when none came.
+    vx::hid::HidDevice* open(uint16_t usagePage, uint16_t productId = 0, int timeoutMs = 2000);
 
     // One command report: report id, code, parameter (LE), length, data.
     static Bytes command(uint8_t reportId, uint8_t code, uint16_t param = 0, const Bytes& data = {},

@@ -145,7 +145,7 @@ TEST_F(KeyboardTest, WriteSessionStoresEverything) {
     EXPECT_EQ(kb_->readMemory(0x00BB, 3), (Bytes{1, 2, 0xFF}));
 
     kb_->reenumerate();
-    host_.settle();
+    ASSERT_TRUE(Host::waitUntil([&] { return !dev_->pluggedIn(); }));
     host_.controller().checkIn(dev_);
     dev_ = host_.open(0xFF19, 0xB016);
     ASSERT_NE(dev_, nullptr);

@@ -352,8 +352,7 @@ TEST_F(MouseTest, StoredConfigurationSurvivesReplugWithANewBusNumber) {
     uint32_t bus = mouse_->busNumber();
 
     mouse_->reenumerate();
-    host_.settle();
-    EXPECT_FALSE(dev_->pluggedIn());
+    ASSERT_TRUE(Host::waitUntil([&] { return !dev_->pluggedIn(); }));
     host_.controller().checkIn(dev_);
     dev_ = host_.open(0xFF32, 0xB013);
     ASSERT_NE(dev_, nullptr);

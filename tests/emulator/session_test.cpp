@@ -20,8 +20,7 @@ TEST(Session, StandardSetIsPluggedInAndReachable) {
     EXPECT_EQ(raw->devices().size(), 2u);
     Host host(std::move(session));
     EXPECT_EQ(emulatorOf(host.controller()), raw);
-    host.settle();
-    EXPECT_EQ(host.controller().devices().size(), 4u);
+    EXPECT_TRUE(Host::waitUntil([&] { return host.controller().devices().size() == 4u; }));
 
     HidDevice* m = host.open(0xFF32, 0xB013);
     HidDevice* k = host.open(0xFF19, 0xB016);
@@ -31,9 +30,8 @@ TEST(Session, StandardSetIsPluggedInAndReachable) {
 
     // The handle reaches the devices: unplug the mouse from the test side.
     raw->mouse()->unplug();
-    host.settle();
+    EXPECT_TRUE(Host::waitUntil([&] { return host.controller().devices().size() == 2u; }));
     EXPECT_FALSE(m->pluggedIn());
-    EXPECT_EQ(host.controller().devices().size(), 2u);
 }
 
 TEST(Session, OptionsShapeTheDevices) {
@@ -49,7 +47,7 @@ TEST(Session, OptionsShapeTheDevices) {
     EXPECT_EQ(session->keyboard()->layout(), KeyboardLayout::Uk);
     EXPECT_EQ(session->keyboard()->storedSettings(), std::vector<uint8_t>(189, 0xFF));
     Host host(std::move(session));
-    host.settle();
+    ASSERT_TRUE(Host::waitUntil([&] { return host.controller().devices().size() == 2u; }));
     auto list = host.controller().devices();
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0]->versionNumber(), 0x0150);

@@ -68,7 +68,7 @@ TEST_F(KeyboardDownload, FullDownloadWritesVerifiesAndRestarts) {
     EXPECT_EQ(progress_.value, 0x7000);
 
     // The keyboard came back on a new address with the new version.
-    bench_.settle();
+    ASSERT_TRUE(bench_.waitListed(*bench_.keyboard));
     bool found = false;
     for (auto* d : bench_.controller->devices()) {
         if (d->productId() != 0xB016) continue;
@@ -154,7 +154,7 @@ TEST_F(KeyboardDownload, NoBootLoaderOfThatKeyboard) {
     vendor->setReportDescriptor(vx::emu::keyboardVendorDescriptor());
     other.addInterface(vendor);
     other.plug(bench_.backend);
-    bench_.settle();
+    ASSERT_TRUE(bench_.waitListed(other));
     auto* otherHid = bench_.controller->checkOutByCallback(
         [&](vx::hid::HidDevice& d) { return d.info().busNumber == other.busNumber(); });
     ASSERT_NE(otherHid, nullptr);
@@ -343,12 +343,11 @@ TEST(KeyboardDownloadSweep, UnplugAtEveryStageThenRecover) {
         EXPECT_NE(outcome, DownloadOutcome::Success);
         ASSERT_FALSE(rows.empty());
         EXPECT_EQ(rows.back(), step.lastRow);
-        bench.settle();
-        EXPECT_FALSE(bench.keyboard->plugged());
+        EXPECT_TRUE(Bench::waitUntil([&] { return !bench.keyboard->plugged(); }));
         bench.controller->checkIn(kb);
 
         bench.keyboardSide->powerUp(bench.backend);
-        bench.settle();
+        ASSERT_TRUE(bench.waitListed(*bench.keyboard));
         kb = bench.bindKeyboardVendor();
         ASSERT_NE(kb, nullptr);
         rows.clear();

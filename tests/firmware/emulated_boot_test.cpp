@@ -119,8 +119,7 @@ TEST(EmulatedBootLoader, AnswersAsDescribed) {
     // application reports version 0.
     vx::platform::waitUntil([&] { return !io.dev->pluggedIn(); }, 2000);
     EXPECT_FALSE(io.dev->pluggedIn());
-    vx::platform::waitUntil([&] { return bench.keyboard->plugged(); }, 2000);
-    bench.settle();
+    ASSERT_TRUE(bench.waitListed(*bench.keyboard));
     bool back = false;
     for (auto* d : bench.controller->devices()) {
         if (d->caps().usagePage != 0x01FF) continue;
@@ -151,11 +150,10 @@ TEST(EmulatedMouseBoot, SwitchAndFlashRules) {
     std::u16string s;
     // A wrong order is no request.
     for (int i : {0xE7, 0xB3, 0x5C}) pointer->indexedString(i, s);
-    bench.settle();
-    EXPECT_EQ(bench.mouseSide->switches(), 0);
+    EXPECT_EQ(bench.mouseSide->switches(), 0);   // counted as the strings are read
     for (int i : {0xE7, 0x5C, 0xB3}) pointer->indexedString(i, s);
-    vx::platform::waitUntil([&] { return bench.mouseSide->inBootMode() && bench.mouse->plugged(); }, 2000);
-    bench.settle();
+    ASSERT_TRUE(Bench::waitUntil([&] { return bench.mouseSide->inBootMode(); }));
+    ASSERT_TRUE(bench.waitListed(*bench.mouse));
 
     RawIo io(bench, [](vx::hid::HidDevice& d) { return d.vendorId() == 0x062A && d.productId() == 0x32AB; });
     ASSERT_NE(io.dev, nullptr);

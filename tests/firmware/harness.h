@@ -13,6 +13,8 @@
 #include "platform/hid_virtual.h"
 #include "platform/wait.h"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -37,9 +39,26 @@ struct Bench {
         controller.reset();
     }
 
-    // Lets queued device changes and reports through.
-    void settle() {
-        vx::platform::waitUntil([] { return false; }, 20);
+    // Runs the event loop until `done` holds or `timeoutMs` passed; returns
+    // `done()`. The loop wakes on every event (a device change, a report, a
+    // timer of the emulated devices), so this returns as soon as `done` holds.
+    static bool waitUntil(const std::function<bool()>& done, int timeoutMs = 3000) {
+        return vx::platform::waitUntil(done, timeoutMs);
+    }
+    // True when the controller lists an interface on `busNumber`.
+    bool listed(uint32_t busNumber) const {
+        for (auto* d : controller->devices())
+            if (d->info().busNumber == busNumber) return true;
+        return false;
+    }
+    // Waits until `device` is plugged in and the controller has seen it (the
+    // controller's device-change handlers have run).
+    bool waitListed(const vx::emu::EmulatedDevice& device, int timeoutMs = 3000) {
+        return waitUntil([&] { return device.plugged() && listed(device.busNumber()); }, timeoutMs);
+    }
+    // Waits until the controller has seen the interfaces on `busNumber` go.
+    bool waitGone(uint32_t busNumber, int timeoutMs = 3000) {
+        return waitUntil([&] { return !listed(busNumber); }, timeoutMs);
     }
 
     // --- keyboard ---
@@ -47,17 +66,19 @@ struct Bench {
     std::shared_ptr<vx::emu::EmulatedInterface> keyboardVendor;
     std::unique_ptr<vx::emu::KeyboardBootSide> keyboardSide;
 
-    void addKeyboard(uint16_t version, const vx::emu::TimingModel& t = vx::emu::TimingModel::instant()) {
+    // Adds the keyboard and returns once the controller lists it.
+    void addKeyboard(uint16_t version, const vx::emu::TimingModel& t = vx::emu::TimingModel::instant(),
+                     int64_t restartDelayMicros = 2000) {
         keyboard = std::make_unique<vx::emu::EmulatedDevice>("D55");
         keyboardVendor = std::make_shared<vx::emu::EmulatedInterface>();
         keyboardVendor->setIdentity(vx::emu::veltraxIdentity(vx::emu::kKeyboardProductId, u"Corvid", u"D55-T"));
         keyboardVendor->setReportDescriptor(vx::emu::keyboardVendorDescriptor());
         keyboard->addInterface(keyboardVendor);
         keyboardSide = std::make_unique<vx::emu::KeyboardBootSide>(*keyboard, version);
-        keyboardSide->setRestartDelayMicros(2000);
+        keyboardSide->setRestartDelayMicros(restartDelayMicros);
         keyboard->setTiming(t);
         keyboard->plug(backend);
-        settle();
+        waitListed(*keyboard);
     }
 
     // The keyboard's vendor interface, checked out as the device object
@@ -72,13 +93,15 @@ struct Bench {
     std::unique_ptr<vx::emu::EmulatedMouse> mouse;
     std::unique_ptr<vx::emu::MouseBootSide> mouseSide;
 
-    void addMouse(uint16_t version, const vx::emu::TimingModel& t = vx::emu::TimingModel::instant()) {
+    // Adds the mouse and returns once the controller lists it.
+    void addMouse(uint16_t version, const vx::emu::TimingModel& t = vx::emu::TimingModel::instant(),
+                  int64_t restartDelayMicros = 2000) {
         mouse = std::make_unique<vx::emu::EmulatedMouse>();
         mouseSide = std::make_unique<vx::emu::MouseBootSide>(*mouse, version);
-        mouseSide->setRestartDelayMicros(2000);
+        mouseSide->setRestartDelayMicros(restartDelayMicros);
         mouseSide->setTiming(t);
         mouse->plug(backend);
-        settle();
+        waitListed(*mouse);
     }
 };
 

@@ -75,7 +75,6 @@ protected:
         core_ = std::make_unique<KeyFlashCore>(*bench_.controller, view_, std::move(carried), code);
         core_->setDeviceSettleMs(0);
         core_->start();
-        bench_.settle();
     }
     void TearDown() override { core_.reset(); }
 
@@ -115,7 +114,6 @@ TEST(KeyFlashVersions, StateTable) {
         KeyFlashCore core(*bench.controller, view, carried(c.imageText), "Zq7#kP");
         core.setDeviceSettleMs(0);
         core.start();
-        bench.settle();
         if (c.serviceMode) core.keyTyped("Zq7#kP");
         EXPECT_EQ(core.shownState(), c.state);
         EXPECT_EQ(view.state.heading, c.heading);
@@ -129,7 +127,6 @@ TEST(KeyFlashVersions, StateTable) {
 TEST_F(KeyFlash, NoKeyboardShowsStateZero) {
     core_ = std::make_unique<KeyFlashCore>(*bench_.controller, view_, generated(), QString());
     core_->start();
-    bench_.settle();
     EXPECT_EQ(core_->shownState(), 0);
     EXPECT_EQ(view_.state.heading, "Please connect the correct keyboard device! ");
     EXPECT_FALSE(view_.state.confirmCancel);
@@ -140,10 +137,10 @@ TEST_F(KeyFlash, OtherBootLoaderNameIsNotTaken) {
     bench_.keyboardSide = std::make_unique<vx::emu::KeyboardBootSide>(*bench_.keyboard, 0x0201, u"Brisca(Garrow)-Tessin");
     bench_.keyboard->setTiming(vx::emu::TimingModel::instant());
     bench_.keyboard->plug(bench_.backend);
+    ASSERT_TRUE(bench_.waitListed(*bench_.keyboard));
     core_ = std::make_unique<KeyFlashCore>(*bench_.controller, view_, generated(), QString());
     core_->setDeviceSettleMs(0);
     core_->start();
-    bench_.settle();
     EXPECT_EQ(core_->device(), nullptr);   // product 0xB016 must be named "Brisca(Fennic)-Halvard"
     EXPECT_EQ(core_->shownState(), 0);
 }
@@ -170,8 +167,7 @@ TEST_F(KeyFlash, ConfirmDownloadsRestartsAndShowsStateThree) {
     vx::platform::waitUntil([&] { return core_->shownState() == 3; }, 3000);
     EXPECT_EQ(core_->shownState(), 3);
     EXPECT_EQ(view_.state.heading, "Keyboard firmware update is complete. ");
-    vx::platform::waitUntil([&] { return bench_.keyboard->plugged(); }, 3000);
-    bench_.settle();
+    ASSERT_TRUE(bench_.waitListed(*bench_.keyboard));
     EXPECT_EQ(core_->device(), nullptr);
     EXPECT_EQ(core_->shownState(), 3);
     EXPECT_EQ(bench_.keyboardSide->applicationVersion(), vx::fwdata::kKeyboardImageVersion);
@@ -249,11 +245,12 @@ TEST(KeyFlashSweep, UnplugAtEveryStageThenRecover) {
         KeyFlashCore core(*bench.controller, view, generated(), QString());
         core.setDeviceSettleMs(0);
         core.start();
-        bench.settle();
         ASSERT_EQ(core.shownState(), 1);
+        const uint32_t bus = bench.keyboard->busNumber();
         bench.keyboardSide->interface()->unplugAfterReports(n);
         core.confirm();
-        bench.settle();
+        // The core has seen the keyboard go once the controller has.
+        EXPECT_TRUE(bench.waitGone(bus));
         EXPECT_FALSE(bench.keyboard->plugged());
         if (n < total) {
             EXPECT_FALSE(core.updateDone());

@@ -156,7 +156,7 @@ TEST(MouseBoot, MissingAnswerLetsEraseGoOnButFailsRead) {
     bench.mouseSide->setFlash(std::vector<uint8_t>(0x10000, 0xFF));   // left in boot mode
     bench.mouse->unplug();
     bench.mouseSide->powerUp(bench.backend);
-    bench.settle();
+    ASSERT_TRUE(bench.waitListed(*bench.mouse));
     auto* dev = bench.controller->checkOutByCallback([](vx::hid::HidDevice& d) { return isMouseBootDevice(d); });
     ASSERT_NE(dev, nullptr);
     MouseBootDevice boot(*bench.controller, BootDeviceFlavor::MouseFlash);

@@ -80,7 +80,6 @@ protected:
         core_->setDiscoveryWaitMs(1500);
         core_->setAutoUpdateDelayMs(0);
         core_->start();
-        bench_.settle();
     }
     void TearDown() override { core_.reset(); }
     // Runs the automatic update that a found old mouse started.
@@ -116,8 +115,7 @@ TEST_F(MouseFlash, UpToDateMouseIsLeftAlone) {
     EXPECT_EQ(view_.caption, "Aurel_FW_Update AP V1.0-> Connected");
     EXPECT_TRUE(view_.bridgePicture);
     EXPECT_EQ(core_->mouseDevice(), nullptr);
-    EXPECT_FALSE(core_->autoUpdatePending());
-    bench_.settle();
+    EXPECT_FALSE(core_->autoUpdatePending());   // so no update can start later
     EXPECT_EQ(core_->updatesRun(), 0);
 }
 
@@ -173,12 +171,12 @@ TEST_F(MouseFlash, MouseLeftInBootModeIsBurntWithoutSwitch) {
     bench_.mouse->unplug();
     bench_.mouseSide->setFlash(std::vector<uint8_t>(0x10000, 0xFF));
     bench_.mouseSide->powerUp(bench_.backend);
+    ASSERT_TRUE(bench_.waitListed(*bench_.mouse));
     core_ = std::make_unique<MouseFlashCore>(*bench_.controller, view_, vx::fwdata::kMouseHexText);
     core_->setDiscoveryWaitMs(1500);
     core_->setAutoUpdateDelayMs(0);
     core_->setAutoUpdateDelayMs(100000);   // started by hand below
     core_->start();
-    bench_.settle();
     EXPECT_EQ(view_.caption, "Aurel_FW_Update AP V1.0-> Connected BootLoader");
     EXPECT_TRUE(core_->autoUpdatePending());
     ASSERT_NE(core_->bootDevice(), nullptr);
@@ -192,8 +190,9 @@ TEST_F(MouseFlash, MouseLeftInBootModeIsBurntWithoutSwitch) {
 
 TEST_F(MouseFlash, UnplugOfDevicesNeverHeldIsMissing) {
     make(0x0007);   // up to date: the mouse device is not checked out
+    const uint32_t bus = bench_.mouse->busNumber();
     bench_.mouse->unplug();
-    bench_.settle();
+    ASSERT_TRUE(bench_.waitGone(bus));   // the core saw it go during the controller's scan
     EXPECT_TRUE(view_.has("Bridge device unplug.", LogColour::Green));
     EXPECT_TRUE(view_.has("Missing R17 Mouse device !!!", LogColour::Red));
     EXPECT_EQ(view_.status, "Please connect the correct mouse device");
