@@ -32,14 +32,24 @@
 
 #include <cstdio>
 
+namespace {
+
+void addKeyflashOptions(QCommandLineParser& parser) {
+    parser.setApplicationDescription(QStringLiteral("Updates the firmware of a Veltrax D55 \"Corvid\" keyboard."));
+    vx::program::addCommonOptions(parser);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    // --help and --version answer without a display.
+    vx::program::answerHelpOrVersion(argc, argv, addKeyflashOptions);
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Veltrax"));
     QCoreApplication::setApplicationName(QStringLiteral("keyflash"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Updates the firmware of a Veltrax D55 \"Corvid\" keyboard."));
-    vx::program::addCommonOptions(parser);
+    addKeyflashOptions(parser);
     parser.process(app);
     vx::program::CommonOptions options = vx::program::readCommonOptions(parser);
     // The updaters' emulated devices keep state only where --emulator-state says.

@@ -83,6 +83,22 @@ void addCommonOptions(QCommandLineParser& parser) {
     parser.addOptions(commonOptions());
 }
 
+void answerHelpOrVersion(int argc, char** argv, const std::function<void(QCommandLineParser&)>& addOptions) {
+    bool asked = false;
+    for (int i = 1; i < argc && argv[i]; ++i) {
+        const QByteArray a(argv[i]);
+        if (a == "--") break;
+        if (a == "-h" || a == "-?" || a == "--help" || a == "--help-all" || a == "-v" || a == "--version") asked = true;
+    }
+    if (!asked) return;
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    addOptions(parser);
+    // Prints the help or the version and ends the process (or the error of
+    // a line it cannot read, with exit code 1).
+    parser.process(app);
+}
+
 CommonOptions readCommonOptions(const QCommandLineParser& p) {
     CommonOptions o;
     o.emulate = p.isSet(kEmulate) || envIsOn("VELTRAX_EMULATE");

@@ -27,6 +27,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QCommandLineParser;
 
 namespace vx::program {
@@ -61,6 +63,15 @@ struct CommonOptions {
 // Adds the common options, --help and --version to `parser` (and sets the
 // application version to the suite's when an application object exists).
 void addCommonOptions(QCommandLineParser& parser);
+
+// A program with windows needs a display before its parser runs, while
+// --help and --version need none. When the command line (program name
+// first) asks for either before any "--", this answers it with a
+// QCoreApplication and the program's parser (`addOptions` adds the
+// program's options, the common ones included) and ends the process with
+// the parser's exit code; otherwise it returns and does nothing. Call it
+// before the QApplication is made.
+void answerHelpOrVersion(int argc, char** argv, const std::function<void(QCommandLineParser&)>& addOptions);
 
 // The common options as `parser` (already parsed) and the environment give
 // them.

@@ -15,6 +15,7 @@ PKGS=(
   clang libclang-rt-14-dev
   xvfb xauth x11-utils fonts-dejavu-core imagemagick
   openbox dbus-daemon gjs
+  desktop-file-utils appstream man-db dpkg-dev
 )
 
 missing=()

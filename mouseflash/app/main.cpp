@@ -28,14 +28,24 @@
 
 #include <cstdio>
 
+namespace {
+
+void addMouseflashOptions(QCommandLineParser& parser) {
+    parser.setApplicationDescription(QStringLiteral("Updates the firmware of a Veltrax R17 \"Aurel\" mouse."));
+    vx::program::addCommonOptions(parser);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    // --help and --version answer without a display.
+    vx::program::answerHelpOrVersion(argc, argv, addMouseflashOptions);
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("mouseflash"));
     QApplication::setApplicationDisplayName(QStringLiteral("Aurel_FW_Update"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Updates the firmware of a Veltrax R17 \"Aurel\" mouse."));
-    vx::program::addCommonOptions(parser);
+    addMouseflashOptions(parser);
     parser.process(app);
     vx::program::CommonOptions options = vx::program::readCommonOptions(parser);
     // The updaters' emulated devices keep state only where --emulator-state says.

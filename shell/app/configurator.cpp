@@ -339,6 +339,8 @@ std::unique_ptr<Configurator> buildConfigurator(const QStringList& arguments, Co
 }
 
 int runConfigurator(int argc, char** argv) {
+    // --help and --version answer without a display.
+    vx::program::answerHelpOrVersion(argc, argv, addConfiguratorOptions);
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QElapsedTimer clock;

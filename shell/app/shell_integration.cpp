@@ -3,9 +3,11 @@
 #include "devices/device.h"
 #include "shell/app/emulated_devices_menu.h"
 #include "shell/app/main_window.h"
+#include "shell/core/session_autostart.h"
 #include "shell/core/startup.h"
 #include "shell/core/utils.h"
 #include "shell/lang/interface_font_qt.h"
+#include "shell/lang/languages.h"
 #include "shell/lang/locale_language.h"
 #include "shell/services/keyboard_grab.h"
 #include "shell/services/shell_services.h"
@@ -18,10 +20,14 @@
 #include "skin/skinned_menu.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
 #include <QMenu>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace vx::app {
 
@@ -60,6 +66,13 @@ ShellIntegration::ShellIntegration(MainWindow& form) : form_(form) {
     tc.exitProgram = [this] { form_.closeMainWindow(true); };
     tc.anyDeviceReady = [this] { return form_.events().anyAvailable(true); };
     tc.hideMainWindow = [this] { form_.hide(); };
+    // "Start with the session": the setting in config_main.ini, and the
+    // session's autostart entry that follows it.
+    autostart_ = std::make_unique<vx::shell::SessionAutostart>(
+        vx::shell::SessionAutostart::defaultFolder([](const char* n) { return std::getenv(n); }),
+        QCoreApplication::applicationFilePath().toStdString());
+    tc.startWithSession = [this] { return vx::shell::startWithSessionSetting(form_.configFolder()); };
+    tc.setStartWithSession = [this](bool on) { setStartWithSession(on); };
     tray_ = std::make_unique<vx::shell::TrayIcon>(std::move(tc));
     tray_->setInputEnabled(false);
     // The icons lie beside the program in a portable install; a build or a
@@ -121,7 +134,34 @@ ShellIntegration::~ShellIntegration() {
     vx::skin::uninstallSkinnedMenus();
 }
 
+bool ShellIntegration::setStartWithSession(bool on) {
+    std::string error;
+    const bool done = on ? autostart_->enable(&error) : autostart_->disable(&error);
+    if (!done) {
+        form_.showSkinnedMessage(QString::fromLatin1(vx::skin::names::message_hint::kFile),
+                                 vx::lang::text(on ? kRowAutostartNotWritten : kRowAutostartNotRemoved), QString(),
+                                 QString::fromStdString(error));
+        return false;
+    }
+    if (!vx::shell::setStartWithSessionSetting(form_.configFolder(), on)) {
+        // The entry and the setting must agree: undo the entry.
+        on ? autostart_->disable(nullptr) : autostart_->enable(nullptr);
+        form_.showSkinnedMessage(QString::fromLatin1(vx::skin::names::message_hint::kFile),
+                                 vx::lang::text(on ? kRowAutostartNotWritten : kRowAutostartNotRemoved), QString(),
+                                 QString::fromStdString(form_.configFolder() + "config_main.ini"));
+        return false;
+    }
+    return true;
+}
+
 void ShellIntegration::postCreate() {
+    // With the setting on, the entry names this program as it is now (a
+    // program moved or reinstalled elsewhere is still started).
+    if (vx::shell::startWithSessionSetting(form_.configFolder())) {
+        std::string error;
+        if (!autostart_->upToDate() && !autostart_->enable(&error))
+            std::fprintf(stderr, "configurator: %s\n", error.c_str());
+    }
     tray_->attachMenu();
     std::vector<vx::shell::EmulatedAction> actions;
     for (EmulatedDeviceAction& a : emulatedDeviceActions(form_.emulator())) {

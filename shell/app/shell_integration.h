@@ -28,6 +28,7 @@ class QMenu;
 namespace vx::shell {
 class ButtonFunctionMenu;
 class KeyboardGrab;
+class SessionAutostart;
 class LanguageMenu;
 class ShellServices;
 class TrayIcon;
@@ -63,6 +64,15 @@ public:
     vx::shell::ShellServices& services() const { return *services_; }
     vx::shell::KeyboardGrab& keyboardGrab() const { return *grab_; }
 
+    // The tray's "Start with the session": writes or removes the session's
+    // autostart entry and keeps the setting; a failure is shown in a message
+    // and changes nothing. False on failure.
+    bool setStartWithSession(bool on);
+    const vx::shell::SessionAutostart& autostart() const { return *autostart_; }
+
+    static constexpr int kRowAutostartNotWritten = 521;
+    static constexpr int kRowAutostartNotRemoved = 522;
+
     // How popup menus are run: replaceable (tests choose an item instead of
     // waiting for a user); empty: QMenu::exec at the point.
     std::function<void(QMenu* menu, const QPoint& at)> execMenu;
@@ -76,6 +86,7 @@ private:
     std::unique_ptr<vx::shell::ButtonFunctionMenu> buttonMenu_;
     std::unique_ptr<vx::shell::ShellServices> services_;
     std::unique_ptr<vx::shell::KeyboardGrab> grab_;
+    std::unique_ptr<vx::shell::SessionAutostart> autostart_;
 };
 
 }  // namespace vx::app

@@ -9,6 +9,12 @@
 #ifndef VX_DATA_DIR
 #define VX_DATA_DIR "/usr/local/share/veltrax"
 #endif
+// The installed data folder as seen from the installed program folder
+// (bin/ -> share/veltrax), so that an install moved to another prefix, or
+// packaged for one, still finds its data.
+#ifndef VX_DATA_DIR_FROM_PROGRAM
+#define VX_DATA_DIR_FROM_PROGRAM "../share/veltrax"
+#endif
 
 namespace vx::shell {
 
@@ -112,15 +118,25 @@ std::string configFolder(int argc, char** argv) {
 }
 
 std::string skinsFolder(const std::string& programFolder, const std::string& dataFolder) {
+    return skinsFolder(programFolder, std::string(), dataFolder);
+}
+
+std::string skinsFolder(const std::string& programFolder, const std::string& dataFromProgram,
+                        const std::string& dataFolder) {
     if (!programFolder.empty()) {
         std::string beside = withSlash(programFolder) + "skins";
         if (isDirectory(beside)) return withSlash(beside);
+        if (!dataFromProgram.empty()) {
+            const fs::path installed =
+                (fs::path(withSlash(programFolder)) / dataFromProgram / "skins").lexically_normal();
+            if (isDirectory(installed.string())) return withSlash(installed.string());
+        }
     }
     return withSlash(dataFolder) + "skins/";
 }
 
 std::string skinsFolder() {
-    return skinsFolder(programFolder(), VX_DATA_DIR);
+    return skinsFolder(programFolder(), VX_DATA_DIR_FROM_PROGRAM, VX_DATA_DIR);
 }
 
 }  // namespace vx::shell

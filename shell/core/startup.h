@@ -39,7 +39,14 @@ std::string configFolder(int argc, char** argv);
 // The skins folder, ending in '/': "skins/" beside the program when it
 // exists, else "skins/" in the installed data folder `dataFolder`.
 std::string skinsFolder(const std::string& programFolder, const std::string& dataFolder);
-// The same for this program and its installed data folder.
+// The same, trying first the installed data folder relative to the program
+// folder (`dataFromProgram`, e.g. "../share/veltrax"): "skins/" beside the
+// program, else "<program>/<dataFromProgram>/skins/" when it exists, else
+// "skins/" in `dataFolder`.
+std::string skinsFolder(const std::string& programFolder, const std::string& dataFromProgram,
+                        const std::string& dataFolder);
+// The same for this program: beside it, else the data folder of the prefix
+// it is installed in, else the data folder it was built for.
 std::string skinsFolder();
 
 }  // namespace vx::shell

@@ -32,7 +32,8 @@ TrayIcon::TrayIcon(TrayCallbacks callbacks, QObject* parent)
     : QObject(parent), cb_(std::move(callbacks)), menu_(std::make_unique<QMenu>()),
       icon_(std::make_unique<QSystemTrayIcon>()) {
     // Menu order: Config (default, bold), separator, Check Update (hidden with
-    // its separator), separator, Exit.
+    // its separator), separator, Start with the session (checkable; only when
+    // the program offers it), separator, Exit.
     config_ = menu_->addAction(QString());
     QFont bold = config_->font();
     bold.setBold(true);
@@ -40,6 +41,15 @@ TrayIcon::TrayIcon(TrayCallbacks callbacks, QObject* parent)
     menu_->setDefaultAction(config_);
     separatorUpdate_ = menu_->addSeparator();
     checkUpdate_ = menu_->addAction(QString());
+    if (cb_.startWithSession && cb_.setStartWithSession) {
+        separatorSession_ = menu_->addSeparator();
+        startWithSession_ = menu_->addAction(QString());
+        startWithSession_->setCheckable(true);
+        startWithSession_->setChecked(cb_.startWithSession());
+        // The check mark shows the setting as it is each time the menu opens.
+        connect(menu_.get(), &QMenu::aboutToShow, this,
+                [this] { startWithSession_->setChecked(cb_.startWithSession()); });
+    }
     separatorExit_ = menu_->addSeparator();
     exit_ = menu_->addAction(QString());
     separatorUpdate_->setVisible(false);
@@ -48,6 +58,7 @@ TrayIcon::TrayIcon(TrayCallbacks callbacks, QObject* parent)
     connect(config_, &QAction::triggered, this, &TrayIcon::onConfig);
     connect(exit_, &QAction::triggered, this, &TrayIcon::onExit);
     connect(checkUpdate_, &QAction::triggered, this, &TrayIcon::onCheckUpdate);
+    if (startWithSession_) connect(startWithSession_, &QAction::triggered, this, &TrayIcon::onStartWithSession);
 
     icon_->setToolTip(kHint);
     applyTexts();
@@ -139,6 +150,7 @@ void TrayIcon::applyTexts() {
     config_->setText(vx::lang::text(kRowConfig));
     checkUpdate_->setText(vx::lang::text(kRowCheckUpdate));
     exit_->setText(vx::lang::text(kRowExit));
+    if (startWithSession_) startWithSession_->setText(vx::lang::text(kRowStartWithSession));
 }
 
 void TrayIcon::setEmulatedActions(std::vector<EmulatedAction> actions) {
@@ -181,6 +193,13 @@ void TrayIcon::onConfig() {
 void TrayIcon::onExit() {
     if (!attached_ || !inputEnabled_) return;
     if (cb_.exitProgram) cb_.exitProgram();
+}
+
+void TrayIcon::onStartWithSession(bool checked) {
+    if (attached_ && inputEnabled_) cb_.setStartWithSession(checked);
+    // The mark shows what the setting now is, not what was clicked: a
+    // failed change (or a click while input is off) leaves it as it was.
+    startWithSession_->setChecked(cb_.startWithSession());
 }
 
 void TrayIcon::onCheckUpdate() {

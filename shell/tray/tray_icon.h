@@ -2,7 +2,7 @@
 //
 // TrayIcon owns a QSystemTrayIcon with two icons (a device is present / no
 // device), the tray menu ("Configuration", a hidden "Check for online
-// updates", "Exit"), and, in emulation mode only, an "Emulated devices"
+// updates", "Start with the session", "Exit"), and, in emulation mode only, an "Emulated devices"
 // submenu whose actions the program supplies. It reaches the main window only
 // through the callbacks it is given.
 //
@@ -41,6 +41,11 @@ struct TrayCallbacks {
     std::function<bool()> anyDeviceReady;
     // The no-device state hides the main window.
     std::function<void()> hideMainWindow;
+    // "Start with the session": whether it is on (the check mark), and the
+    // user's choice. The item (with a separator before it) is in the menu
+    // only when both are given.
+    std::function<bool()> startWithSession;
+    std::function<void(bool on)> setStartWithSession;
 };
 
 // One action of the "Emulated devices" submenu (plug, unplug, press a button).
@@ -61,6 +66,7 @@ public:
     static constexpr int kRowConfig = 5;
     static constexpr int kRowCheckUpdate = 214;
     static constexpr int kRowExit = 6;
+    static constexpr int kRowStartWithSession = 520;
     static inline const QString kHint = QStringLiteral("Software Veltrax");
     static inline const QString kEmulatedMenuCaption = QStringLiteral("Emulated devices");
 
@@ -111,6 +117,8 @@ public:
     QAction* configAction() const { return config_; }
     QAction* checkUpdateAction() const { return checkUpdate_; }
     QAction* exitAction() const { return exit_; }
+    // Null when the program does not offer it.
+    QAction* startWithSessionAction() const { return startWithSession_; }
     // The icon currently set (null before any state with a usable icon).
     QIcon currentIcon() const;
 
@@ -118,6 +126,7 @@ private:
     void onConfig();
     void onExit();
     void onCheckUpdate();
+    void onStartWithSession(bool checked);
 
     TrayCallbacks cb_;
     std::unique_ptr<QMenu> menu_;
@@ -125,6 +134,8 @@ private:
     QAction* config_ = nullptr;
     QAction* separatorUpdate_ = nullptr;
     QAction* checkUpdate_ = nullptr;
+    QAction* separatorSession_ = nullptr;
+    QAction* startWithSession_ = nullptr;
     QAction* separatorExit_ = nullptr;
     QAction* exit_ = nullptr;
     QPointer<QMenu> emulatedMenu_;

@@ -1,6 +1,7 @@
 // skingen — builds the default skin set from the screen descriptions.
 //
 //   skingen --screens DIR --out DIR [--partial]
+//   skingen --icons DIR      (the desktop's icons, hicolor layout)
 //
 // Reads every *.screen file of the screens folder, checks the screens
 // against the element tables of skin/names/skin_names.h (every file and
@@ -258,14 +259,20 @@ bool build(const Screen& s, const QString& outDir, QString& error) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    QString screensDir, outDir;
+    QString screensDir, outDir, iconsDir;
     bool partial = false;  // design work: build what is described, warn about the rest
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == u"--screens" && i + 1 < args.size()) screensDir = args[++i];
+        if (args[i] == u"--icons" && i + 1 < args.size()) iconsDir = args[++i];
+        else if (args[i] == u"--screens" && i + 1 < args.size()) screensDir = args[++i];
         else if (args[i] == u"--out" && i + 1 < args.size()) outDir = args[++i];
         else if (args[i] == u"--partial") partial = true;
-        else return fail("usage: skingen --screens DIR --out DIR");
+        else return fail("usage: skingen --screens DIR --out DIR | --icons DIR");
+    }
+    if (!iconsDir.isEmpty()) {
+        QString error;
+        if (!writeDesktopIcons(iconsDir, error)) return fail(error);
+        return 0;
     }
     if (screensDir.isEmpty() || outDir.isEmpty()) return fail("usage: skingen --screens DIR --out DIR");
 

@@ -185,7 +185,55 @@ QImage appIcon(int size, bool plugged) {
     return img;
 }
 
+// The updaters' icons: the application icon with a download arrow in the
+// lower right corner (blue for the keyboard's, amber for the mouse's).
+QImage updaterIcon(int size, bool keyboard) {
+    QImage img = appIcon(size, true);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const qreal s = size, r = s * 0.24, cx = s - r - 0.5, cy = s - r - 0.5;
+    p.setPen(QPen(QColor(0x0B, 0x0C, 0x0E), std::max(1.0, s / 24)));
+    p.setBrush(keyboard ? QColor(0x3B, 0x8E, 0xE0) : QColor(0xE0, 0xA0, 0x3B));
+    p.drawEllipse(QPointF(cx, cy), r, r);
+    QPainterPath arrow;
+    arrow.moveTo(cx - r * 0.2, cy - r * 0.6);
+    arrow.lineTo(cx + r * 0.2, cy - r * 0.6);
+    arrow.lineTo(cx + r * 0.2, cy);
+    arrow.lineTo(cx + r * 0.5, cy);
+    arrow.lineTo(cx, cy + r * 0.6);
+    arrow.lineTo(cx - r * 0.5, cy);
+    arrow.lineTo(cx - r * 0.2, cy);
+    arrow.closeSubpath();
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xFF, 0xFF, 0xFF));
+    p.drawPath(arrow);
+    return img;
+}
+
 }  // namespace
+
+bool writeDesktopIcons(const QString& outDir, QString& error) {
+    const struct {
+        const char* name;
+        int kind;  // 0 configurator, 1 keyboard updater, 2 mouse updater
+    } icons[] = {{"com.veltrax.Configurator", 0}, {"com.veltrax.KeyFlash", 1}, {"com.veltrax.MouseFlash", 2}};
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const QString dir = QStringLiteral("%1/%2x%2/apps").arg(outDir).arg(size);
+        if (!QDir().mkpath(dir)) {
+            error = QStringLiteral("cannot make ") + dir;
+            return false;
+        }
+        for (const auto& icon : icons) {
+            const QImage img = icon.kind == 0 ? appIcon(size, true) : updaterIcon(size, icon.kind == 1);
+            const QString path = dir + u'/' + QLatin1String(icon.name) + QStringLiteral(".png");
+            if (!img.save(path, "PNG")) {
+                error = QStringLiteral("cannot write ") + path;
+                return false;
+            }
+        }
+    }
+    return true;
+}
 
 bool writeBmp24(const QImage& image, const QString& path) {
     const QImage img = image.convertToFormat(QImage::Format_RGB32);

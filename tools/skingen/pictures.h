@@ -14,6 +14,10 @@ bool writeIco(const QVector<QImage>& sizes, const QString& path);
 // message) on a write error.
 bool writePictures(const QString& outDir, QString& error);
 
+// The desktop's icons of the configurator and the two updaters, as PNG files
+// in the icon theme's layout: <outDir>/<N>x<N>/apps/com.veltrax.<Name>.png.
+bool writeDesktopIcons(const QString& outDir, QString& error);
+
 // Sizes other parts of the set rely on.
 inline constexpr int kThumbLong = 20;   // slider thumbs: 14 x 20 (horizontal track), 20 x 14 (vertical)
 inline constexpr int kThumbShort = 14;

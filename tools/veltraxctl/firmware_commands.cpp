@@ -7,9 +7,10 @@
 //       fails with its line number and the reason.
 //   flash --device keyboard|mouse FILE
 //       checks the file as the configurator does (name pattern, sum, image)
-//       and updates the device with it, with a progress bar. With --emulate
-//       the emulated device starts with old firmware. A mouse left in boot
-//       mode by an update that did not end is found and updated too.
+//       and updates the device with it, with a progress bar on a terminal
+//       (plain progress lines into a pipe or a log). With --emulate the
+//       emulated device starts with old firmware. A mouse left in boot mode
+//       by an update that did not end is found and updated too.
 #include "tools/veltraxctl/veltraxctl.h"
 
 #include "tools/veltraxctl/ctl_root.h"
@@ -69,46 +70,6 @@ int hexCommand(const Invocation& inv) {
     return kExitOk;
 }
 
-// A progress bar on the terminal: "progress [#####.....]  45%".
-class TerminalProgress : public BootProgress {
-public:
-    explicit TerminalProgress(std::ostream& out) : out_(out) {}
-    ~TerminalProgress() override { endLine(); }
-    void setRange(int min, int max, int value) override {
-        min_ = min;
-        max_ = max > min ? max : min + 1;
-        drawn_ = -1;
-        setPosition(value);
-    }
-    void setPosition(int value) override {
-        value_ = std::clamp(value, min_, max_);
-        draw();
-    }
-    void advance(int step) override { setPosition(value_ + step); }
-    void finish() override {
-        setPosition(max_);
-        endLine();
-    }
-
-private:
-    void draw() {
-        const int percent = int(int64_t(value_ - min_) * 100 / (max_ - min_));
-        if (percent == drawn_) return;
-        drawn_ = percent;
-        const int width = 40, filled = percent * width / 100;
-        out_ << "\rprogress [" << std::string(size_t(filled), '#') << std::string(size_t(width - filled), '.')
-             << "] " << std::string(percent < 10 ? 2 : percent < 100 ? 1 : 0, ' ') << percent << "%" << std::flush;
-        open_ = true;
-    }
-    void endLine() {
-        if (open_) out_ << "\n" << std::flush;
-        open_ = false;
-    }
-    std::ostream& out_;
-    int min_ = 0, max_ = 100, value_ = 0, drawn_ = -1;
-    bool open_ = false;
-};
-
 int flashCommand(const Invocation& inv) {
     std::ostream& out = *inv.out;
     std::ostream& err = *inv.err;
@@ -128,10 +89,11 @@ int flashCommand(const Invocation& inv) {
 
     FirmwareFileCheck check = checkFirmwareFile(firmwareRulesOf(model), file);
     if (check.result != 0) {
-        err << file << ": refused: " << check.reason << "\n";
+        err << file << ": " << painted(inv.terminal.errColour, Paint::Error, "refused") << ": " << check.reason
+            << "\n";
         return kExitFileRefused;
     }
-    out << file << ": accepted (version " << hex(unsigned(check.version) & 0xFFFF, 4) << ", sum "
+    out << file << ": " << painted(inv.terminal.outColour, Paint::Good, "accepted") << " (version " << hex(unsigned(check.version) & 0xFFFF, 4) << ", sum "
         << hex(unsigned(check.sum) & 0xFFFF, 4) << ")\n";
 
     vx::hid::HidController* controller = &root->controller();
@@ -157,7 +119,9 @@ int flashCommand(const Invocation& inv) {
     auto showRow = [&](int row) {
         out << (english ? english->text(row).toStdString() : std::to_string(row)) << "\n" << std::flush;
     };
-    TerminalProgress progress(out);
+    // A bar on a terminal, plain lines into a pipe or a log.
+    std::unique_ptr<BootProgress> progressShown = makeProgress(out, inv.terminal);
+    BootProgress& progress = *progressShown;
     bool ok = false;
     if (keyboard) {
         BootLoader loader(*controller, BootFlavor::Configurator);

@@ -210,14 +210,14 @@ int help(const CommandTable& table, const std::vector<std::string>& topic, std::
     return kExitOk;
 }
 
-int generalUsageError(std::ostream& err, const std::string& message) {
-    err << "veltraxctl: " << message << " (see veltraxctl --help)\n"
+int generalUsageError(std::ostream& err, bool errColour, const std::string& message) {
+    err << painted(errColour, Paint::Error, "veltraxctl:") << " " << message << " (see veltraxctl --help)\n"
         << "usage: " << kGrammar << "\n";
     return kExitUsage;
 }
 
-int commandUsageError(const Command& c, std::ostream& err, const std::string& message) {
-    err << "veltraxctl: " << message << "\n" << usageLine(c) << "\n";
+int commandUsageError(const Command& c, std::ostream& err, bool errColour, const std::string& message) {
+    err << painted(errColour, Paint::Error, "veltraxctl:") << " " << message << "\n" << usageLine(c) << "\n";
     return kExitUsage;
 }
 
@@ -269,12 +269,14 @@ const CommandTable& commandTable() {
 }
 
 int usageError(const Invocation& inv, const std::string& message) {
-    return commandUsageError(*inv.command, *inv.err, message);
+    return commandUsageError(*inv.command, *inv.err, inv.terminal.errColour, message);
 }
 
-int run(const CommandTable& table, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int run(const CommandTable& table, const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+        const Terminal& terminal) {
+    const bool errColour = terminal.errColour;
     ParsedLine line = parseCommandLine(args);
-    if (!line.error.empty()) return generalUsageError(err, line.error);
+    if (!line.error.empty()) return generalUsageError(err, errColour, line.error);
     std::vector<std::string>& words = line.words;
 
     if (line.options.version) {
@@ -284,7 +286,7 @@ int run(const CommandTable& table, const std::vector<std::string>& args, std::os
     if (!words.empty() && words[0] == "help") return help(table, {words.begin() + 1, words.end()}, out, err);
     if (words.empty()) {
         if (line.options.help) return help(table, {}, out, err);
-        return generalUsageError(err, "no command given");
+        return generalUsageError(err, errColour, "no command given");
     }
 
     // The command's words: a device verb, or a group and its verb.
@@ -293,16 +295,16 @@ int run(const CommandTable& table, const std::vector<std::string>& args, std::os
     if (isGroup(table, words[0])) {
         if (words.size() < 2) {
             if (line.options.help) return help(table, {words[0]}, out, err);
-            return generalUsageError(err, words[0] + " needs a command: " + groupCommands(table, words[0]));
+            return generalUsageError(err, errColour, words[0] + " needs a command: " + groupCommands(table, words[0]));
         }
         c = findCommand(table, words[0], words[1]);
         used = 2;
         if (!c)
-            return generalUsageError(err, "unknown command \"" + words[0] + " " + words[1] + "\"; " + words[0] +
+            return generalUsageError(err, errColour, "unknown command \"" + words[0] + " " + words[1] + "\"; " + words[0] +
                                               " has " + groupCommands(table, words[0]));
     } else {
         c = findCommand(table, {}, words[0]);
-        if (!c) return generalUsageError(err, "unknown command \"" + words[0] + "\"");
+        if (!c) return generalUsageError(err, errColour, "unknown command \"" + words[0] + "\"");
     }
     if (line.options.help) {
         printCommandHelp(*c, out);
@@ -315,10 +317,11 @@ int run(const CommandTable& table, const std::vector<std::string>& args, std::os
     inv.args.assign(words.begin() + std::ptrdiff_t(used), words.end());
     inv.out = &out;
     inv.err = &err;
+    inv.terminal = terminal;
     if (const std::string wrong = checkAgainst(*c, inv.options, inv.args); !wrong.empty())
-        return commandUsageError(*c, err, wrong);
+        return commandUsageError(*c, err, errColour, wrong);
     if (const QStringList& wrong = inv.options.common.errors; !wrong.isEmpty())
-        return commandUsageError(*c, err, wrong.join(QStringLiteral("\nveltraxctl: ")).toStdString());
+        return commandUsageError(*c, err, errColour, wrong.join(QStringLiteral("\nveltraxctl: ")).toStdString());
     // The emulated devices belong to this process alone; real ones may be
     // driven by a running configurator.
     if (c->access == Access::Device && !inv.options.common.emulate &&
@@ -335,7 +338,7 @@ int run(const CommandTable& table, const std::vector<std::string>& args, std::os
 int run(int argc, char** argv, std::ostream& out, std::ostream& err) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-    return run(commandTable(), args, out, err);
+    return run(commandTable(), args, out, err, Terminal::detect());
 }
 
 }  // namespace vx::veltraxctl

@@ -16,6 +16,7 @@
 #pragma once
 
 #include "tools/veltraxctl/ctl_options.h"
+#include "tools/veltraxctl/terminal.h"
 
 #include <functional>
 #include <ostream>
@@ -78,6 +79,8 @@ struct Invocation {
     std::vector<std::string> args;
     std::ostream* out = nullptr;
     std::ostream* err = nullptr;
+    // Whether `out` and `err` are terminals and may be coloured.
+    Terminal terminal;
 
     bool json() const { return options.json; }
     // The device named with --device, empty for every device.
@@ -128,10 +131,13 @@ CommandTable syncCommands();
 const CommandTable& commandTable();
 
 // Runs one command line (without the program name) against `table`;
-// messages go to `out` and `err`; returns the exit code. Needs a Qt
+// messages go to `out` and `err`, shown as `terminal` says (by default as
+// into a pipe: plain lines, no colour); returns the exit code. Needs a Qt
 // application object (the device waits run its event loop).
-int run(const CommandTable& table, const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-// The program's entry: run() on the program's own table.
+int run(const CommandTable& table, const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+        const Terminal& terminal = {});
+// The program's entry: run() on the program's own table, shown as this
+// process's stdout and stderr are (Terminal::detect()).
 int run(int argc, char** argv, std::ostream& out, std::ostream& err);
 
 // For handlers: `message` (without the "veltraxctl: " prefix) and the

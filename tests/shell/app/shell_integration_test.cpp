@@ -25,6 +25,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QMenu>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -235,6 +237,63 @@ TEST_F(ShellIntegrationTest, ServicesSwitchTheTrayInputAndHoldTheHooks) {
     s.setUserInterfaceEnabled(true);
     EXPECT_TRUE(p.userInterfaceEnabled());
     EXPECT_TRUE(f.shell().tray().inputEnabled());
+}
+
+// "Start with the session": off by default; on writes the session's
+// autostart entry that starts this program hidden and keeps the setting;
+// off removes the entry again.
+TEST_F(ShellIntegrationTest, StartWithTheSessionWritesAndRemovesTheAutostartEntry) {
+    QTemporaryDir xdg;
+    ASSERT_TRUE(xdg.isValid());
+    const QByteArray oldXdg = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", xdg.path().toLocal8Bit());
+    const QString entry = xdg.path() + QStringLiteral("/autostart/com.veltrax.Configurator.desktop");
+    {
+        auto w = start({"--emulate"});
+        TrayIcon& tray = w->mainWindow->shell().tray();
+        QAction* item = tray.startWithSessionAction();
+        ASSERT_NE(item, nullptr);
+        EXPECT_TRUE(item->isVisible());
+        EXPECT_TRUE(item->isCheckable());
+        EXPECT_EQ(item->text(), row(0, TrayIcon::kRowStartWithSession));
+        EXPECT_FALSE(item->isChecked());
+        EXPECT_FALSE(QFile::exists(entry));
+
+        item->trigger();
+        EXPECT_TRUE(item->isChecked());
+        QFile f(entry);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "no autostart entry written";
+        const QString text = QString::fromUtf8(f.readAll());
+        EXPECT_TRUE(text.contains(QStringLiteral("\nExec=") + QCoreApplication::applicationFilePath() +
+                                  QStringLiteral(" Hide\n")))
+            << text.toStdString();
+        EXPECT_TRUE(mainIni().contains("StartWithSession=1")) << mainIni().toStdString();
+        // The desktop's own checker accepts the entry, when it is installed.
+        const QString validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+        if (!validator.isEmpty()) {
+            QProcess check;
+            check.setProcessChannelMode(QProcess::MergedChannels);
+            check.start(validator, {entry});
+            ASSERT_TRUE(check.waitForFinished(30000));
+            EXPECT_EQ(check.exitCode(), 0);
+            EXPECT_EQ(check.readAll().toStdString(), "");
+        }
+    }
+    {
+        // The next start shows the setting as kept; turning it off removes
+        // the entry.
+        auto w = start({"--emulate"});
+        QAction* item = w->mainWindow->shell().tray().startWithSessionAction();
+        EXPECT_TRUE(item->isChecked());
+        item->trigger();
+        EXPECT_FALSE(item->isChecked());
+        EXPECT_FALSE(QFile::exists(entry));
+        EXPECT_TRUE(mainIni().contains("StartWithSession=0")) << mainIni().toStdString();
+    }
+    if (oldXdg.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", oldXdg);
 }
 
 }  // namespace

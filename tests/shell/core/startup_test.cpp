@@ -110,6 +110,21 @@ TEST(Folders, SkinsFolderBesideProgramElseInstalled) {
     EXPECT_EQ(skinsFolder(program, "/usr/share/veltrax"), program + "skins/");
 }
 
+// An installed program finds share/veltrax/skins of its own prefix, whatever
+// prefix the build was configured for; skins beside it still come first.
+TEST(Folders, SkinsFolderOfTheInstalledPrefix) {
+    QTemporaryDir tmp;
+    const std::string prefix = tmp.path().toStdString();
+    const std::string program = prefix + "/bin/";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(program)));
+    EXPECT_EQ(skinsFolder(program, "../share/veltrax", "/elsewhere"), "/elsewhere/skins/");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(prefix + "/share/veltrax/skins")));
+    EXPECT_EQ(skinsFolder(program, "../share/veltrax", "/elsewhere"), prefix + "/share/veltrax/skins/");
+    EXPECT_EQ(skinsFolder(prefix + "/bin", "../share/veltrax", "/elsewhere"), prefix + "/share/veltrax/skins/");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(program + "skins")));
+    EXPECT_EQ(skinsFolder(program, "../share/veltrax", "/elsewhere"), program + "skins/");
+}
+
 // ---- Registry -------------------------------------------------------------------------------
 
 TEST(Registry, KeyboardFirstThenMouse) {

@@ -113,7 +113,9 @@ TEST_F(GlobalSelection, TextFollowsTheSelectedTable) {
     selectLanguageTables(0x0809, -1);
     EXPECT_EQ(text(1), QStringLiteral("English"));
     EXPECT_EQ(text(81), QStringLiteral("APPLY"));
-    EXPECT_EQ(text(9999), QStringLiteral("[9999]"));
+    // A row past the end of the table (later rows come in blocks by area).
+    const int pastEnd = tableByTag(0)->rowCount();
+    EXPECT_EQ(text(pastEnd), QStringLiteral("[%1]").arg(pastEnd));
     EXPECT_EQ(text(-1), QStringLiteral("[???]"));
     EXPECT_EQ(languages().currentTag(), 0);
 

@@ -57,6 +57,58 @@ TEST_F(TrayTest, MenuOrderCaptionsAndHiddenUpdateItem) {
     EXPECT_EQ(tray.icon()->toolTip(), "Software Veltrax");
 }
 
+// "Start with the session" sits before Exit when the program offers it;
+// its mark follows the setting, so a change that failed leaves it as it was,
+// and the tray ignores it until the menu is attached.
+TEST_F(TrayTest, StartWithTheSessionItemFollowsTheSetting) {
+    TrayLog log;
+    TrayCallbacks cb = log.callbacks();
+    bool setting = false, refuse = false;
+    std::vector<bool> asked;
+    cb.startWithSession = [&] { return setting; };
+    cb.setStartWithSession = [&](bool on) {
+        asked.push_back(on);
+        if (!refuse) setting = on;
+    };
+    TrayIcon tray(std::move(cb));
+    const QList<QAction*> actions = tray.menu()->actions();
+    ASSERT_EQ(actions.size(), 7);
+    QAction* item = tray.startWithSessionAction();
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(actions[3]->isSeparator());
+    EXPECT_EQ(actions[4], item);
+    EXPECT_TRUE(actions[5]->isSeparator());
+    EXPECT_EQ(actions[6], tray.exitAction());
+    EXPECT_EQ(item->text(), "Start with the session");
+    EXPECT_TRUE(item->isCheckable());
+    EXPECT_FALSE(item->isChecked());
+
+    item->trigger();  // before the menu is attached: ignored
+    EXPECT_TRUE(asked.empty());
+    EXPECT_FALSE(item->isChecked());
+
+    tray.attachMenu();
+    item->trigger();
+    EXPECT_EQ(asked, std::vector<bool>{true});
+    EXPECT_TRUE(item->isChecked());
+
+    refuse = true;
+    item->trigger();
+    EXPECT_EQ(asked, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(item->isChecked()) << "a change that failed must not move the mark";
+
+    // Changed elsewhere: the menu shows it when it opens.
+    setting = false;
+    emit tray.menu()->aboutToShow();
+    EXPECT_FALSE(item->isChecked());
+}
+
+TEST_F(TrayTest, StartWithTheSessionIsAbsentWhenNotOffered) {
+    TrayLog log;
+    TrayIcon tray(log.callbacks());
+    EXPECT_EQ(tray.startWithSessionAction(), nullptr);
+}
+
 TEST_F(TrayTest, StatesChooseIconConfigItemAndHideTheWindow) {
     struct Case {
         int mode;
