@@ -6,7 +6,7 @@ _veltraxctl() {
     _init_completion -n = || return
 
     # The commands of the program (veltraxctl --help lists them).
-    local commands="list read apply select-profile reset export import hex flash help"
+    local commands="list read get set apply select-profile reset export import hex flash sync help"
     local options="--device --profile --force --json --emulate --config-dir --hid-trace
         --emulator-state --emulator-no-state --emulator-latency --emulator-memory
         --emulator-layout --emulator-mouse-version --emulator-keyboard-version
@@ -61,6 +61,15 @@ _veltraxctl() {
             _filedir '@(hex|HEX)' ;;
         export|import)
             _filedir ;;
+        sync)
+            local sub="" j
+            for ((j = i + 1; j < cword; j++)); do
+                [[ "${words[j]}" == -* ]] || { sub="${words[j]}"; break; }
+            done
+            case "$sub" in
+                "") COMPREPLY=($(compgen -W "show apply set" -- "$cur")) ;;
+                apply) _filedir ;;
+            esac ;;
     esac
 }
 complete -F _veltraxctl veltraxctl
