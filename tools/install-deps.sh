@@ -9,7 +9,7 @@ PKGS=(
   libudev-dev libusb-1.0-0-dev
   libjpeg62-turbo-dev
   libssl-dev
-  libxtst-dev libx11-dev
+  libxtst-dev libx11-dev libxi-dev
   libxcb1-dev libxcb-res0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
