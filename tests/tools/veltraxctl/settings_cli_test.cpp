@@ -125,8 +125,9 @@ TEST_F(SettingsCli, NamesAndValuesGiveTheProfileBytesOfThePages) {
 }
 
 TEST_F(SettingsCli, RefusalsExitOneAndWriteNothing) {
-    // Bind both devices once, so that the files exist.
-    ASSERT_EQ(run({"list"}).exitCode, 0);
+    // A command that writes binds both devices and saves their files
+    // (list only looks and leaves the folder as it is).
+    ASSERT_EQ(run({"apply"}).exitCode, 0);
     const QByteArray mouseFile = file("Default1.R17");
     const QByteArray keyboardFile = file("Default1.D55");
     ASSERT_FALSE(mouseFile.isEmpty());
