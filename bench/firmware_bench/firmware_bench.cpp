@@ -9,8 +9,8 @@
 //   1056 exchanges (Init, 40 calibration reads, 7 erases, 504 writes, 504
 //   verifies; 2L each), the 10 ms pause the protocol asks for before End, End
 //   (L), leaving the bus (max(R, 2L)) and coming back (R);
-// - keyflash download: 9 + 2L x (Init, 40 reads, 7 erases, 504 writes), the
-//   10 ms pause, End and its answer (2L);
+// - keyflash download: 9 + 2L x (Init, 40 reads, 7 erases, 504 writes, 504
+//   verifies), the 10 ms pause, End and its answer (2L);
 // - mouse update (configurator or mouseflash): the switch (leave + back),
 //   1488 commands (28 x 5 erase, 2 + 448 x 2 + 1 burn, 448 reads, 0xBB; 2L
 //   each), then leaving and coming back after the 0xBB answer.
@@ -177,7 +177,7 @@ int main(int argc, char** argv) {
 
     const double pauseBeforeEnd = 10;
     const double keyboardFloor = 9 * L + (1 + 40 + 7 + 504 + 504) * 2 * L + pauseBeforeEnd + L + leave + R;
-    const double keyflashFloor = 9 * L + (1 + 40 + 7 + 504 + 1) * 2 * L + pauseBeforeEnd;
+    const double keyflashFloor = 9 * L + (1 + 40 + 7 + 504 + 504 + 1) * 2 * L + pauseBeforeEnd;
     const double mouseCommands = 28 * 5 + (2 + 448 * 2 + 1) + 448 + 1;
     const double mouseFloor = (R + R) + mouseCommands * 2 * L + leave - L + R;
 
